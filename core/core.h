@@ -1,0 +1,76 @@
+// Coordinate conversion core: the mathematics of one point.
+//
+//   GKInvers         Gauss-Krüger grid (Rechtswert, Hochwert in m, Bessel,
+//                    3-degree zones) -> latitude, longitude on Bessel (degrees)
+//   Datumsuebergang  Bessel latitude, longitude -> target ellipsoid, through
+//                    geocentric cartesian coordinates and a 7-parameter
+//                    similarity transformation
+//   Umrechnung       the per-point entry: two coordinate texts in, the
+//                    latitude and longitude texts ("%.6f") out
+//
+// Pure functions: no state, no I/O, no allocation. Every formula keeps the
+// prescribed order of operations so that results are bit-reproducible; the
+// library must be built with -ffp-contract=off and without -ffast-math.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace zekomat {
+
+// Latitude and longitude in decimal degrees, positive north and east.
+struct Geographisch {
+  double breite;
+  double laenge;
+};
+
+// An ellipsoid of revolution: semi-major axis a in metres and first
+// eccentricity squared e2.
+struct Ellipsoid {
+  double a;
+  double e2;
+};
+
+extern const Ellipsoid kBessel;
+extern const Ellipsoid kWGS84;
+extern const Ellipsoid kGRS80;
+
+// Footpoint latitude (Fußpunktbreite) in radians for a Hochwert in metres:
+// the latitude whose meridian arc length equals the Hochwert.
+double Fusspunktbreite(double gk_hochwert_m);
+
+// Gauss-Krüger inverse on the Bessel ellipsoid. The zone number is the
+// millions of the Rechtswert; no argument is range-checked.
+Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m);
+
+// Carries a Bessel point (height 0) to the target ellipsoid.
+Geographisch Datumsuebergang(Geographisch bessel, const Ellipsoid& ziel);
+
+// Reads a number as scanf's "%lf" does in the "C" locale: leading white space
+// is skipped, then the longest beginning of the form [sign] digits [. digits]
+// [e|E [sign] digits] is the value; the rest is ignored. "inf", "nan" and
+// hexadecimal forms are no numbers. Empty when no number stands at the start.
+std::optional<double> LeseZahl(std::string_view text);
+
+// Room for "%.6f" of any finite double: sign, 309 integer digits, the point,
+// six decimals.
+struct Gradtext {
+  char zeichen[320];
+  std::size_t laenge = 0;
+  std::string_view sicht() const { return {zeichen, laenge}; }
+};
+
+// Writes a value in decimal degrees as "%.6f" does (fixed point, six
+// decimals, rounded); a value that is not finite is written as "*".
+// Returns false for a value that is not finite.
+bool FormatiereGrad(double grad, Gradtext& text);
+
+// The per-point conversion. `ziel` is the selected target ellipsoid, or null
+// when none is selected: the result then stays on Bessel. A point whose
+// Rechtswert or Hochwert text holds no number at its start, or whose result is
+// not finite, yields "*" and "*" and the result false.
+bool Umrechnung(std::string_view rechtswert, std::string_view hochwert,
+                const Ellipsoid* ziel, Gradtext& breite, Gradtext& laenge);
+
+}  // namespace zekomat

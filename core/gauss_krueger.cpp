@@ -1,0 +1,88 @@
+// Gauss-Krüger inverse on the Bessel ellipsoid (DHDN, 3-degree zones).
+//
+// The footpoint latitude comes from a series in the Hochwert; latitude and
+// longitude then follow from the classical expansions in y = distance from
+// the central meridian / N, to fourth order in latitude and fifth order in
+// longitude. Sums run left to right and powers are built by repeated
+// multiplication from the left, exactly as written here.
+#include "core/core.h"
+
+#include <cmath>
+
+namespace zekomat {
+namespace {
+
+// Length of the Bessel meridian quadrant, m.
+constexpr double kMeridianquadrant = 10000855.7646;
+// Footpoint latitude series: leading coefficient in arc seconds, then the
+// coefficients of sigma^2, sigma^4, ..., sigma^10.
+constexpr double kFusspunktA = 325632.08677;
+constexpr double kF1 = -0.00831729565;
+constexpr double kF2 = 0.00424914906;
+constexpr double kF3 = -0.00113566119;
+constexpr double kF4 = 0.00022976983;
+constexpr double kF5 = 5.62025e-06;
+// Second eccentricity squared of the Bessel ellipsoid.
+constexpr double kZweiteExzentrizitaet2 = 0.0067192188;
+// Polar radius of curvature of the Bessel ellipsoid, m.
+constexpr double kPolkruemmungsradius = 6398786.849;
+
+constexpr double kBogensekundenProGrad = 3600;
+constexpr double kMeterProZonenziffer = 1000000;
+constexpr double kFalscherOstwert = 500000;  // false easting of every zone, m
+constexpr double kGradProZone = 3;
+
+// Degrees per radian, from pi = 4 atan(1) computed at run time.
+double GradProRadiant() { return 180 / (4 * std::atan(1.0)); }
+
+}  // namespace
+
+double Fusspunktbreite(double gk_hochwert_m) {
+  const double rho = GradProRadiant();
+  const double sigma = gk_hochwert_m / kMeridianquadrant;
+  const double q = sigma * sigma;
+  const double p = ((((kF5 * q + kF4) * q + kF3) * q + kF2) * q + kF1) * q + 1;
+  const double breite_bogensekunden = (sigma * kFusspunktA) * p;
+  return breite_bogensekunden / (kBogensekundenProGrad * rho);
+}
+
+Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m) {
+  const double rho = GradProRadiant();
+
+  // Quantities at the footpoint latitude.
+  const double phi_f = Fusspunktbreite(gk_hochwert_m);
+  const double cf = std::cos(phi_f);
+  const double eta2 = cf * cf * kZweiteExzentrizitaet2;
+  const double n = kPolkruemmungsradius / std::sqrt(1 + eta2);
+  const double t = std::tan(phi_f);
+
+  // Zone from the millions of the Rechtswert (floor, also below zero), and
+  // the easting from the zone's central meridian reduced by N.
+  const double zone = std::floor(gk_rechtswert_m / kMeterProZonenziffer);
+  const double y =
+      (gk_rechtswert_m - zone * kMeterProZonenziffer - kFalscherOstwert) / n;
+
+  const double y2 = y * y;
+  const double y3 = y2 * y;
+  const double y4 = y3 * y;
+  const double y5 = y4 * y;
+
+  // Latitude: phi_f - y^2 t (1 + eta^2) / 2
+  //                 + y^4 t (5 + 3t^2 + 6eta^2 - 6eta^2 t^2) / 24
+  const double term2 = y2 * t * (1 + eta2) / 2;
+  const double klammer4 =
+      ((3 * t) * t + 5) + 6 * eta2 - ((6 * eta2) * t) * t;
+  const double term4 = y4 * t * klammer4 / 24;
+  const double breite = (phi_f - term2 + term4) * rho;
+
+  // Longitude difference: y - y^3 (2t^2 + 1 + eta^2) / 6
+  //                         + y^5 (28t^2 + 5 + 24t^4) / 120
+  const double klammer3 = (2 * t) * t + 1 + eta2;
+  const double klammer5 = (28 * t) * t + 5 + (((24 * t) * t) * t) * t;
+  const double l = y - y3 * klammer3 / 6 + y5 * klammer5 / 120;
+  const double laenge = kGradProZone * zone + (l * rho) / cf;
+
+  return {breite, laenge};
+}
+
+}  // namespace zekomat
