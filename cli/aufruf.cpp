@@ -1,0 +1,162 @@
+#include "cli/aufruf.h"
+
+#include <charconv>
+
+namespace zekomat::cli {
+namespace {
+
+bool GleichOhneGross(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    const auto klein = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (klein(a[i]) != klein(b[i])) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+std::optional<int> LeseFeldnummer(const std::string& text) {
+  int wert = 0;
+  const char* ende = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), ende, wert);
+  if (ec != std::errc() || ptr != ende || wert < 1) return std::nullopt;
+  return wert;
+}
+
+// One option with a value: "-x 3", "-x3", "--rechtswert 3", "--rechtswert=3".
+struct Option {
+  const char* kurz;  // null if there is no short form
+  const char* lang;
+};
+
+const Option kRechtswert{"-x", "--rechtswert"};
+const Option kHochwert{"-y", "--hochwert"};
+const Option kEllipsoid{"-e", "--ellipsoid"};
+const Option kProtokoll{nullptr, "--protokoll"};
+
+// True if argumente[i] is the option; its value goes into `wert` (taken from
+// the next argument where needed, then i moves on).
+bool PasstOption(const Option& option, const std::vector<std::string>& argumente,
+                 std::size_t& i, std::optional<std::string>& wert) {
+  const std::string& arg = argumente[i];
+  const std::string lang = option.lang;
+  if (arg.compare(0, lang.size() + 1, lang + "=") == 0) {
+    wert = arg.substr(lang.size() + 1);
+    return true;
+  }
+  const bool kurz_mit_wert = option.kurz != nullptr && arg.size() > 2 &&
+                             arg.compare(0, 2, option.kurz) == 0;
+  if (kurz_mit_wert) {
+    wert = arg.substr(2);
+    return true;
+  }
+  if (arg != lang && (option.kurz == nullptr || arg != option.kurz)) return false;
+  wert.reset();
+  if (i + 1 < argumente.size()) wert = argumente[++i];
+  return true;
+}
+
+bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
+                    std::optional<int>& feld, std::string& fehler) {
+  if (!wert) {
+    fehler = std::string("Die Option für den ") + name + " braucht eine Feldnummer.";
+    return false;
+  }
+  feld = LeseFeldnummer(*wert);
+  if (!feld)
+    fehler = std::string("Ungültige Feldnummer für den ") + name + ": \"" + *wert +
+             "\" (erwartet wird eine ganze Zahl ab 1).";
+  return feld.has_value();
+}
+
+}  // namespace
+
+std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
+                                 std::string& fehler) {
+  Aufruf aufruf;
+  std::vector<std::string> dateien;
+  bool nur_dateien = false;
+  for (std::size_t i = 0; i < argumente.size(); ++i) {
+    const std::string& arg = argumente[i];
+    std::optional<std::string> wert;
+    if (nur_dateien || arg == "-" || arg.empty() || arg[0] != '-') {
+      dateien.push_back(arg);
+    } else if (arg == "--") {
+      nur_dateien = true;
+    } else if (arg == "-h" || arg == "--help" || arg == "--hilfe") {
+      aufruf.hilfe = true;
+    } else if (PasstOption(kRechtswert, argumente, i, wert)) {
+      if (!LeseFeldoption(wert, "Rechtswert", aufruf.rechtswert_feld, fehler))
+        return std::nullopt;
+    } else if (PasstOption(kHochwert, argumente, i, wert)) {
+      if (!LeseFeldoption(wert, "Hochwert", aufruf.hochwert_feld, fehler))
+        return std::nullopt;
+    } else if (PasstOption(kEllipsoid, argumente, i, wert)) {
+      if (wert && GleichOhneGross(*wert, "GRS80")) {
+        aufruf.ellipsoid = &kGRS80;
+      } else if (wert && GleichOhneGross(*wert, "WGS84")) {
+        aufruf.ellipsoid = &kWGS84;
+      } else if (wert && GleichOhneGross(*wert, "Bessel")) {
+        aufruf.ellipsoid = nullptr;
+      } else {
+        fehler = "Unbekanntes Ellipsoid \"" + wert.value_or("") +
+                 "\": erlaubt sind GRS80, WGS84 und Bessel.";
+        return std::nullopt;
+      }
+    } else if (PasstOption(kProtokoll, argumente, i, wert)) {
+      if (!wert || wert->empty()) {
+        fehler = "Die Option --protokoll braucht einen Dateinamen.";
+        return std::nullopt;
+      }
+      aufruf.protokoll = wert;
+    } else {
+      fehler = "Unbekannte Option \"" + arg + "\".";
+      return std::nullopt;
+    }
+  }
+  if (aufruf.hilfe) return aufruf;
+
+  if (aufruf.rechtswert_feld.has_value() != aufruf.hochwert_feld.has_value()) {
+    fehler = "Für die Umrechnung werden beide Felder gebraucht: -x (Rechtswert) und -y (Hochwert).";
+    return std::nullopt;
+  }
+  if (dateien.empty()) {
+    fehler = "Es fehlt die GK-Datei.";
+    return std::nullopt;
+  }
+  const std::size_t erlaubt = aufruf.umrechnen() ? 2 : 1;
+  if (dateien.size() > erlaubt) {
+    fehler = aufruf.umrechnen()
+                 ? "Zu viele Dateien: erwartet werden GK-DATEI und höchstens eine BL-DATEI."
+                 : "Eine BL-Datei gibt es nur bei der Umrechnung (-x und -y).";
+    return std::nullopt;
+  }
+  aufruf.gk_datei = dateien[0];
+  if (dateien.size() == 2 && dateien[1] != "-") aufruf.bl_datei = dateien[1];
+  return aufruf;
+}
+
+std::string Hilfetext(const std::string& p) {
+  return "Aufruf:\n"
+         "  " + p + " [--protokoll DATEI] GK-DATEI\n"
+         "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
+         "      ersten Datenzeile.\n"
+         "  " + p + " -x N -y M [-e GRS80|WGS84|Bessel] [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
+         "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
+         "\n"
+         "Optionen:\n"
+         "  -x, --rechtswert N    Feld N enthält den Rechtswert\n"
+         "  -y, --hochwert M      Feld M enthält den Hochwert\n"
+         "  -e, --ellipsoid NAME  Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
+         "                        Bessel: ohne Datumsübergang\n"
+         "      --protokoll DATEI Ablaufprotokoll in DATEI schreiben\n"
+         "  -h, --help            diese Hilfe\n"
+         "\n"
+         "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"
+         "je Datenzeile eine Zeile \"Länge Breite\" in Dezimalgrad.\n"
+         "\n"
+         "Rückgabewert: 0 alles umgerechnet, 1 falscher Aufruf, 2 Analyse\n"
+         "abgebrochen, Datei nicht lesbar oder schreibbar oder Feld nicht\n"
+         "vorhanden, 3 umgerechnet, aber Zeilen mit * markiert.\n";
+}
+
+}  // namespace zekomat::cli

@@ -1,0 +1,31 @@
+// Command line of zekomat-cli: what the user asked for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+
+namespace zekomat::cli {
+
+struct Aufruf {
+  bool hilfe = false;
+  std::optional<int> rechtswert_feld;  // -x: field number from 1
+  std::optional<int> hochwert_feld;    // -y
+  const Ellipsoid* ellipsoid = &kGRS80;  // -e; null for Bessel (no datum shift)
+  std::optional<std::string> protokoll;
+  std::string gk_datei;
+  std::optional<std::string> bl_datei;  // missing or "-": standard output
+  bool umrechnen() const { return rechtswert_feld.has_value(); }
+};
+
+// Parses the arguments behind the program name. On wrong usage returns
+// nothing and sets `fehler` to a German sentence saying what is wrong.
+std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
+                                 std::string& fehler);
+
+// The usage text for --help and wrong calls.
+std::string Hilfetext(const std::string& programm);
+
+}  // namespace zekomat::cli

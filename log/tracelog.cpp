@@ -1,0 +1,74 @@
+#include "log/tracelog.h"
+
+#include <cstdlib>
+
+namespace zekomat {
+namespace {
+
+constexpr const char* kDateiname = "zekomat.txt";
+#if defined(_WIN32)
+constexpr char kPfadtrenner = '\\';
+#else
+constexpr char kPfadtrenner = '/';
+#endif
+
+// Large enough that the per-line trace of a run costs no system call per line.
+constexpr std::size_t kPuffergroesse = 1 << 20;
+
+constexpr const char* kBannerKopf =
+    "DEBUG des WINDOWS-Programm zekomat V1.0 "
+    "(ZEKOMAT-Entwicklerteam, Version vom 15.12.2026)\n";
+
+}  // namespace
+
+bool TraceLog::oeffne(const std::string& pfad) {
+  schliesse();
+  datei_ = std::fopen(pfad.c_str(), "w");
+  if (datei_ != nullptr) std::setvbuf(datei_, nullptr, _IOFBF, kPuffergroesse);
+  return datei_ != nullptr;
+}
+
+std::string TraceLog::profilpfad() {
+  const char* ordner = std::getenv("USERPROFILE");
+  if (ordner == nullptr) ordner = std::getenv("HOME");
+  if (ordner == nullptr) return {};
+  std::string pfad(ordner);
+  if (pfad.empty() || pfad.back() != kPfadtrenner) pfad += kPfadtrenner;
+  return pfad + kDateiname;
+}
+
+bool TraceLog::oeffne_im_profil() {
+  const std::string pfad = profilpfad();
+  return !pfad.empty() && oeffne(pfad);
+}
+
+void TraceLog::schreibe_banner(const std::tm& start) {
+  // Date without leading zeros and a four-digit year; the time as hh:mm:ss.
+  zeile("%s\tvom %d.%d.%d %02d:%02d:%02d\n", kBannerKopf, start.tm_mday,
+        start.tm_mon + 1, start.tm_year % 100 + 2000, start.tm_hour,
+        start.tm_min, start.tm_sec);
+}
+
+void TraceLog::zeile(const char* format, ...) {
+  if (datei_ == nullptr) return;
+  va_list argumente;
+  va_start(argumente, format);
+  std::vfprintf(datei_, format, argumente);
+  va_end(argumente);
+}
+
+void TraceLog::schreibe(const char* text, std::size_t laenge) {
+  if (datei_ != nullptr) std::fwrite(text, 1, laenge, datei_);
+}
+
+void TraceLog::flush() {
+  if (datei_ != nullptr) std::fflush(datei_);
+}
+
+void TraceLog::schliesse() {
+  if (datei_ == nullptr) return;
+  std::fclose(datei_);
+  datei_ = nullptr;
+}
+
+}  // namespace zekomat
