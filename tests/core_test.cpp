@@ -1,0 +1,408 @@
+// Conversion core: Gauss-Krüger inverse on Bessel, datum shift to WGS84 and
+// GRS80, number reading and the per-point entry with its six-decimal texts.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/core.h"
+
+namespace zekomat {
+namespace {
+
+// The six-decimal text of a degree value, as it goes into a BL line.
+std::string Grad6(double grad) {
+  Gradtext text;
+  FormatiereGrad(grad, text);
+  return std::string(text.sicht());
+}
+
+// Ten decimals, to see differences far below the BL file's resolution.
+std::string Grad10(double grad) {
+  char puffer[64];
+  std::snprintf(puffer, sizeof puffer, "%.10f", grad);
+  return puffer;
+}
+
+double GradProRadiant() { return 180 / (4 * std::atan(1.0)); }
+
+// --- Gauss-Krüger inverse ----------------------------------------------------
+
+struct GkFall {
+  double rechtswert;
+  double hochwert;
+  const char* breite;
+  const char* laenge;
+};
+
+TEST(GKInvers, KnownPointsToSixDecimals) {
+  const GkFall faelle[] = {
+      {3500000, 5500000, "49.637822", "9.000000"},
+      {3456789.123, 5567890.456, "50.246685", "8.394121"},
+      {4468000, 5322000, "48.036213", "11.570838"},
+      {2600000, 5900000, "53.224127", "7.497483"},
+      // Negative zone by the floor: zone -1, 300 km east of -3 degrees.
+      {-200000, 5500000, "49.563439", "1.147997"},
+      // Hochwert of the meridian quadrant: nothing clamps the latitude.
+      {3500000, 10000855.7646, "90.003947", "9.000000"},
+  };
+  for (const GkFall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.rechtswert << " " << f.hochwert);
+    const Geographisch g = GKInvers(f.rechtswert, f.hochwert);
+    EXPECT_EQ(Grad6(g.breite), f.breite);
+    EXPECT_EQ(Grad6(g.laenge), f.laenge);
+  }
+}
+
+TEST(GKInvers, BesselValuesAreBitExact) {
+  // Full-precision Bessel results that feed the datum shift.
+  struct {
+    double rechtswert, hochwert, breite, laenge;
+  } const faelle[] = {
+      {3500000, 5500000, 49.63782207680828, 9},
+      {3456789.123, 5567890.456, 50.2466851224136, 8.39412078833977},
+      {4468000, 5322000, 48.036213210031484, 11.570838334730547},
+      {2600000, 5900000, 53.22412722727165, 7.497483083040555},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.rechtswert << " " << f.hochwert);
+    const Geographisch g = GKInvers(f.rechtswert, f.hochwert);
+    EXPECT_EQ(g.breite, f.breite);
+    EXPECT_EQ(g.laenge, f.laenge);
+  }
+}
+
+TEST(GKInvers, CentralMeridianGivesExactlyThreeTimesZone) {
+  // Zone 0 (no zone digit) and the negative zone -1 included.
+  const struct {
+    double rechtswert, laenge;
+  } faelle[] = {{500000, 0},   {2500000, 6},   {3500000, 9},
+                {4500000, 12}, {5500000, 15}, {-500000, -3}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.rechtswert);
+    const Geographisch g = GKInvers(f.rechtswert, 5500000);
+    EXPECT_EQ(g.laenge, f.laenge);
+    EXPECT_EQ(Grad6(g.breite), "49.637822");
+  }
+}
+
+TEST(GKInvers, LongitudeJumpsAtZoneBoundary) {
+  // 999999.999 is zone 0, almost 500 km east of 0 degrees; 1000000 is zone 1,
+  // 500 km west of 3 degrees. Same distance from the meridian, same latitude.
+  const Geographisch zone0 = GKInvers(999999.999, 5500000);
+  const Geographisch zone1 = GKInvers(1000000, 5500000);
+  EXPECT_EQ(Grad6(zone0.laenge), "6.896445");
+  EXPECT_EQ(Grad6(zone1.laenge), "-3.896445");
+  EXPECT_EQ(Grad6(zone0.breite), "49.431819");
+  EXPECT_EQ(Grad6(zone1.breite), "49.431819");
+}
+
+TEST(GKInvers, HochwertZeroGivesLatitudeExactlyZero) {
+  for (double rechtswert : {3500000.0, 3456789.123, 4999999.0, -200000.0, 0.0}) {
+    SCOPED_TRACE(rechtswert);
+    const Geographisch g = GKInvers(rechtswert, 0);
+    EXPECT_EQ(g.breite, 0.0);
+    EXPECT_FALSE(std::signbit(g.breite));
+  }
+}
+
+TEST(GKInvers, NegativeHochwertMirrorsLatitude) {
+  for (const GkFall& f : {GkFall{3500000, 5500000, "-49.637822", "9.000000"},
+                          GkFall{3456789.123, 5567890.456, "-50.246685",
+                                 "8.394121"}}) {
+    SCOPED_TRACE(f.rechtswert);
+    const Geographisch nord = GKInvers(f.rechtswert, f.hochwert);
+    const Geographisch sued = GKInvers(f.rechtswert, -f.hochwert);
+    EXPECT_EQ(sued.breite, -nord.breite);
+    EXPECT_EQ(sued.laenge, nord.laenge);
+    EXPECT_EQ(Grad6(sued.breite), f.breite);
+    EXPECT_EQ(Grad6(sued.laenge), f.laenge);
+  }
+}
+
+TEST(GKInvers, NonFiniteArgumentsPassThrough) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(std::isfinite(GKInvers(inf, 5500000).laenge));
+  EXPECT_FALSE(std::isfinite(GKInvers(3500000, inf).breite));
+  EXPECT_TRUE(std::isnan(GKInvers(nan, 5500000).laenge));
+  EXPECT_TRUE(std::isnan(GKInvers(3500000, nan).breite));
+}
+
+TEST(Fusspunktbreite, IsLatitudeOnCentralMeridian) {
+  // On the central meridian every y term vanishes: B is the footpoint latitude.
+  const double rho = GradProRadiant();
+  EXPECT_EQ(Grad6(Fusspunktbreite(5500000) * rho), "49.637822");
+  EXPECT_EQ(Grad6(Fusspunktbreite(10000855.7646) * rho), "90.003947");
+  EXPECT_EQ(Fusspunktbreite(0), 0.0);
+  EXPECT_EQ(Fusspunktbreite(-5567890.456), -Fusspunktbreite(5567890.456));
+  // Increases with the Hochwert over the whole range of the grid.
+  double vorher = Fusspunktbreite(0);
+  for (double h = 500000; h <= 10000000; h += 500000) {
+    const double phi = Fusspunktbreite(h);
+    EXPECT_GT(phi, vorher) << h;
+    vorher = phi;
+  }
+}
+
+// --- Datum shift -------------------------------------------------------------
+
+struct DatumFall {
+  Geographisch bessel;
+  const char* breite;
+  const char* laenge;
+};
+
+TEST(Datumsuebergang, BesselToWgs84AndGrs80) {
+  const DatumFall faelle[] = {
+      {{49.63782207680828, 9}, "49.636715", "8.998957"},
+      {{50.2466851224136, 8.39412078833977}, "50.245505", "8.393153"},
+      {{48.036213210031484, 11.570838334730547}, "48.035309", "11.569472"},
+      {{53.22412722727165, 7.497483083040555}, "53.222609", "7.496594"},
+      {{0, 9}, "0.003670", "8.999486"},
+  };
+  for (const Ellipsoid* ziel : {&kWGS84, &kGRS80}) {
+    for (const DatumFall& f : faelle) {
+      SCOPED_TRACE(testing::Message()
+                   << (ziel == &kWGS84 ? "WGS84 " : "GRS80 ") << f.bessel.breite
+                   << " " << f.bessel.laenge);
+      const Geographisch g = Datumsuebergang(f.bessel, *ziel);
+      EXPECT_EQ(Grad6(g.breite), f.breite);
+      EXPECT_EQ(Grad6(g.laenge), f.laenge);
+    }
+  }
+}
+
+TEST(Datumsuebergang, Grs80DiffersFromWgs84OnlyInLatitude) {
+  const Geographisch bessel{49.63782207680828, 9};
+  const Geographisch wgs = Datumsuebergang(bessel, kWGS84);
+  const Geographisch grs = Datumsuebergang(bessel, kGRS80);
+  EXPECT_EQ(Grad10(wgs.breite), "49.6367148253");
+  EXPECT_EQ(Grad10(grs.breite), "49.6367148288");
+  EXPECT_EQ(wgs.laenge, grs.laenge);
+}
+
+TEST(Datumsuebergang, LongitudeBeyondNinetyDegreesKeepsItsHalfCircle) {
+  // Where the shifted X turns negative, the arc tangent of Y/X alone would
+  // land 180 degrees off.
+  const Geographisch g = Datumsuebergang({49.63782207680828, 93}, kWGS84);
+  EXPECT_EQ(Grad6(g.breite), "49.640782");
+  EXPECT_EQ(Grad6(g.laenge), "92.991410");
+  for (double laenge : {-179.0, -135.0, -93.0, -91.0, 91.0, 135.0, 179.0}) {
+    SCOPED_TRACE(laenge);
+    const Geographisch v = Datumsuebergang({49.63782207680828, laenge}, kGRS80);
+    EXPECT_NEAR(v.laenge, laenge, 0.01);
+    EXPECT_NEAR(v.breite, 49.64, 0.01);
+  }
+}
+
+TEST(Datumsuebergang, NonFiniteInputEndsWithNonFiniteResult) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  // Must return at all: the latitude iteration stops on a NaN difference.
+  EXPECT_TRUE(std::isnan(Datumsuebergang({nan, 9}, kWGS84).breite));
+  EXPECT_TRUE(std::isnan(Datumsuebergang({49.6, nan}, kWGS84).laenge));
+  EXPECT_FALSE(std::isfinite(Datumsuebergang({inf, 9}, kGRS80).breite));
+}
+
+// --- Number reading ----------------------------------------------------------
+
+TEST(LeseZahl, ReadsTheLongestNumberAtTheStart) {
+  const struct {
+    const char* text;
+    double wert;
+  } faelle[] = {
+      {"3500000", 3500000},
+      {"3456789.123", 3456789.123},
+      {"3500000,75", 3500000},  // a comma ends the number
+      {"3.5e6", 3500000},
+      {"3.5E+6", 3500000},
+      {"35e-1", 3.5},
+      {"3.5e", 3.5},  // an exponent needs a digit
+      {"3.5e+", 3.5},
+      {"3.5ex", 3.5},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"5.", 5},
+      {"+7", 7},
+      {"-200000", -200000},
+      {"   4468000", 4468000},
+      {"\t\n\v\f\r 12", 12},
+      {"12 34", 12},
+      {"12abc", 12},
+      {"0x10", 0},  // only the leading 0 is a number
+      {"007", 7},
+      {"1e-400", 0},
+      {"0.1000000000000000055511151231257827", 0.1},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.text);
+    const std::optional<double> wert = LeseZahl(f.text);
+    ASSERT_TRUE(wert.has_value());
+    EXPECT_EQ(*wert, f.wert);
+  }
+}
+
+TEST(LeseZahl, OverflowGivesInfinity) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(LeseZahl("1e400"), inf);
+  EXPECT_EQ(LeseZahl("-1e400"), -inf);
+  EXPECT_EQ(LeseZahl(std::string(400, '9')), inf);
+}
+
+TEST(LeseZahl, NoNumberAtTheStart) {
+  for (const char* text : {"", " ", "-", "+", ".", "-.", "e5", ".e5", "abc",
+                           "inf", "infinity", "nan", "NAN", ",5", "--5", "- 5",
+                           "x1"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(LeseZahl(text).has_value());
+  }
+}
+
+TEST(LeseZahl, OneSignAtMost) {
+  // scanf takes one sign before the digits; a second one ends the reading
+  // with no number, whichever sign comes first.
+  for (const char* text : {"+-7", "-+7", "++7", "+-3500000"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(LeseZahl(text).has_value());
+  }
+}
+
+TEST(LeseZahl, StopsAtTheEndOfTheView) {
+  // The text is a view into a longer line: nothing behind it may count.
+  const std::string zeile = "3500000123";
+  EXPECT_EQ(LeseZahl(std::string_view(zeile).substr(0, 7)), 3500000.0);
+  const std::string exponent = "3.5e6";
+  EXPECT_EQ(LeseZahl(std::string_view(exponent).substr(0, 4)), 3.5);
+}
+
+// --- Degree texts ------------------------------------------------------------
+
+TEST(FormatiereGrad, WritesLikePrintfWithSixDecimals) {
+  for (double grad : {0.0, -0.0, 9.0, -3.0, 49.6367148253, 0.0000005,
+                      0.0000015, 0.0000025, 1.0000005, -8.9989571015,
+                      -0.0000004, 123456789.123456789, 1e300, -DBL_MAX,
+                      DBL_MIN}) {
+    char erwartet[400];
+    std::snprintf(erwartet, sizeof erwartet, "%.6f", grad);
+    Gradtext text;
+    EXPECT_TRUE(FormatiereGrad(grad, text));
+    EXPECT_EQ(std::string(text.sicht()), erwartet) << grad;
+  }
+  Gradtext text;
+  FormatiereGrad(-DBL_MAX, text);
+  EXPECT_EQ(text.laenge, 317u);  // sign, 309 digits, point, six decimals
+}
+
+TEST(FormatiereGrad, NonFiniteIsAStar) {
+  for (double grad : {std::numeric_limits<double>::infinity(),
+                      -std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN()}) {
+    Gradtext text;
+    EXPECT_FALSE(FormatiereGrad(grad, text));
+    EXPECT_EQ(text.sicht(), "*");
+  }
+}
+
+// --- Per-point entry ---------------------------------------------------------
+
+struct UmrechnungFall {
+  const char* rechtswert;
+  const char* hochwert;
+  const Ellipsoid* ziel;
+  const char* breite;
+  const char* laenge;
+};
+
+TEST(Umrechnung, ConvertsTextsToSixDecimalTexts) {
+  const UmrechnungFall faelle[] = {
+      {"3500000", "5500000", &kWGS84, "49.636715", "8.998957"},
+      {"3500000", "5500000", &kGRS80, "49.636715", "8.998957"},
+      {"3500000", "5500000", nullptr, "49.637822", "9.000000"},
+      {"3456789.123", "5567890.456", &kWGS84, "50.245505", "8.393153"},
+      {"3456789.123", "5567890.456", nullptr, "50.246685", "8.394121"},
+      {"4468000.0", "5322000.0", &kWGS84, "48.035309", "11.569472"},
+      {"2600000", "5900000", &kWGS84, "53.222609", "7.496594"},
+      {"500000", "5500000", &kWGS84, "49.636688", "0.000242"},
+      {"500000", "5500000", nullptr, "49.637822", "0.000000"},
+      // What the reading makes of unusual texts.
+      {"3500000,75", "5500000", nullptr, "49.637822", "9.000000"},
+      {"3.5e6", "5.5e6", &kWGS84, "49.636715", "8.998957"},
+      {" 3500000", "5500000abc", nullptr, "49.637822", "9.000000"},
+      {"3500000", "-5500000", nullptr, "-49.637822", "9.000000"},
+      {"3500000", "0", nullptr, "0.000000", "9.000000"},
+      {"-200000", "5500000", nullptr, "49.563439", "1.147997"},
+  };
+  for (const UmrechnungFall& f : faelle) {
+    SCOPED_TRACE(testing::Message()
+                 << f.rechtswert << " " << f.hochwert << " "
+                 << (f.ziel == nullptr ? "Bessel"
+                                       : f.ziel == &kWGS84 ? "WGS84" : "GRS80"));
+    Gradtext breite, laenge;
+    EXPECT_TRUE(Umrechnung(f.rechtswert, f.hochwert, f.ziel, breite, laenge));
+    EXPECT_EQ(breite.sicht(), f.breite);
+    EXPECT_EQ(laenge.sicht(), f.laenge);
+  }
+}
+
+TEST(Umrechnung, NoNumberOrNonFiniteResultGivesStars) {
+  const struct {
+    const char* rechtswert;
+    const char* hochwert;
+  } faelle[] = {
+      {"", "5500000"},        {"3500000", ""},    {"-", "5500000"},
+      {"abc", "5500000"},     {"3500000", "."},   {"e5", "5500000"},
+      {"inf", "5500000"},     {"3500000", "nan"}, {"1e400", "5500000"},
+      {"3500000", "-1e400"},  {"", ""},
+  };
+  for (const Ellipsoid* ziel : {&kWGS84, &kGRS80, static_cast<const Ellipsoid*>(nullptr)}) {
+    for (const auto& f : faelle) {
+      SCOPED_TRACE(testing::Message() << '"' << f.rechtswert << "\" \""
+                                      << f.hochwert << '"');
+      Gradtext breite, laenge;
+      EXPECT_FALSE(Umrechnung(f.rechtswert, f.hochwert, ziel, breite, laenge));
+      EXPECT_EQ(breite.sicht(), "*");
+      EXPECT_EQ(laenge.sicht(), "*");
+    }
+  }
+}
+
+TEST(Umrechnung, HugeBesselResultIsWrittenInFull) {
+  // Far outside any zone and without an ellipsoid the longitude text grows
+  // past the 15 characters of the dialog's buffer; it is not cut.
+  const struct {
+    const char* rechtswert;
+    const char* laenge;
+  } faelle[] = {
+      {"12345678901234", "37037039.541698"},
+      {"123456789012345", "370370360.272579"},
+      {"-123456789012345", "-370370363.272579"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.rechtswert);
+    Gradtext breite, laenge;
+    EXPECT_TRUE(Umrechnung(f.rechtswert, "5500000", nullptr, breite, laenge));
+    EXPECT_EQ(laenge.sicht(), f.laenge);
+  }
+}
+
+TEST(Umrechnung, ShiftedResultsStayShort) {
+  // With an ellipsoid both texts are at most a sign, three digits, the point
+  // and six decimals, whatever the Rechtswert.
+  for (const char* rechtswert :
+       {"3500000", "-200000", "999999.999", "12345678901234", "5999999"}) {
+    for (const char* hochwert : {"5500000", "-5500000", "0", "10000855.7646"}) {
+      Gradtext breite, laenge;
+      EXPECT_TRUE(Umrechnung(rechtswert, hochwert, &kWGS84, breite, laenge));
+      EXPECT_LE(breite.laenge, 10u) << rechtswert << " " << hochwert;
+      EXPECT_LE(laenge.laenge, 11u) << rechtswert << " " << hochwert;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zekomat
