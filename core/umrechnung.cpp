@@ -32,9 +32,12 @@ void SchreibeUngueltig(Gradtext& text) {
 std::optional<double> LeseZahl(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && IstLeerraum(text[i])) ++i;
-  if (i < text.size() && text[i] == '+') ++i;  // from_chars takes no '+'
+  // One sign at most; from_chars takes a '-' but no '+', so the number handed
+  // to it starts behind a '+'.
+  const bool plus = i < text.size() && text[i] == '+';
+  if (plus) ++i;
   const std::size_t anfang = i;
-  if (i < text.size() && text[i] == '-') ++i;
+  if (!plus && i < text.size() && text[i] == '-') ++i;
 
   // Mantissa: digits, optionally a point and more digits; one digit at least.
   std::size_t ende = UeberZiffern(text, i);
