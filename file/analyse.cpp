@@ -13,6 +13,7 @@
 
 #include "file/engine.h"
 #include "file/formatiere.h"
+#include "file/fortschritt.h"
 #include "file/gkleser.h"
 
 namespace zekomat {
@@ -23,7 +24,12 @@ constexpr int kNichtGesehen = 999999;  // amin of a field no line has shown yet
 bool IstTrenner(char c) { return c == ' ' || c == '\t'; }
 bool IstZeilenende(char c) { return c == '\n' || c == '\0'; }
 
-enum class Schritt { Weiter, Abbruch, Lesefehler };
+enum class Schritt {
+  Weiter,
+  Abbruch,           // stopped with an error message
+  Lesefehler,
+  Benutzerabbruch,   // cancelled through the progress report
+};
 
 class Spaltenanalyse {
  public:
@@ -33,13 +39,18 @@ class Spaltenanalyse {
 
   // Field search, field texts and the new records; Weiter when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
+  // The line of the pass in which the user cancelled.
+  std::int64_t abbruchzeile() const { return abbruchzeile_; }
 
  private:
-  void grenzlauf(int k);
+  Schritt grenzlauf(int k);
   Schritt pruefe_trenner(int k);
   Schritt lies_feldtexte();
-  // Reads up to the next data line; false at the end of the file.
-  bool lies_datenzeile();
+  // Reads up to the next data line; false at the end of the file or when the
+  // user cancels (then abbruchzeile_ is set).
+  bool lies_datenzeile(Fortschrittszaehler& zaehler);
+  bool lies_zeile(Fortschrittszaehler& zaehler);
+  Schritt ende_des_durchgangs() const;
 
   GkLeser& leser_;
   Zeilenpuffer& puffer_;
@@ -53,17 +64,31 @@ class Spaltenanalyse {
   std::array<int, kMaxFelder + 1> feld_err_{};
   std::array<std::string, kMaxFelder + 1> feld_{};
   int anzahl_ = 0;
+  int durchgang_ = 0;
+  std::int64_t abbruchzeile_ = 0;
 };
 
-bool Spaltenanalyse::lies_datenzeile() {
-  while (leser_.lies_zeile(puffer_))
+bool Spaltenanalyse::lies_zeile(Fortschrittszaehler& zaehler) {
+  if (!leser_.lies_zeile(puffer_)) return false;
+  if (zaehler.zeile()) return true;
+  abbruchzeile_ = zaehler.zeilen();
+  return false;
+}
+
+bool Spaltenanalyse::lies_datenzeile(Fortschrittszaehler& zaehler) {
+  while (lies_zeile(zaehler))
     if (!IstKommentar(puffer_.zeile())) return true;
   return false;
 }
 
+Schritt Spaltenanalyse::ende_des_durchgangs() const {
+  if (abbruchzeile_ != 0) return Schritt::Benutzerabbruch;
+  return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
+}
+
 // Bounds pass of field k: the union of the columns that the data lines show
 // for it, searched from the previous field's separator column on.
-void Spaltenanalyse::grenzlauf(int k) {
+Schritt Spaltenanalyse::grenzlauf(int k) {
   const int vorher_tr = k == 1 ? 0 : feld_tr_[k - 1];
   int& amin = feld_amin_[k];
   int& emax = feld_emax_[k];
@@ -71,7 +96,8 @@ void Spaltenanalyse::grenzlauf(int k) {
   emax = k == 2 ? feld_tr_[1] : 0;
 
   leser_.zurueckspulen();
-  while (lies_datenzeile()) {
+  Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
+  while (lies_datenzeile(zaehler)) {
     const std::string_view zeile = puffer_.zeile();
     const int laenge = static_cast<int>(zeile.size());
     int anfang = vorher_tr;
@@ -91,8 +117,10 @@ void Spaltenanalyse::grenzlauf(int k) {
     }
   }
   feld_tr_[k] = emax + 1;
+  if (abbruchzeile_ != 0) return Schritt::Benutzerabbruch;
   log_.zeile("ANA feld_amin[%d]=%d feld_emax[%d]=%d feld_tr[%d]=%d\n", k, amin,
              k, emax, k, feld_tr_[k]);
+  return ende_des_durchgangs();
 }
 
 // Check pass of field k over the buffer columns amin..emax and tr. Fields 1
@@ -108,8 +136,9 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
   };
 
   leser_.zurueckspulen();
+  Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
   long long zeilennummer = 0;
-  while (leser_.lies_zeile(puffer_)) {
+  while (lies_zeile(zaehler)) {
     ++zeilennummer;
     if (IstKommentar(puffer_.zeile())) continue;
 
@@ -139,14 +168,15 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
       return Schritt::Abbruch;
     }
   }
-  return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
+  return ende_des_durchgangs();
 }
 
 // Field texts from the first data line, as they stand in the buffer's columns
 // amin..emax (up to a NUL); then the reading goes on to the second data line.
 Schritt Spaltenanalyse::lies_feldtexte() {
   leser_.zurueckspulen();
-  if (lies_datenzeile()) {
+  Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
+  if (lies_datenzeile(zaehler)) {
     for (int i = 1; i <= anzahl_; ++i) {
       if (feld_emax_[i] - feld_amin_[i] > kMaxFeldbreite - 1) {
         reporter_.melde({Formatiere("Größe des Feldes %d überschreitet die "
@@ -162,17 +192,17 @@ Schritt Spaltenanalyse::lies_feldtexte() {
                  feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i],
                  text.c_str());
     }
-    lies_datenzeile();
+    lies_datenzeile(zaehler);
   }
-  return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
+  return ende_des_durchgangs();
 }
 
 Schritt Spaltenanalyse::fuehre_aus(std::vector<FeldSatz>& saetze) {
   for (int k = 1; k <= kMaxFelder; ++k) {
-    grenzlauf(k);
-    if (leser_.lesefehler()) return Schritt::Lesefehler;
+    Schritt schritt = grenzlauf(k);
+    if (schritt != Schritt::Weiter) return schritt;
     if (feld_amin_[k] > feld_emax_[k]) break;
-    const Schritt schritt = pruefe_trenner(k);
+    schritt = pruefe_trenner(k);
     if (schritt != Schritt::Weiter) return schritt;
     anzahl_ = k;
   }
@@ -218,6 +248,12 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
       // A file that cannot be read through (a folder, say) is no GK file.
       reporter_.melde(NichtEroeffnet());
       return AnalyseErgebnis::NichtGeoeffnet;
+    case Schritt::Benutzerabbruch:
+      reporter_.melde({Formatiere("Die Analyse wurde in Zeile %lld abgebrochen.\n"
+                                  "Die Feldliste bleibt unverändert.",
+                                  static_cast<long long>(analyse.abbruchzeile())),
+                       "Abbruch", Symbol::Warnung});
+      return AnalyseErgebnis::Abgebrochen;
   }
   tabelle_.ersetze(std::move(saetze));
   leser.schliesse();

@@ -38,6 +38,7 @@ enum class LaufStatus {
   BlNichtGeoeffnet,
   Lesefehler,
   Schreibfehler,
+  Abgebrochen,       // cancelled by the user through the progress report
 };
 
 struct LaufErgebnis {

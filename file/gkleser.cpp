@@ -29,6 +29,10 @@ bool GkLeser::oeffne(const std::string& pfad) {
     return false;
   }
 #endif
+  if (std::fseek(datei_, 0, SEEK_END) == 0) {
+    const long ende = std::ftell(datei_);
+    groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
+  }
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
   zurueckspulen();
   return true;
@@ -45,6 +49,7 @@ void GkLeser::zurueckspulen() {
     std::fseek(datei_, 0, SEEK_SET);
   }
   pos_ = ende_ = 0;
+  gelesen_ = 0;
   cr_offen_ = dateiende_ = lesefehler_ = false;
 }
 
@@ -101,6 +106,7 @@ bool GkLeser::fuelle() {
     cr_offen_ = false;
   }
   const std::size_t gelesen = std::fread(p + neu_ab, 1, kBlockgroesse, datei_);
+  gelesen_ += gelesen;
   if (gelesen < kBlockgroesse) {
     if (std::ferror(datei_)) lesefehler_ = true;
     dateiende_ = true;

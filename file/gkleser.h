@@ -5,6 +5,7 @@
 // The file is read through a large buffer, never a byte per system call.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class GkLeser {
   bool lies_zeile(Zeilenpuffer& puffer);
 
   bool lesefehler() const { return lesefehler_; }
+  // Size of the file and bytes read from it so far, for progress.
+  std::uint64_t groesse() const { return groesse_; }
+  std::uint64_t gelesen() const { return gelesen_; }
 
  private:
   bool fuelle();
@@ -45,6 +49,8 @@ class GkLeser {
   bool cr_offen_ = false;  // a CR whose successor has not been read yet
   bool dateiende_ = false;
   bool lesefehler_ = false;
+  std::uint64_t groesse_ = 0;
+  std::uint64_t gelesen_ = 0;
 };
 
 // A comment line begins with "#" or ";"; every other line is a data line.

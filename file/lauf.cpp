@@ -5,6 +5,7 @@
 
 #include "file/engine.h"
 #include "file/formatiere.h"
+#include "file/fortschritt.h"
 #include "file/gkleser.h"
 
 namespace zekomat {
@@ -126,9 +127,15 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   Gradtext laenge;
   char blzeile[2 * sizeof breite.zeichen + 2];
   bool schreibfehler = false;
+  bool abgebrochen = false;
+  Fortschrittszaehler fortschritt(reporter_, leser, 0);
   std::int64_t zeilenzaehler = 0;
   std::string_view stueck;
   for (; !schreibfehler && leser.naechste_zeile(stueck); ++zeilenzaehler) {
+    if (!fortschritt.zeile()) {
+      abgebrochen = true;
+      break;
+    }
     zeilenpuffer_.speichere(stueck.data(), stueck.size());
     const std::string_view zeile = BisNul(stueck);
     if (IstKommentar(zeile)) continue;
@@ -159,7 +166,13 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   schreibfehler = !bl.schliesse() || schreibfehler;
   log_.flush();
 
-  if (lesefehler) {
+  if (abgebrochen) {
+    reporter_.melde({Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n"
+                                "Die BL-Datei ist unvollständig.",
+                                static_cast<long long>(zeilenzaehler)),
+                     "Abbruch", Symbol::Warnung});
+    ergebnis.status = LaufStatus::Abgebrochen;
+  } else if (lesefehler) {
     reporter_.melde({"Die GK-Datei konnte nicht vollständig gelesen werden!",
                      "Lesefehler", Symbol::Fehler});
     ergebnis.status = LaufStatus::Lesefehler;

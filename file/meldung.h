@@ -3,6 +3,7 @@
 // the batch tool). The engine itself never shows anything.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,11 +17,22 @@ struct Meldung {
   Symbol symbol = Symbol::Keins;
 };
 
+// Where a long analysis or run stands.
+struct Fortschritt {
+  int durchgang = 0;          // pass over the file: analysis from 1, run 0
+  std::int64_t zeilen = 0;    // lines read in this pass
+  std::uint64_t gelesen = 0;  // bytes of the GK file read in this pass
+  std::uint64_t groesse = 0;  // bytes of the GK file
+};
+
 class Reporter {
  public:
   virtual ~Reporter() = default;
   // Shown in the order the engine calls it; the engine goes on when it returns.
   virtual void melde(const Meldung& meldung) = 0;
+  // Called every few thousand lines of every pass; false cancels the
+  // analysis or run.
+  virtual bool weiter(const Fortschritt& /*stand*/) { return true; }
 };
 
 }  // namespace zekomat
