@@ -1,0 +1,183 @@
+# One golden case of zekomat-cli, run as
+#
+#   cmake -DCLI=<zekomat-cli> -DFALL=<name> -DRC=<exit code> -DQUELLE=<tests/cli>
+#         -DARBEIT=<scratch folder> -P pruefe_aufruf.cmake -- <arguments>
+#
+# The GK files of daten/ are copied into an empty folder, zekomat-cli runs
+# there with the arguments (so that relative file names, as they appear in
+# messages and in the trace log, are the same on every machine), and then
+#   - the exit code must be RC,
+#   - stdout and stderr must equal erwartet/<name>.stdout and .stderr (a
+#     missing file stands for an empty output),
+#   - the BL file "ergebnis.bl" must equal erwartet/<name>.bl if that exists,
+#   - the trace log "protokoll.txt" must carry a banner (date and time in
+#     its 2nd line) and, behind it, equal erwartet/<name>.log if that exists,
+#   - no other file may have appeared and the GK files must be unchanged.
+# A line "@HILFETEXT@" in an expected file stands for the usage text, kept
+# once in erwartet/hilfe.stdout.
+#
+# With the environment variable ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN=1 the actual
+# outputs are written into erwartet/ instead of compared (the exit code is
+# still checked). Every file written that way must be checked by hand.
+cmake_minimum_required(VERSION 3.22)
+
+foreach(var CLI FALL RC QUELLE ARBEIT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+# The arguments for zekomat-cli follow the "--".
+set(argumente)
+set(hinter_strichen FALSE)
+math(EXPR letztes "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${letztes})
+  if(hinter_strichen)
+    list(APPEND argumente "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(hinter_strichen TRUE)
+  endif()
+endforeach()
+
+set(erwartet "${QUELLE}/erwartet")
+set(ordner "${ARBEIT}/ordner")
+file(REMOVE_RECURSE "${ARBEIT}")
+file(MAKE_DIRECTORY "${ordner}")
+file(GLOB gk_dateien RELATIVE "${QUELLE}/daten" "${QUELLE}/daten/*.pp")
+foreach(datei IN LISTS gk_dateien)
+  file(COPY "${QUELLE}/daten/${datei}" DESTINATION "${ordner}")
+endforeach()
+
+execute_process(
+  COMMAND "${CLI}" ${argumente}
+  WORKING_DIRECTORY "${ordner}"
+  RESULT_VARIABLE rc
+  OUTPUT_FILE "${ARBEIT}/stdout"
+  ERROR_FILE "${ARBEIT}/stderr")
+
+set(fehler "")
+if(NOT rc STREQUAL RC)
+  string(APPEND fehler "exit code ${rc}, expected ${RC}\n")
+endif()
+
+set(schreiben FALSE)
+if("$ENV{ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN}" STREQUAL "1")
+  set(schreiben TRUE)
+endif()
+
+file(READ "${erwartet}/hilfe.stdout" hilfetext)
+
+# Text as written on Windows too: CR LF reads as LF.
+function(lies_text pfad ergebnis)
+  file(READ "${pfad}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  set(${ergebnis} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Compares the actual text with erwartet/<FALL>.<endung>.
+function(vergleiche ist endung)
+  set(soll_pfad "${erwartet}/${FALL}.${endung}")
+  if(schreiben)
+    if(ist STREQUAL "" AND endung MATCHES "^std")
+      file(REMOVE "${soll_pfad}")
+    else()
+      file(WRITE "${soll_pfad}" "${ist}")
+    endif()
+    return()
+  endif()
+  set(soll "")
+  if(EXISTS "${soll_pfad}")
+    lies_text("${soll_pfad}" soll)
+  endif()
+  string(REPLACE "@HILFETEXT@\n" "${hilfetext}" soll "${soll}")
+  if(ist STREQUAL soll)
+    return()
+  endif()
+  set(ist_pfad "${ARBEIT}/ist.${endung}")
+  set(soll_ersetzt "${ARBEIT}/soll.${endung}")
+  file(WRITE "${ist_pfad}" "${ist}")
+  file(WRITE "${soll_ersetzt}" "${soll}")
+  find_program(DIFF diff)
+  set(unterschied "")
+  if(DIFF)
+    execute_process(COMMAND "${DIFF}" -u "${soll_ersetzt}" "${ist_pfad}"
+                    OUTPUT_VARIABLE unterschied)
+  else()
+    set(unterschied "expected:\n${soll}\nactual:\n${ist}\n")
+  endif()
+  set(fehler "${fehler}${endung} differs from ${soll_pfad}:\n${unterschied}\n" PARENT_SCOPE)
+endfunction()
+
+lies_text("${ARBEIT}/stdout" ist)
+vergleiche("${ist}" stdout)
+lies_text("${ARBEIT}/stderr" ist)
+vergleiche("${ist}" stderr)
+
+# The files the call left in its folder, besides the GK files.
+file(GLOB_RECURSE neue_dateien LIST_DIRECTORIES FALSE RELATIVE "${ordner}" "${ordner}/*")
+foreach(datei IN LISTS gk_dateien)
+  list(REMOVE_ITEM neue_dateien "${datei}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+                          "${QUELLE}/daten/${datei}" "${ordner}/${datei}"
+                  RESULT_VARIABLE anders)
+  if(anders)
+    string(APPEND fehler "the GK file ${datei} was changed\n")
+  endif()
+endforeach()
+
+# Compares an output file of the call with erwartet/<FALL>.<endung>; a file
+# that is not expected must not have been written.
+function(vergleiche_datei datei endung)
+  set(soll_pfad "${erwartet}/${FALL}.${endung}")
+  if(EXISTS "${ordner}/${datei}")
+    if(schreiben OR EXISTS "${soll_pfad}")
+      lies_text("${ordner}/${datei}" ist)
+      vergleiche("${ist}" ${endung})
+    else()
+      set(fehler "${fehler}${datei} was written but none is expected\n")
+    endif()
+  elseif(schreiben)
+    file(REMOVE "${soll_pfad}")
+  elseif(EXISTS "${soll_pfad}")
+    set(fehler "${fehler}${datei} was not written\n")
+  endif()
+  set(fehler "${fehler}" PARENT_SCOPE)
+endfunction()
+
+list(REMOVE_ITEM neue_dateien ergebnis.bl protokoll.txt)
+vergleiche_datei(ergebnis.bl bl)
+
+# The trace log: the banner, checked by its form since it holds the time of
+# the call, then the lines of the analysis and of the run.
+set(log_soll "${erwartet}/${FALL}.log")
+if(EXISTS "${ordner}/protokoll.txt")
+  lies_text("${ordner}/protokoll.txt" protokoll)
+  set(banner_muster "^DEBUG des WINDOWS-Programm zekomat V1\\.0 [^\n]*\n\tvom [1-9][0-9]?\\.[1-9][0-9]?\\.20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n")
+  string(REGEX MATCH "${banner_muster}" banner "${protokoll}")
+  if(banner STREQUAL "")
+    string(APPEND fehler "the trace log does not begin with the banner:\n${protokoll}\n")
+  else()
+    string(LENGTH "${banner}" laenge)
+    string(SUBSTRING "${protokoll}" ${laenge} -1 protokoll)
+  endif()
+  if(schreiben OR EXISTS "${log_soll}")
+    vergleiche("${protokoll}" log)
+  else()
+    string(APPEND fehler "protokoll.txt was written but none is expected\n")
+  endif()
+elseif(schreiben)
+  file(REMOVE "${log_soll}")
+elseif(EXISTS "${log_soll}")
+  string(APPEND fehler "protokoll.txt was not written\n")
+endif()
+
+if(neue_dateien)
+  string(APPEND fehler "unexpected files: ${neue_dateien}\n")
+endif()
+
+if(NOT fehler STREQUAL "")
+  list(JOIN argumente " " aufruf)
+  # Unformatted, so that the diff stays readable.
+  message("zekomat-cli ${aufruf}\n${fehler}")
+  message(FATAL_ERROR "case ${FALL} failed")
+endif()
