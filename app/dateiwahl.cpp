@@ -1,0 +1,50 @@
+// File selection: the platform's file chooser and its type filters.
+#include <wx/filedlg.h>
+#include <wx/tokenzr.h>
+
+#include "app/zekomatdlg.h"
+
+namespace zekomat::app {
+namespace {
+
+// On GTK a pattern matches with the letter case as written; "*.[pP][pP]"
+// matches both a.pp and A.PP, as the pattern "*.pp" does elsewhere.
+wxString MusterFuerPlattform(wxString muster) {
+  muster.Trim(true).Trim(false);
+#if defined(__WXGTK__)
+  wxString ohne_gross;
+  for (const wxUniChar c : muster) {
+    if (wxIsalpha(c))
+      ohne_gross << '[' << wxString(c).Lower() << wxString(c).Upper() << ']';
+    else
+      ohne_gross << c;
+  }
+  return ohne_gross;
+#else
+  return muster;
+#endif
+}
+
+}  // namespace
+
+wxString FilterFuerPlattform(const char* filter) {
+  wxString text = wxString::FromUTF8(filter);
+  while (text.EndsWith("|")) text.RemoveLast();
+  const wxArrayString teile = wxSplit(text, '|', '\0');
+  wxString ergebnis;
+  for (std::size_t i = 0; i + 1 < teile.size(); i += 2) {
+    if (!ergebnis.empty()) ergebnis << '|';
+    ergebnis << teile[i] << '|' << MusterFuerPlattform(teile[i + 1]);
+  }
+  return ergebnis;
+}
+
+std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl) {
+  const long stil = wahl.speichern ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
+  wxFileDialog dialog(eltern, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
+                      wahl.filter, stil);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.GetPath();
+}
+
+}  // namespace zekomat::app

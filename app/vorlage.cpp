@@ -1,0 +1,107 @@
+#include "app/vorlage.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/mstream.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace zekomat::app {
+namespace {
+
+using res::Art;
+
+wxWindowID FensterId(int id) {
+  if (id == res::IDOK) return wxID_OK;
+  if (id == res::IDC_STATIC) return wxID_STATIC;
+  return id;
+}
+
+wxWindow* Erzeuge(wxDialog& d, const res::Steuerelement& e, wxPoint pos, wxSize groesse) {
+  const wxWindowID id = FensterId(e.id);
+  const wxString text = Text(e.text);
+  switch (e.art) {
+    case Art::StandardKnopf: {
+      auto* knopf = new wxButton(&d, id, text, pos, groesse);
+      knopf->SetDefault();
+      return knopf;
+    }
+    case Art::Knopf:
+      return new wxButton(&d, id, text, pos, groesse);
+    case Art::Text:
+      return new wxStaticText(&d, id, text, pos, groesse);
+    case Art::TextZentriert:
+      return new wxStaticText(&d, id, text, pos, groesse, wxALIGN_CENTRE_HORIZONTAL);
+    case Art::Eingabe:
+      return new wxTextCtrl(&d, id, text, pos, groesse);
+    case Art::Liste:
+      return new wxListCtrl(&d, id, pos, groesse, wxLC_REPORT | wxBORDER_SUNKEN);
+    case Art::Kombi:
+      return new wxComboBox(&d, id, text, pos, groesse, 0, nullptr, wxCB_DROPDOWN);
+    case Art::KombiSortiert:
+      return new wxComboBox(&d, id, text, pos, groesse, 0, nullptr,
+                            wxCB_DROPDOWN | wxCB_SORT);
+    case Art::Symbol:
+      return new wxStaticBitmap(&d, id, Programmsymbol(groesse.y), pos, groesse);
+  }
+  return nullptr;
+}
+
+// The size a control gets: the template's, grown to what the platform needs
+// to show its text. A combo box's template height is that of its open list,
+// so it takes the height of its edit field instead.
+wxSize Wachse(wxWindow& fenster, const res::Steuerelement& e, wxSize groesse) {
+  if (auto* text = dynamic_cast<wxStaticText*>(&fenster)) text->Wrap(groesse.x);
+  const wxSize noetig = fenster.GetBestSize();
+  switch (e.art) {
+    case Art::Kombi:
+    case Art::KombiSortiert:
+      return {groesse.x, noetig.y};
+    case Art::Liste:
+    case Art::Symbol:
+      return groesse;
+    default:
+      return {std::max(groesse.x, noetig.x), std::max(groesse.y, noetig.y)};
+  }
+}
+
+}  // namespace
+
+wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+wxBitmap Programmsymbol(int kante) {
+  static bool png_bereit = false;
+  if (!png_bereit) {
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+      wxImage::AddHandler(new wxPNGHandler);
+    png_bereit = true;
+  }
+  wxMemoryInputStream daten(res::kSymbolPng, res::kSymbolPngGroesse);
+  wxImage bild(daten, wxBITMAP_TYPE_PNG);
+  if (!bild.IsOk()) return wxBitmap();
+  if (kante != bild.GetWidth()) bild.Rescale(kante, kante, wxIMAGE_QUALITY_HIGH);
+  return wxBitmap(bild);
+}
+
+void BaueVorlage(wxDialog& d, const res::Dialogvorlage& vorlage) {
+  d.SetTitle(Text(vorlage.titel));
+  wxSize flaeche = d.ConvertDialogToPixels(wxSize(vorlage.breite, vorlage.hoehe));
+  for (std::size_t i = 0; i < vorlage.anzahl; ++i) {
+    const res::Steuerelement& e = vorlage.elemente[i];
+    const wxPoint pos = d.ConvertDialogToPixels(wxPoint(e.x, e.y));
+    const wxSize groesse = d.ConvertDialogToPixels(wxSize(e.breite, e.hoehe));
+    wxWindow* fenster = Erzeuge(d, e, pos, groesse);
+    fenster->SetSize(Wachse(*fenster, e, groesse));
+    const wxRect rahmen = fenster->GetRect();
+    flaeche.x = std::max(flaeche.x, rahmen.GetRight() + 1);
+    flaeche.y = std::max(flaeche.y, rahmen.GetBottom() + 1);
+  }
+  d.SetClientSize(flaeche);
+}
+
+}  // namespace zekomat::app

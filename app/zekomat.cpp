@@ -1,0 +1,26 @@
+// The ZEKOMAT program: one modal dialog, then the end. It takes no
+// command-line arguments.
+#include <wx/app.h>
+
+#include "app/zekomatdlg.h"
+
+namespace zekomat::app {
+
+class CZEKOMATApp : public wxApp {
+ public:
+  // The program's name, the caption of message boxes without a caption of
+  // their own, is the executable's file name without extension.
+  bool OnInit() override { return true; }
+
+  int OnRun() override {
+    CZEKOMATDlg dlg(nullptr);
+    SetTopWindow(&dlg);
+    dlg.ShowModal();
+    SetTopWindow(nullptr);
+    return 0;
+  }
+};
+
+}  // namespace zekomat::app
+
+wxIMPLEMENT_APP(zekomat::app::CZEKOMATApp);

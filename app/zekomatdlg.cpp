@@ -1,0 +1,320 @@
+#include "app/zekomatdlg.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dnd.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+
+#include <ctime>
+
+#include "app/vorlage.h"
+
+#if defined(__WXMSW__)
+#include <windows.h>
+#endif
+
+namespace zekomat::app {
+namespace {
+
+constexpr int IDM_ABOUTBOX = 0x0010;
+
+const char kGkFilter[] = "pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|Alle (*.*)|*.*||";
+const char kBlFilter[] = "BL (*.bl)|*.bl |Alle (*.*)|*.*||";
+
+// Labels of the assignment box entries: the hyphens, "Rechtswert", "Hochwert".
+const char* Kennzeichen(int format_nr) {
+  switch (format_nr) {
+    case 1: return "X";
+    case 2: return "Y";
+    default: return "";
+  }
+}
+
+// Paths go to the engine as UTF-8.
+std::string Pfad(const wxString& pfad) { return std::string(pfad.utf8_str()); }
+
+// A field text as the file holds it: UTF-8 where it is, else Latin-1; the
+// line end of a first data line that ends inside the field is not shown.
+wxString Feldtext(std::string feld) {
+  while (!feld.empty() && (feld.back() == '\n' || feld.back() == '\r')) feld.pop_back();
+  const wxString utf8 = wxString::FromUTF8(feld.data(), feld.size());
+  if (!utf8.empty() || feld.empty()) return utf8;
+  return wxString(feld.data(), wxConvISO8859_1, feld.size());
+}
+
+// The selected entry of a combo box, -1 when none is selected or a text of
+// its own has been typed into its edit field.
+int Auswahl(const wxComboBox& box) {
+  const int auswahl = box.GetSelection();
+  if (auswahl == wxNOT_FOUND || box.GetValue() != box.GetString(auswahl)) return -1;
+  return auswahl;
+}
+
+void SetzeAuswahl(wxComboBox& box, int index) {
+  if (index >= 0 && index < static_cast<int>(box.GetCount())) {
+    box.SetSelection(index);
+  } else {
+    box.SetSelection(wxNOT_FOUND);
+    box.ChangeValue(wxEmptyString);
+  }
+}
+
+long Stil(Symbol symbol) {
+  switch (symbol) {
+    case Symbol::Fehler: return wxOK | wxICON_ERROR;
+    case Symbol::Information: return wxOK | wxICON_INFORMATION;
+    case Symbol::Warnung: return wxOK | wxICON_WARNING;
+    case Symbol::Keins: break;
+  }
+  return wxOK | wxICON_NONE;
+}
+
+// A file dropped onto the dialog or the "GK-File:" field becomes the GK file.
+class GkDateiAblage : public wxFileDropTarget {
+ public:
+  explicit GkDateiAblage(CZEKOMATDlg& dialog) : dialog_(dialog) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& namen) override {
+    if (namen.empty()) return false;
+    dialog_.GkDateiGewaehlt(namen[0]);
+    return true;
+  }
+
+ private:
+  CZEKOMATDlg& dialog_;
+};
+
+}  // namespace
+
+CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
+      engine_(*this),
+      dateiwaehler_(PlattformDateiwahl) {
+  ErzeugeSteuerelemente();
+  UpdateData(false);
+
+#if defined(__WXMSW__)
+  if (HMENU menue = ::GetSystemMenu(GetHWND(), FALSE)) {
+    const wxString eintrag = Text(res::IDS_ABOUTBOX);
+    if (!eintrag.empty()) {
+      ::AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
+      ::AppendMenuW(menue, MF_STRING, IDM_ABOUTBOX, eintrag.wc_str());
+    }
+  }
+#endif
+
+  wxIcon symbol;
+  symbol.CopyFromBitmap(Programmsymbol(256));
+  SetIcon(symbol);
+
+  UpdateData(true);
+  OeffneProtokoll();
+  beenden_->SetFocus();
+}
+
+CZEKOMATDlg::~CZEKOMATDlg() { BeendeFortschritt(); }
+
+void CZEKOMATDlg::ErzeugeSteuerelemente() {
+  BaueVorlage(*this, res::kHauptdialog);
+  beenden_ = wxStaticCast(FindWindow(wxID_OK), wxButton);
+  gk_datei_ = wxStaticCast(FindWindow(res::IDC_GK_FILE), wxTextCtrl);
+  m_listFelder = wxStaticCast(FindWindow(res::IDC_FELDLISTE), wxListCtrl);
+  zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
+  bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
+  ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
+  for (const char* eintrag : res::kZuweisungEintraege) zuweisung_->Append(Text(eintrag));
+  for (const char* eintrag : res::kEllipsoidEintraege) ellipsoid_->Append(Text(eintrag));
+
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectBl(); }, res::IDC_SELECT_BL);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedStart(); }, res::IDC_START);
+  // "Beenden" (also Enter, through the default button) takes the controls'
+  // data before the dialog ends; Esc and the close box do not.
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateData(true); Beende(wxID_OK); }, wxID_OK);
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Beende(wxID_CANCEL); });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& taste) {
+    if (taste.GetKeyCode() == WXK_ESCAPE) Beende(wxID_CANCEL);
+    else taste.Skip();
+  });
+
+  // A click on a row, also on one already selected: the list has settled its
+  // selection and focus only after the mouse event.
+  m_listFelder->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& maus) {
+    maus.Skip();
+    CallAfter(&CZEKOMATDlg::OnNMClickFeldliste);
+  });
+
+  // GTK has no system menu: the about box sits in a context menu.
+  Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    wxMenu menue;
+    menue.Append(IDM_ABOUTBOX, Text(res::IDS_ABOUTBOX));
+    if (GetPopupMenuSelectionFromUser(menue) == IDM_ABOUTBOX) ZeigeInfo();
+  });
+
+  SetDropTarget(new GkDateiAblage(*this));
+  gk_datei_->SetDropTarget(new GkDateiAblage(*this));
+}
+
+void CZEKOMATDlg::UpdateData(bool bSaveAndValidate) {
+  if (bSaveAndValidate) {
+    m_sIN = gk_datei_->GetValue();
+    m_nZuweisung = Auswahl(*zuweisung_);
+    m_sBL = bl_datei_->GetValue();
+    m_nEllipsoid = Auswahl(*ellipsoid_);
+  } else {
+    gk_datei_->ChangeValue(m_sIN);
+    SetzeAuswahl(*zuweisung_, m_nZuweisung);
+    bl_datei_->ChangeValue(m_sBL);
+    SetzeAuswahl(*ellipsoid_, m_nEllipsoid);
+  }
+}
+
+void CZEKOMATDlg::OeffneProtokoll() {
+  TraceLog& log = engine_.log();
+  if (log.offen() || !log.oeffne_im_profil()) return;
+  const std::time_t jetzt = std::time(nullptr);
+  std::tm ortszeit{};
+#if defined(_WIN32)
+  localtime_s(&ortszeit, &jetzt);
+#else
+  localtime_r(&jetzt, &ortszeit);
+#endif
+  log.schreibe_banner(ortszeit);
+}
+
+void CZEKOMATDlg::Beende(int code) {
+  if (IsModal()) {
+    EndModal(code);
+  } else {
+    SetReturnCode(code);
+    Hide();
+  }
+}
+
+void CZEKOMATDlg::OnBnClickedSelectGk() {
+  const std::optional<wxString> pfad =
+      dateiwaehler_(this, {false, FilterFuerPlattform(kGkFilter)});
+  if (pfad) GkDateiGewaehlt(*pfad);
+}
+
+void CZEKOMATDlg::GkDateiGewaehlt(const wxString& pfad) {
+  m_sIN = pfad;
+  UpdateData(false);
+}
+
+void CZEKOMATDlg::OnBnClickedSelectBl() {
+  const std::optional<wxString> pfad =
+      dateiwaehler_(this, {true, FilterFuerPlattform(kBlFilter)});
+  if (pfad) {
+    m_sBL = *pfad;
+    bl_datei_->ChangeValue(m_sBL);
+  }
+  UpdateData(true);
+}
+
+void CZEKOMATDlg::OnBnClickedAnalyse() {
+  UpdateData(true);
+  StarteFortschritt(Text("Analyse"));
+  const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(m_sIN));
+  BeendeFortschritt();
+  if (ergebnis == AnalyseErgebnis::Abgeschlossen) FuelleFeldliste();
+}
+
+void CZEKOMATDlg::FuelleFeldliste() {
+  m_listFelder->ClearAll();
+  m_listFelder->InsertColumn(0, Text("Position"), wxLIST_FORMAT_LEFT, 80);
+  m_listFelder->InsertColumn(1, Text("In Zeile 1"), wxLIST_FORMAT_CENTRE, 170);
+  m_listFelder->InsertColumn(2, Text("Feld"), wxLIST_FORMAT_LEFT, 80);
+  m_listFelder->InsertColumn(3, Text("Format"), wxLIST_FORMAT_LEFT, 80);
+  const FeldTabelle& tabelle = engine_.tabelle();
+  for (int r = 0; r < tabelle.feld_anzahl(); ++r) {
+    const long zeile = m_listFelder->InsertItem(r, wxString::Format("%d", r + 1));
+    m_listFelder->SetItem(zeile, 1, Feldtext(tabelle.satz(r).feld));
+    m_listFelder->SetItem(zeile, 2, wxString::Format("Feld%d", r + 1));
+  }
+}
+
+void CZEKOMATDlg::OnNMClickFeldliste() {
+  // The generic list always shows its selection, also without the focus.
+  const int zeilen = m_listFelder->GetItemCount();
+  const long beide = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+  int zeile = 0;
+  while (zeile < zeilen && m_listFelder->GetItemState(zeile, beide) != beide) ++zeile;
+  if (zeile == zeilen || zeile >= engine_.tabelle().feld_anzahl()) return;
+
+  // The selection is read from the box itself, without a data exchange.
+  const char* kennzeichen = Kennzeichen(Auswahl(*zuweisung_));
+  m_listFelder->SetItem(zeile, 3, Text(kennzeichen));
+  engine_.tabelle().setze_format(zeile, kennzeichen);
+}
+
+void CZEKOMATDlg::OnBnClickedStart() {
+  StarteFortschritt(Text("Umrechnung"));
+  engine_.starte(Pfad(m_sIN), [this] { return Umrechnung(); });
+  BeendeFortschritt();
+}
+
+LaufZiel CZEKOMATDlg::Umrechnung() {
+  UpdateData(true);
+  LaufZiel ziel;
+  ziel.bl_pfad = Pfad(m_sBL);
+  const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();
+  if (name == "WGS84") ziel.ellipsoid = &kWGS84;
+  if (name == "GRS80") ziel.ellipsoid = &kGRS80;
+  return ziel;
+}
+
+void CZEKOMATDlg::ZeigeInfo() {
+  CAboutDlg dlgAbout(this);
+  dlgAbout.ShowModal();
+}
+
+int CZEKOMATDlg::MessageBox(const wxString& text, const std::optional<wxString>& caption,
+                            long style) {
+  wxMessageDialog box(this, text, caption.value_or(wxTheApp->GetAppName()), style);
+  return box.ShowModal();
+}
+
+void CZEKOMATDlg::melde(const Meldung& meldung) {
+  // A message box replaces the progress dialog; if the work goes on for long,
+  // a new one comes up.
+  BeendeFortschritt();
+  fortschritt_uhr_.Start();
+  std::optional<wxString> titel;
+  if (meldung.titel) titel = Text(meldung.titel->c_str());
+  MessageBox(Text(meldung.text.c_str()), titel, Stil(meldung.symbol));
+}
+
+void CZEKOMATDlg::StarteFortschritt(const wxString& titel) {
+  fortschritt_titel_ = titel;
+  fortschritt_uhr_.Start();
+}
+
+void CZEKOMATDlg::BeendeFortschritt() { fortschritt_.reset(); }
+
+bool CZEKOMATDlg::weiter(const Fortschritt& stand) {
+  constexpr int kSkala = 1000;
+  if (!fortschritt_) {
+    if (fortschritt_uhr_.Time() < 1000) return true;
+    fortschritt_ = std::make_unique<wxProgressDialog>(
+        fortschritt_titel_, Text("Bitte warten …"), kSkala, this,
+        wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+  }
+  const double anteil =
+      stand.groesse > 0 ? static_cast<double>(stand.gelesen) / static_cast<double>(stand.groesse) : 0;
+  const int wert = std::min(kSkala - 1, static_cast<int>(anteil * kSkala));
+  const wxString text =
+      stand.durchgang > 0
+          ? wxString::Format(Text("Durchgang %d: Zeile %lld"), stand.durchgang,
+                             static_cast<long long>(stand.zeilen))
+          : wxString::Format(Text("Zeile %lld"), static_cast<long long>(stand.zeilen));
+  return fortschritt_->Update(wert, text);
+}
+
+}  // namespace zekomat::app

@@ -1,0 +1,106 @@
+// The ZEKOMAT main dialog and its about box, on wxWidgets. A thin layer over
+// the engine: the handlers exchange data with the controls, call the engine
+// and turn its messages into message boxes and its progress reports into a
+// progress dialog.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/stopwatch.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "file/engine.h"
+
+class wxButton;
+class wxComboBox;
+class wxListCtrl;
+class wxProgressDialog;
+class wxTextCtrl;
+
+namespace zekomat::app {
+
+// What a file chooser is asked for; the dialog's seam for tests.
+struct Dateiwahl {
+  bool speichern = false;  // BL file: a save-style chooser with overwrite question
+  wxString filter;         // wx filter string, ready for this platform
+};
+using Dateiwaehler =
+    std::function<std::optional<wxString>(wxWindow* eltern, const Dateiwahl& wahl)>;
+
+// The platform's file chooser; the full path of the chosen file.
+std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl);
+
+// A file-type filter of the form "Text (*.txt)|*.txt |Alle (*.*)|*.*||" for
+// wxFileDialog on this platform: without the closing "||" and the blanks
+// behind the patterns; on GTK the patterns ignore the letter case.
+wxString FilterFuerPlattform(const char* filter);
+
+class CAboutDlg : public wxDialog {
+ public:
+  explicit CAboutDlg(wxWindow* parent);
+};
+
+class CZEKOMATDlg : public wxDialog, private Reporter {
+ public:
+  explicit CZEKOMATDlg(wxWindow* parent = nullptr);
+  ~CZEKOMATDlg() override;
+
+  // Members that mirror the controls.
+  wxString m_sIN;                    // full path of the GK file
+  wxListCtrl* m_listFelder = nullptr;  // the field list
+  int m_nZuweisung = 0;              // index in the assignment box, -1 none
+  wxString m_sBL;                    // full path of the BL file
+  int m_nEllipsoid = 0;              // index in the ellipsoid box, -1 none
+
+  // true: controls into members; false: members into controls.
+  void UpdateData(bool bSaveAndValidate = true);
+
+  void OnBnClickedSelectGk();
+  void OnBnClickedAnalyse();
+  void OnNMClickFeldliste();
+  void OnBnClickedSelectBl();
+  void OnBnClickedStart();
+  // Reads the controls and says where the run writes and onto which
+  // ellipsoid it converts, chosen by the name of the selected entry.
+  LaufZiel Umrechnung();
+  void ZeigeInfo();
+
+  // A file given by drag and drop, taken as if chosen with "Select".
+  void GkDateiGewaehlt(const wxString& pfad);
+
+  // Every message box goes through here; the caption defaults to the
+  // program's name.
+  int MessageBox(const wxString& text, const std::optional<wxString>& caption,
+                 long style);
+
+  Engine& engine() { return engine_; }
+  void setze_dateiwaehler(Dateiwaehler waehler) { dateiwaehler_ = std::move(waehler); }
+
+ private:
+  void ErzeugeSteuerelemente();
+  void OeffneProtokoll();
+  void Beende(int code);
+  void FuelleFeldliste();
+  void StarteFortschritt(const wxString& titel);
+  void BeendeFortschritt();
+
+  // Reporter
+  void melde(const Meldung& meldung) override;
+  bool weiter(const Fortschritt& stand) override;
+
+  Engine engine_;
+  Dateiwaehler dateiwaehler_;
+  wxButton* beenden_ = nullptr;
+  wxTextCtrl* gk_datei_ = nullptr;
+  wxComboBox* zuweisung_ = nullptr;
+  wxTextCtrl* bl_datei_ = nullptr;
+  wxComboBox* ellipsoid_ = nullptr;
+
+  wxStopWatch fortschritt_uhr_;
+  wxString fortschritt_titel_;
+  std::unique_ptr<wxProgressDialog> fortschritt_;
+};
+
+}  // namespace zekomat::app

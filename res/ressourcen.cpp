@@ -1,0 +1,60 @@
+#include "res/ressourcen.h"
+
+#include <iterator>
+
+namespace zekomat::res {
+namespace {
+
+constexpr Steuerelement kHauptElemente[] = {
+    {IDOK, Art::StandardKnopf, "Beenden", 235, 168, 44, 14},
+    {IDC_STATIC, Art::Text, "GK-File:", 15, 23, 32, 15},
+    {IDC_GK_FILE, Art::Eingabe, "", 47, 15, 113, 15},
+    {IDC_SELECT_GK, Art::Knopf, "Select", 162, 15, 40, 15},
+    {IDC_ANALYSE, Art::Knopf, "Analyse", 235, 38, 42, 15},
+    {IDC_FELDLISTE, Art::Liste, "", 15, 38, 187, 60},
+    {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 235, 75, 57, 11},
+    {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18},
+    {IDC_STATIC, Art::TextZentriert, "Ausgabe BL:", 15, 133, 32, 17},
+    {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17},
+    {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17},
+    {IDC_START, Art::Knopf, "Start", 235, 133, 40, 17},
+    {IDC_ELLIPSOID, Art::KombiSortiert, "", 47, 115, 48, 12},
+};
+
+constexpr Steuerelement kInfoElemente[] = {
+    {IDC_STATIC, Art::Symbol, "", 14, 14, 20, 20},
+    {IDC_STATIC, Art::Text, "ZEKOMAT, Version 1.0", 42, 14, 114, 8},
+    {IDC_STATIC, Art::Text, "Copyright (C) 2026 ZEKOMAT-Entwicklerteam", 42, 26, 133, 8},
+    {IDOK, Art::StandardKnopf, "OK", 171, 124, 50, 14},
+    {IDC_STATIC, Art::Text,
+     "Umrechnung Gauß-Krüger in Längen- und Breitengrade. Eine Koordinatendatei "
+     "mit maximal 20 Spalten wird selektiert. Die Spalten sind durch "
+     "Leerzeichen bzw. Tabulator sauber getrennt.",
+     7, 42, 212, 25},
+    {IDC_STATIC, Art::Text,
+     "Eine falsche Kennzeichnung kann durch Zuordnung von '--------' mit "
+     "Mausklick auf die Position rückgängig gemacht werden.",
+     7, 108, 204, 16},
+    {IDC_STATIC, Art::Text,
+     "Mit dem Umschalter wird der jeweilige Wert eingestellt und mit Mausklick "
+     "auf die Position in der Listbox erfolgt die Zuordnung der Spalte. ",
+     7, 84, 214, 25},
+    {IDC_STATIC, Art::Text,
+     "Nach Drücken des Analyse-Button wird in der Listbox die erste Zeile für "
+     "die Auswahl von Rechtswert und Hochwert angezeigt.",
+     7, 67, 214, 16},
+};
+
+}  // namespace
+
+const Dialogvorlage kHauptdialog{"ZEKOMAT", 306, 189, kHauptElemente,
+                                 std::size(kHauptElemente)};
+const Dialogvorlage kInfodialog{"Info über ZEKOMAT", 228, 145, kInfoElemente,
+                                std::size(kInfoElemente)};
+
+const char* const kZuweisungEintraege[3] = {"\"----\"", "Rechtswert", "Hochwert"};
+const char* const kEllipsoidEintraege[2] = {"WGS84", "GRS80"};
+
+const char* const IDS_ABOUTBOX = "&Info über ZEKOMAT...";
+
+}  // namespace zekomat::res

@@ -1,0 +1,69 @@
+// Resources of the ZEKOMAT dialog program: the two dialog templates (in
+// dialog units), the entries of the combo boxes, the texts of the about box,
+// the string table, the icon and the version. Plain data, UTF-8 texts; the
+// dialog layer builds its windows from them.
+#pragma once
+
+#include <cstddef>
+
+namespace zekomat::res {
+
+// Control ids of the main dialog.
+enum : int {
+  IDOK = 1,  // "Beenden", the default button
+  IDC_GK_FILE = 1000,
+  IDC_SELECT_GK = 1001,
+  IDC_ANALYSE = 1002,
+  IDC_FELDLISTE = 1003,
+  IDC_ZUWEISUNG = 1004,
+  IDC_BL_FILE = 1005,
+  IDC_SELECT_BL = 1006,
+  IDC_START = 1007,
+  IDC_ELLIPSOID = 1008,
+  IDC_STATIC = -1,
+};
+
+enum class Art {
+  StandardKnopf,      // default push button
+  Knopf,              // push button
+  Text,               // static text, left-aligned
+  TextZentriert,      // static text, centred
+  Eingabe,            // single-line edit field
+  Liste,              // list view in report style
+  Kombi,              // combo box with edit field, unsorted
+  KombiSortiert,      // combo box with edit field, sorted
+  Symbol,             // static icon
+};
+
+// One control of a dialog template; position and size in dialog units.
+struct Steuerelement {
+  int id;
+  Art art;
+  const char* text;
+  int x, y, breite, hoehe;
+};
+
+struct Dialogvorlage {
+  const char* titel;
+  int breite, hoehe;  // dialog units
+  const Steuerelement* elemente;
+  std::size_t anzahl;
+};
+
+extern const Dialogvorlage kHauptdialog;  // IDD_ZEKOMAT_DIALOG, 102
+extern const Dialogvorlage kInfodialog;   // IDD_ABOUTBOX, 100
+
+// Dialog-init data: the entries of the combo boxes, in the order they are
+// added. The ellipsoid box sorts them.
+extern const char* const kZuweisungEintraege[3];
+extern const char* const kEllipsoidEintraege[2];
+
+extern const char* const IDS_ABOUTBOX;  // string 101: the about menu entry
+
+constexpr const char* kVersion = "1.0.0.1";
+
+// Icon 128 (IDR_MAINFRAME): 256 x 256 pixels, PNG.
+extern const unsigned char kSymbolPng[];
+extern const std::size_t kSymbolPngGroesse;
+
+}  // namespace zekomat::res
