@@ -1,0 +1,190 @@
+// Helpers shared by the engine tests: a Reporter that records every message,
+// a temporary folder per test, and whole-file reading and writing.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "file/engine.h"
+#include "file/meldung.h"
+
+namespace zekomat {
+
+inline bool operator==(const Meldung& a, const Meldung& b) {
+  return a.text == b.text && a.titel == b.titel && a.symbol == b.symbol;
+}
+
+// Control characters shown as escapes, so that a "\n" in a message or a NUL
+// in a line can be seen in a failure.
+inline std::string Sichtbar(const std::string& text) {
+  std::string aus;
+  for (const char c : text) {
+    switch (c) {
+      case '\n': aus += "\\n"; break;
+      case '\r': aus += "\\r"; break;
+      case '\t': aus += "\\t"; break;
+      case '\0': aus += "\\0"; break;
+      case '"': aus += "\\\""; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+          aus += hex;
+        } else {
+          aus += c;
+        }
+    }
+  }
+  return aus;
+}
+
+inline bool operator==(const FeldSatz& a, const FeldSatz& b) {
+  return a.format == b.format && a.feld == b.feld && a.amin == b.amin &&
+         a.emax == b.emax && a.tr == b.tr && a.err == b.err;
+}
+
+inline void PrintTo(Symbol symbol, std::ostream* os) {
+  switch (symbol) {
+    case Symbol::Keins: *os << "Keins"; break;
+    case Symbol::Fehler: *os << "Fehler"; break;
+    case Symbol::Information: *os << "Information"; break;
+    case Symbol::Warnung: *os << "Warnung"; break;
+  }
+}
+
+inline void PrintTo(const Meldung& m, std::ostream* os) {
+  *os << "{\"" << Sichtbar(m.text) << "\", ";
+  if (m.titel) {
+    *os << '"' << Sichtbar(*m.titel) << '"';
+  } else {
+    *os << "no caption";
+  }
+  *os << ", ";
+  PrintTo(m.symbol, os);
+  *os << "}";
+}
+
+inline void PrintTo(const FeldSatz& s, std::ostream* os) {
+  *os << "{format=\"" << Sichtbar(s.format) << "\" feld=\"" << Sichtbar(s.feld)
+      << "\" amin=" << s.amin << " emax=" << s.emax << " tr=" << s.tr << " err=" << s.err << "}";
+}
+
+namespace test {
+
+inline std::string LiesDatei(const std::filesystem::path& pfad) {
+  std::ifstream datei(pfad, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
+}
+
+inline void SchreibeDatei(const std::filesystem::path& pfad, const std::string& inhalt) {
+  std::ofstream datei(pfad, std::ios::binary | std::ios::trunc);
+  datei.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
+  ASSERT_TRUE(datei.good()) << pfad;
+}
+
+// Stores every message in the order it arrives. When it knows the engine and
+// its log file, it also keeps what the log held at the moment of each message.
+class Protokollant : public Reporter {
+ public:
+  void melde(const Meldung& meldung) override {
+    meldungen.push_back(meldung);
+    if (engine != nullptr && !logpfad.empty()) {
+      engine->log().flush();
+      log_beim_melden.push_back(LiesDatei(logpfad));
+    }
+  }
+
+  std::vector<Meldung> meldungen;
+  std::vector<std::string> log_beim_melden;
+  Engine* engine = nullptr;
+  std::filesystem::path logpfad;
+};
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempOrdner {
+ public:
+  TempOrdner() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info != nullptr
+                           ? std::string(info->test_suite_name()) + "." + info->name()
+                           : std::string("zekomat");
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::random_device zufall;
+    pfad_ = std::filesystem::temp_directory_path() /
+            ("zekomat-" + name + "-" + std::to_string(zufall()));
+    std::filesystem::create_directories(pfad_);
+  }
+  ~TempOrdner() {
+    std::error_code fehler;
+    std::filesystem::remove_all(pfad_, fehler);
+  }
+  TempOrdner(const TempOrdner&) = delete;
+  TempOrdner& operator=(const TempOrdner&) = delete;
+
+  const std::filesystem::path& pfad() const { return pfad_; }
+  std::string operator/(const std::string& name) const { return (pfad_ / name).string(); }
+
+ private:
+  std::filesystem::path pfad_;
+};
+
+// An engine with its trace log in a temporary folder and a recording reporter.
+class EngineTest : public testing::Test {
+ protected:
+  EngineTest() {
+    logpfad_ = ordner_ / "zekomat.txt";
+    reporter_.engine = &engine_;
+    reporter_.logpfad = logpfad_;
+    EXPECT_TRUE(engine_.log().oeffne(logpfad_));
+  }
+
+  // The log as far as it has been written.
+  std::string Log() {
+    engine_.log().flush();
+    return LiesDatei(logpfad_);
+  }
+
+  // What the log received since the last call.
+  std::string NeuerLog() {
+    const std::string alles = Log();
+    const std::string neu = alles.substr(std::min(gelesen_, alles.size()));
+    gelesen_ = alles.size();
+    return neu;
+  }
+
+  // Writes a GK file of the given bytes into the test folder.
+  std::string GkDatei(const std::string& inhalt, const std::string& name = "punkte.pp") {
+    const std::string pfad = ordner_ / name;
+    SchreibeDatei(pfad, inhalt);
+    return pfad;
+  }
+
+  // Writes the GK file and analyses it.
+  AnalyseErgebnis Analysiere(const std::string& inhalt, const std::string& name = "punkte.pp") {
+    gkpfad_ = GkDatei(inhalt, name);
+    return engine_.analysiere(gkpfad_);
+  }
+
+  TempOrdner ordner_;
+  std::size_t gelesen_ = 0;
+  std::string logpfad_;
+  std::string gkpfad_;
+  Protokollant reporter_;
+  Engine engine_{reporter_};
+};
+
+}  // namespace test
+}  // namespace zekomat
