@@ -42,10 +42,12 @@ wxWindow* Erzeuge(wxDialog& d, const res::Steuerelement& e, wxPoint pos, wxSize 
     case Art::Liste:
       return new wxListCtrl(&d, id, pos, groesse, wxLC_REPORT | wxBORDER_SUNKEN);
     case Art::Kombi:
-      return new wxComboBox(&d, id, text, pos, groesse, 0, nullptr, wxCB_DROPDOWN);
-    case Art::KombiSortiert:
-      return new wxComboBox(&d, id, text, pos, groesse, 0, nullptr,
-                            wxCB_DROPDOWN | wxCB_SORT);
+    case Art::KombiSortiert: {
+      const long stil = e.art == Art::KombiSortiert ? wxCB_DROPDOWN | wxCB_SORT : wxCB_DROPDOWN;
+      auto* box = new wxComboBox(&d, id, text, pos, groesse, 0, nullptr, stil);
+      for (std::size_t i = 0; i < e.eintrag_anzahl; ++i) box->Append(Text(e.eintraege[i]));
+      return box;
+    }
     case Art::Symbol:
       return new wxStaticBitmap(&d, id, Programmsymbol(groesse.y), pos, groesse);
   }
@@ -61,7 +63,7 @@ wxSize Wachse(wxWindow& fenster, const res::Steuerelement& e, wxSize groesse) {
   switch (e.art) {
     case Art::Kombi:
     case Art::KombiSortiert:
-      return {groesse.x, noetig.y};
+      return {std::max(groesse.x, noetig.x), noetig.y};
     case Art::Liste:
     case Art::Symbol:
       return groesse;

@@ -127,8 +127,6 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
   bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
   ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
-  for (const char* eintrag : res::kZuweisungEintraege) zuweisung_->Append(Text(eintrag));
-  for (const char* eintrag : res::kEllipsoidEintraege) ellipsoid_->Append(Text(eintrag));
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);

@@ -5,6 +5,11 @@
 namespace zekomat::res {
 namespace {
 
+// Dialog-init data of the combo boxes; the ellipsoid box sorts its entries,
+// so "GRS80" comes to stand at index 0.
+constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwert"};
+constexpr const char* kEllipsoidEintraege[] = {"WGS84", "GRS80"};
+
 constexpr Steuerelement kHauptElemente[] = {
     {IDOK, Art::StandardKnopf, "Beenden", 235, 168, 44, 14},
     {IDC_STATIC, Art::Text, "GK-File:", 15, 23, 32, 15},
@@ -13,12 +18,14 @@ constexpr Steuerelement kHauptElemente[] = {
     {IDC_ANALYSE, Art::Knopf, "Analyse", 235, 38, 42, 15},
     {IDC_FELDLISTE, Art::Liste, "", 15, 38, 187, 60},
     {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 235, 75, 57, 11},
-    {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18},
+    {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18, kZuweisungEintraege,
+     std::size(kZuweisungEintraege)},
     {IDC_STATIC, Art::TextZentriert, "Ausgabe BL:", 15, 133, 32, 17},
     {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17},
     {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17},
     {IDC_START, Art::Knopf, "Start", 235, 133, 40, 17},
-    {IDC_ELLIPSOID, Art::KombiSortiert, "", 47, 115, 48, 12},
+    {IDC_ELLIPSOID, Art::KombiSortiert, "", 47, 115, 48, 12, kEllipsoidEintraege,
+     std::size(kEllipsoidEintraege)},
 };
 
 constexpr Steuerelement kInfoElemente[] = {
@@ -51,9 +58,6 @@ const Dialogvorlage kHauptdialog{"ZEKOMAT", 306, 189, kHauptElemente,
                                  std::size(kHauptElemente)};
 const Dialogvorlage kInfodialog{"Info über ZEKOMAT", 228, 145, kInfoElemente,
                                 std::size(kInfoElemente)};
-
-const char* const kZuweisungEintraege[3] = {"\"----\"", "Rechtswert", "Hochwert"};
-const char* const kEllipsoidEintraege[2] = {"WGS84", "GRS80"};
 
 const char* const IDS_ABOUTBOX = "&Info über ZEKOMAT...";
 

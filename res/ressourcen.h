@@ -35,12 +35,15 @@ enum class Art {
   Symbol,             // static icon
 };
 
-// One control of a dialog template; position and size in dialog units.
+// One control of a dialog template; position and size in dialog units. A
+// combo box lists the entries of the dialog-init data, added in this order.
 struct Steuerelement {
   int id;
   Art art;
   const char* text;
   int x, y, breite, hoehe;
+  const char* const* eintraege = nullptr;
+  std::size_t eintrag_anzahl = 0;
 };
 
 struct Dialogvorlage {
@@ -52,11 +55,6 @@ struct Dialogvorlage {
 
 extern const Dialogvorlage kHauptdialog;  // IDD_ZEKOMAT_DIALOG, 102
 extern const Dialogvorlage kInfodialog;   // IDD_ABOUTBOX, 100
-
-// Dialog-init data: the entries of the combo boxes, in the order they are
-// added. The ellipsoid box sorts them.
-extern const char* const kZuweisungEintraege[3];
-extern const char* const kEllipsoidEintraege[2];
 
 extern const char* const IDS_ABOUTBOX;  // string 101: the about menu entry
 

@@ -1,0 +1,91 @@
+// Makes the picture of the dialog for the documentation: the example file
+// analysed, Rechtswert and Hochwert assigned, WGS84 chosen. Run under a
+// display (Xvfb will do); writes the PNG named on the command line.
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+
+#include "app/zekomatdlg.h"
+#include "res/ressourcen.h"
+
+namespace {
+
+using zekomat::app::CZEKOMATDlg;
+
+// Closes the analysis's message box at once; it is not part of the picture.
+class BoxenSchliessen : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog*) override { return wxID_OK; }
+  void Exit(wxDialog*) override {}
+};
+
+void Zuweisen(CZEKOMATDlg& dlg, int zeile, int eintrag) {
+  wxStaticCast(dlg.FindWindow(zekomat::res::IDC_ZUWEISUNG), wxComboBox)->SetSelection(eintrag);
+  for (long r = 0; r < dlg.m_listFelder->GetItemCount(); ++r)
+    dlg.m_listFelder->SetItemState(r, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  dlg.m_listFelder->SetItemState(zeile, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  dlg.OnNMClickFeldliste();
+}
+
+bool SpeichereBild(wxWindow& fenster, const char* pfad) {
+  GdkWindow* gdk = gtk_widget_get_window(fenster.GetHandle());
+  if (gdk == nullptr) return false;
+  GdkPixbuf* bild = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                               gdk_window_get_height(gdk));
+  if (bild == nullptr) return false;
+  const bool ok = gdk_pixbuf_save(bild, pfad, "png", nullptr, nullptr);
+  g_object_unref(bild);
+  return ok;
+}
+
+class Dialogbild : public wxApp {
+ public:
+  bool OnInit() override {
+    if (argc != 2) {
+      std::fprintf(stderr, "Aufruf: %s BILD.png\n", argv[0].utf8_str().data());
+      return false;
+    }
+    ziel_ = argv[1].utf8_string();
+    boxen_.Register();
+    auto* dlg = new CZEKOMATDlg(nullptr);
+    dlg->GkDateiGewaehlt(ZEKOMAT_BEISPIEL);
+    dlg->Show();
+    dlg->OnBnClickedAnalyse();
+    Zuweisen(*dlg, 1, 1);  // field 2: Rechtswert
+    Zuweisen(*dlg, 2, 2);  // field 3: Hochwert
+    dlg->m_nEllipsoid = 1;  // WGS84
+    dlg->m_sBL = "beispiel.bl";
+    dlg->UpdateData(false);
+    // Let the window draw itself before its picture is taken.
+    zeit_.Bind(wxEVT_TIMER, [this, dlg](wxTimerEvent&) {
+      const bool ok = SpeichereBild(*dlg, ziel_.c_str());
+      if (!ok) std::fprintf(stderr, "Das Bild konnte nicht gespeichert werden.\n");
+      ergebnis_ = ok ? 0 : 1;
+      dlg->Destroy();
+    });
+    zeit_.StartOnce(1500);
+    return true;
+  }
+  int OnExit() override { return ergebnis_; }
+  int OnRun() override {
+    wxApp::OnRun();
+    return ergebnis_;
+  }
+
+ private:
+  BoxenSchliessen boxen_;
+  wxTimer zeit_;
+  std::string ziel_;
+  int ergebnis_ = 1;
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(Dialogbild);
