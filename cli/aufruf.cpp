@@ -98,8 +98,9 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
       } else if (wert && GleichOhneGross(*wert, "Bessel")) {
         aufruf.ellipsoid = nullptr;
       } else {
-        fehler = "Unbekanntes Ellipsoid \"" + wert.value_or("") +
-                 "\": erlaubt sind GRS80, WGS84 und Bessel.";
+        fehler = wert ? "Unbekanntes Ellipsoid \"" + *wert +
+                            "\": erlaubt sind GRS80, WGS84 und Bessel."
+                      : "Die Option -e braucht ein Ellipsoid: GRS80, WGS84 oder Bessel.";
         return std::nullopt;
       }
     } else if (PasstOption(kProtokoll, argumente, i, wert)) {
@@ -119,6 +120,10 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
     fehler = "Für die Umrechnung werden beide Felder gebraucht: -x (Rechtswert) und -y (Hochwert).";
     return std::nullopt;
   }
+  if (aufruf.umrechnen() && aufruf.rechtswert_feld == aufruf.hochwert_feld) {
+    fehler = "Rechtswert und Hochwert müssen in verschiedenen Feldern stehen.";
+    return std::nullopt;
+  }
   if (dateien.empty()) {
     fehler = "Es fehlt die GK-Datei.";
     return std::nullopt;
@@ -132,6 +137,11 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
   }
   aufruf.gk_datei = dateien[0];
   if (dateien.size() == 2 && dateien[1] != "-") aufruf.bl_datei = dateien[1];
+  if (aufruf.protokoll && (IstDieselbeDatei(*aufruf.protokoll, aufruf.gk_datei) ||
+                           (aufruf.bl_datei && IstDieselbeDatei(*aufruf.protokoll, *aufruf.bl_datei)))) {
+    fehler = "Die Protokolldatei darf weder die GK-Datei noch die BL-Datei sein.";
+    return std::nullopt;
+  }
   return aufruf;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "file/engine.h"
 
 namespace zekomat::cli {
 

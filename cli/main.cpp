@@ -117,6 +117,10 @@ int Hauptprogramm(int argc, char** argv) {
     return kFehler;
   if (!aufruf->umrechnen()) {
     DruckeFeldliste(engine.tabelle());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      reporter.fehler("Die Feldliste konnte nicht vollständig geschrieben werden.");
+      return kFehler;
+    }
     return kAllesUmgerechnet;
   }
   return Umrechnen(engine, reporter, *aufruf);

@@ -48,6 +48,10 @@ struct LaufErgebnis {
   std::int64_t erste_ungueltige = 0;    // 1-based line number, 0 if none
 };
 
+// Whether two paths name the same file: the same text, or the same file
+// reached through links or another relative path.
+bool IstDieselbeDatei(const std::string& a, const std::string& b);
+
 class Engine {
  public:
   explicit Engine(Reporter& reporter) : reporter_(reporter) {}

@@ -49,12 +49,6 @@ std::string_view BisNul(std::string_view zeile) {
   return nul == std::string_view::npos ? zeile : zeile.substr(0, nul);
 }
 
-bool IstDieselbeDatei(const std::string& gk_pfad, const std::string& bl_pfad) {
-  if (gk_pfad == bl_pfad) return true;
-  std::error_code fehler;
-  return std::filesystem::equivalent(gk_pfad, bl_pfad, fehler) && !fehler;
-}
-
 // The BL stream: a file opened here, or a stream the caller keeps.
 class BlDatei {
  public:
@@ -85,6 +79,12 @@ class BlDatei {
 };
 
 }  // namespace
+
+bool IstDieselbeDatei(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code fehler;
+  return std::filesystem::equivalent(a, b, fehler) && !fehler;
+}
 
 LaufErgebnis Engine::starte(const std::string& gk_pfad,
                             const std::function<LaufZiel()>& datenaustausch) {

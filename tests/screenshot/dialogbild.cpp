@@ -45,6 +45,8 @@ bool SpeichereBild(wxWindow& fenster, const char* pfad) {
   return ok;
 }
 
+}  // namespace
+
 class Dialogbild : public wxApp {
  public:
   bool OnInit() override {
@@ -85,7 +87,5 @@ class Dialogbild : public wxApp {
   std::string ziel_;
   int ergebnis_ = 1;
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP(Dialogbild);
