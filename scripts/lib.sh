@@ -6,7 +6,8 @@ ZEKOMAT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZEKOMAT_BUILD="$ZEKOMAT_ROOT/build"
 
 # Everything the build, the tests and the benchmarks need.
-ZEKOMAT_PACKAGES=(cmake g++ ninja-build libgtest-dev libbenchmark-dev pkg-config)
+ZEKOMAT_PACKAGES=(cmake g++ ninja-build libgtest-dev libbenchmark-dev pkg-config
+  libwxgtk3.2-dev libgtk-3-dev xvfb xauth fonts-dejavu-core)
 
 # Installs the packages that are missing; apt-get update runs only then.
 zekomat_install_packages() {
