@@ -81,6 +81,39 @@ inline void PrintTo(const FeldSatz& s, std::ostream* os) {
       << "\" amin=" << s.amin << " emax=" << s.emax << " tr=" << s.tr << " err=" << s.err << "}";
 }
 
+inline bool operator==(const LaufErgebnis& a, const LaufErgebnis& b) {
+  return a.status == b.status && a.datenzeilen == b.datenzeilen &&
+         a.ungueltige_zeilen == b.ungueltige_zeilen && a.erste_ungueltige == b.erste_ungueltige;
+}
+
+inline void PrintTo(LaufStatus status, std::ostream* os) {
+  switch (status) {
+    case LaufStatus::Fertig: *os << "Fertig"; break;
+    case LaufStatus::ZuweisungFehlt: *os << "ZuweisungFehlt"; break;
+    case LaufStatus::GkNichtGeoeffnet: *os << "GkNichtGeoeffnet"; break;
+    case LaufStatus::BlIstGk: *os << "BlIstGk"; break;
+    case LaufStatus::BlNichtGeoeffnet: *os << "BlNichtGeoeffnet"; break;
+    case LaufStatus::Lesefehler: *os << "Lesefehler"; break;
+    case LaufStatus::Schreibfehler: *os << "Schreibfehler"; break;
+    case LaufStatus::Abgebrochen: *os << "Abgebrochen"; break;
+  }
+}
+
+inline void PrintTo(const LaufErgebnis& e, std::ostream* os) {
+  *os << "{";
+  PrintTo(e.status, os);
+  *os << " datenzeilen=" << e.datenzeilen << " ungueltige=" << e.ungueltige_zeilen
+      << " erste=" << e.erste_ungueltige << "}";
+}
+
+inline void PrintTo(AnalyseErgebnis e, std::ostream* os) {
+  switch (e) {
+    case AnalyseErgebnis::Abgeschlossen: *os << "Abgeschlossen"; break;
+    case AnalyseErgebnis::NichtGeoeffnet: *os << "NichtGeoeffnet"; break;
+    case AnalyseErgebnis::Abgebrochen: *os << "Abgebrochen"; break;
+  }
+}
+
 namespace test {
 
 inline std::string LiesDatei(const std::filesystem::path& pfad) {
