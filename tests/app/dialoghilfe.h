@@ -1,0 +1,154 @@
+// Helpers of the dialog tests: a fixture that builds the main dialog with its
+// trace log in a folder of its own, records every modal dialog instead of
+// showing it, answers the file chooser, and drives the windows with real
+// mouse and keyboard input through the X server.
+#pragma once
+
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/zekomatdlg.h"
+#include "res/ressourcen.h"
+
+class wxButton;
+class wxComboBox;
+class wxTextCtrl;
+
+namespace zekomat::app::test {
+
+// The repository root and zekomat-cli, given by the build.
+std::filesystem::path Quelle();
+std::filesystem::path Cli();
+
+std::string LiesDatei(const std::filesystem::path& pfad);
+void SchreibeDatei(const std::filesystem::path& pfad, const std::string& inhalt);
+std::vector<std::string> Zeilen(const std::string& text);
+std::string Utf8(const wxString& text);
+
+// The button and icon bits of a message box style.
+long BoxArt(long stil);
+
+// A message box as it would have been shown.
+struct Meldungsbox {
+  wxString text;
+  wxString titel;
+  long art = 0;  // BoxArt of its style
+};
+bool operator==(const Meldungsbox& a, const Meldungsbox& b);
+void PrintTo(const Meldungsbox& box, std::ostream* os);
+Meldungsbox Box(const char* text_utf8, const wxString& titel, long stil);
+
+// Any other modal dialog.
+struct AndererDialog {
+  bool ist_info = false;  // a CAboutDlg
+  wxString titel;
+  wxWindow* eltern = nullptr;
+  std::vector<wxString> texte;  // labels of its static texts
+  bool hat_ok_knopf = false;
+};
+
+// Records every modal dialog instead of showing it, but for the main dialog
+// itself. Message boxes are answered with OK, the about box with OK,
+// anything else with Cancel.
+class ModalRecorder : public wxModalDialogHook {
+ public:
+  int Enter(wxDialog* dialog) override;
+  void Exit(wxDialog*) override {}
+
+  std::vector<Meldungsbox> boxen;
+  std::vector<AndererDialog> andere;
+  std::vector<wxDialog*> unerwartet;  // neither message box nor about box
+  std::function<void(wxDialog*)> beim_zeigen;  // runs for every dialog
+  wxDialog* hauptdialog = nullptr;              // shown modally for real
+};
+
+// Processes events for about `ms` milliseconds.
+void Pumpe(int ms);
+// Processes events until `bedingung` holds or `ms` have passed.
+bool WarteBis(const std::function<bool()>& bedingung, int ms = 3000);
+
+// The application's name as the platform derives it: the executable's file
+// name without its extension.
+wxString Programmname();
+
+class DialogTest : public testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  CZEKOMATDlg& Dlg() { return *dlg_; }
+  // Builds the main dialog (SetUp does it once); the previous one is closed.
+  void NeuerDialog();
+  // Destroys the dialog, so that its trace log is closed and complete.
+  void SchliesseDialog();
+
+  wxTextCtrl& GkFeld();
+  wxTextCtrl& BlFeld();
+  wxComboBox& Zuweisung();
+  wxComboBox& Ellipsoid();
+  wxButton& Knopf(int id);
+
+  // Shows the dialog non-modally, raises it and waits until it is on screen.
+  void Zeige();
+  // BN_CLICKED of a button, as the platform sends it.
+  void Druecke(int id);
+  // A real mouse click on a button.
+  void KlickeKnopf(int id);
+  // A real mouse click on row `zeile` of the field list, in its first column.
+  void KlickeZeile(int zeile, int modifikatoren = 0);
+  // A real mouse click into the field list at a point of its row area.
+  void KlickeInListe(wxPoint punkt_im_zeilenbereich, int modifikatoren = 0);
+  // The window of the field list that holds the rows.
+  wxWindow& Zeilenbereich();
+
+  // Runs the dialog modally; `aktion` is called once it is on screen. A
+  // dialog still open after a few seconds is ended with kNotbremse.
+  static constexpr int kNotbremse = -4711;
+  int ZeigeModal(const std::function<void()>& aktion);
+
+  // The trace log as far as it has been written.
+  std::string Log();
+  std::filesystem::path LogPfad() const { return home_ / "zekomat.txt"; }
+
+  // Writes a file into the test folder and gives its full path.
+  wxString Datei(const std::string& name, const std::string& inhalt);
+  std::filesystem::path Ordner() const { return ordner_; }
+
+  // Texts of the field list: one vector of four columns per row.
+  std::vector<std::vector<wxString>> Listenzeilen();
+  std::vector<wxString> Spaltenkoepfe();
+  // The labels ("format") of the field table, record by record.
+  std::vector<std::string> Formate();
+
+  // Answers of the file chooser, in order; nullopt cancels. Every question
+  // is kept in `wahlen`.
+  std::deque<std::optional<wxString>> antworten_;
+  std::vector<Dateiwahl> wahlen_;
+
+  ModalRecorder modal_;
+
+ private:
+  void Klicke(wxPoint bildschirm, int modifikatoren);
+
+  std::filesystem::path ordner_;
+  std::filesystem::path home_;
+  std::unique_ptr<CZEKOMATDlg> dlg_;
+  int linke_tasten_los_ = 0;
+  int knopf_klicks_ = 0;
+  wxPoint letzter_klick_{-1, -1};
+  std::chrono::steady_clock::time_point letzte_klickzeit_;
+};
+
+}  // namespace zekomat::app::test

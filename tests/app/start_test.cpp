@@ -1,0 +1,298 @@
+// The main dialog right after its start, its data exchange, its trace log
+// banner, the about box and the ways the dialog ends.
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <ctime>
+#include <regex>
+
+#include "tests/app/dialoghilfe.h"
+
+namespace zekomat::app::test {
+namespace {
+
+std::vector<wxString> Eintraege(const wxComboBox& box) {
+  std::vector<wxString> eintraege;
+  for (unsigned i = 0; i < box.GetCount(); ++i) eintraege.push_back(box.GetString(i));
+  return eintraege;
+}
+
+using StartTest = DialogTest;
+
+TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
+  Zeige();
+  EXPECT_EQ(Dlg().GetTitle(), "ZEKOMAT");
+
+  EXPECT_EQ(GkFeld().GetValue(), "");
+  EXPECT_EQ(BlFeld().GetValue(), "");
+  EXPECT_EQ(Dlg().m_sIN, "");
+  EXPECT_EQ(Dlg().m_sBL, "");
+
+  EXPECT_EQ(Eintraege(Zuweisung()),
+            (std::vector<wxString>{"\"----\"", "Rechtswert", "Hochwert"}));
+  EXPECT_EQ(Zuweisung().GetSelection(), 0);
+  EXPECT_EQ(Zuweisung().GetValue(), "\"----\"");
+  EXPECT_EQ(Dlg().m_nZuweisung, 0);
+
+  // The ellipsoid box sorts its entries.
+  EXPECT_EQ(Eintraege(Ellipsoid()), (std::vector<wxString>{"GRS80", "WGS84"}));
+  EXPECT_EQ(Ellipsoid().GetSelection(), 0);
+  EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
+  EXPECT_EQ(Dlg().m_nEllipsoid, 0);
+
+  EXPECT_EQ(Dlg().m_listFelder->GetColumnCount(), 0);
+  EXPECT_EQ(Dlg().m_listFelder->GetItemCount(), 0);
+  EXPECT_EQ(Dlg().engine().tabelle().feld_anzahl(), 0);
+
+  // "Beenden" has the focus and is the default button.
+  EXPECT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
+  EXPECT_EQ(Dlg().GetDefaultItem(), &Knopf(wxID_OK));
+  EXPECT_EQ(Knopf(wxID_OK).GetLabel(), "Beenden");
+  EXPECT_TRUE(modal_.boxen.empty());
+}
+
+// The seconds since the epoch that a banner's date and time stand for.
+std::time_t BannerZeit(int tag, int monat, int jahr, int stunde, int minute, int sekunde) {
+  std::tm zeit{};
+  zeit.tm_mday = tag;
+  zeit.tm_mon = monat - 1;
+  zeit.tm_year = jahr - 1900;
+  zeit.tm_hour = stunde;
+  zeit.tm_min = minute;
+  zeit.tm_sec = sekunde;
+  zeit.tm_isdst = -1;
+  return std::mktime(&zeit);
+}
+
+TEST_F(StartTest, TraceLogHoldsOnlyTheBannerWithTheStartTime) {
+  SchliesseDialog();
+  const std::time_t vorher = std::time(nullptr);
+  NeuerDialog();
+  const std::time_t nachher = std::time(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(LogPfad())) << "the log is created when the dialog starts";
+  SchliesseDialog();
+
+  const std::vector<std::string> zeilen = Zeilen(LiesDatei(LogPfad()));
+  ASSERT_EQ(zeilen.size(), 2u) << LiesDatei(LogPfad());
+  EXPECT_EQ(zeilen[0].rfind("DEBUG des WINDOWS-Programm zekomat V1.0 ", 0), 0u) << zeilen[0];
+
+  // Day and month without leading zeros, a four-digit year, hh:mm:ss.
+  const std::regex form(
+      R"(\tvom ([1-9]|[12][0-9]|3[01])\.([1-9]|1[0-2])\.(2[0-9]{3}) )"
+      R"(([01][0-9]|2[0-3]):([0-5][0-9]):([0-5][0-9]))");
+  std::smatch teile;
+  ASSERT_TRUE(std::regex_match(zeilen[1], teile, form)) << zeilen[1];
+  const std::time_t banner =
+      BannerZeit(std::stoi(teile[1]), std::stoi(teile[2]), std::stoi(teile[3]),
+                 std::stoi(teile[4]), std::stoi(teile[5]), std::stoi(teile[6]));
+  EXPECT_LE(vorher, banner) << zeilen[1];
+  EXPECT_LE(banner, nachher) << zeilen[1];
+}
+
+TEST_F(StartTest, EachStartEmptiesTheTraceLog) {
+  Druecke(res::IDC_ANALYSE);  // writes "m_sIN=" and shows a message box
+  SchliesseDialog();
+  EXPECT_EQ(Zeilen(LiesDatei(LogPfad())).size(), 3u);
+
+  NeuerDialog();
+  SchliesseDialog();
+  const std::vector<std::string> zeilen = Zeilen(LiesDatei(LogPfad()));
+  ASSERT_EQ(zeilen.size(), 2u) << LiesDatei(LogPfad());
+  EXPECT_EQ(zeilen[0].rfind("DEBUG des WINDOWS-Programm zekomat V1.0", 0), 0u);
+}
+
+TEST_F(StartTest, TraceLogGoesToUserprofileBeforeHome) {
+  SchliesseDialog();
+  std::filesystem::remove(LogPfad());
+  const std::filesystem::path profil = Ordner() / "profil";
+  std::filesystem::create_directories(profil);
+  ::setenv("USERPROFILE", profil.c_str(), 1);
+  NeuerDialog();
+  ::unsetenv("USERPROFILE");
+  SchliesseDialog();
+  EXPECT_EQ(Zeilen(LiesDatei(profil / "zekomat.txt")).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(LogPfad()));
+}
+
+// One state of the four exchanged members.
+struct Mitglieder {
+  wxString in;
+  int zuweisung;
+  wxString bl;
+  int ellipsoid;
+};
+
+struct AustauschFall {
+  const char* name;
+  Mitglieder mitglieder;
+  // What the combo boxes show for them, and what reads back.
+  const char* zuweisung_text;
+  const char* ellipsoid_text;
+  int zuweisung_zurueck;
+  int ellipsoid_zurueck;
+};
+
+class DatenaustauschTest : public DialogTest,
+                           public testing::WithParamInterface<AustauschFall> {};
+
+TEST_P(DatenaustauschTest, MembersIntoControlsAndBack) {
+  const AustauschFall& fall = GetParam();
+  Dlg().m_sIN = fall.mitglieder.in;
+  Dlg().m_nZuweisung = fall.mitglieder.zuweisung;
+  Dlg().m_sBL = fall.mitglieder.bl;
+  Dlg().m_nEllipsoid = fall.mitglieder.ellipsoid;
+  Dlg().UpdateData(false);
+
+  EXPECT_EQ(GkFeld().GetValue(), fall.mitglieder.in);
+  EXPECT_EQ(Zuweisung().GetValue(), wxString::FromUTF8(fall.zuweisung_text));
+  EXPECT_EQ(Zuweisung().GetSelection(), fall.zuweisung_zurueck);
+  EXPECT_EQ(BlFeld().GetValue(), fall.mitglieder.bl);
+  EXPECT_EQ(Ellipsoid().GetValue(), wxString::FromUTF8(fall.ellipsoid_text));
+  EXPECT_EQ(Ellipsoid().GetSelection(), fall.ellipsoid_zurueck);
+
+  Dlg().m_sIN = "anders";
+  Dlg().m_nZuweisung = 7;
+  Dlg().m_sBL = "anders";
+  Dlg().m_nEllipsoid = 7;
+  Dlg().UpdateData(true);
+  EXPECT_EQ(Dlg().m_sIN, fall.mitglieder.in);
+  EXPECT_EQ(Dlg().m_nZuweisung, fall.zuweisung_zurueck);
+  EXPECT_EQ(Dlg().m_sBL, fall.mitglieder.bl);
+  EXPECT_EQ(Dlg().m_nEllipsoid, fall.ellipsoid_zurueck);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, DatenaustauschTest,
+    testing::Values(
+        AustauschFall{"Auswahl",
+                      {L"/tmp/Gauß-Krüger/Höhen.pp", 1, L"/tmp/Ergebnis für Müller.bl", 1},
+                      "Rechtswert", "WGS84", 1, 1},
+        AustauschFall{"Hochwert", {"a.pp", 2, "b.bl", 0}, "Hochwert", "GRS80", 2, 0},
+        // -1 clears the selection and the edit field of the box.
+        AustauschFall{"KeineAuswahl", {"", -1, "", -1}, "", "", -1, -1},
+        // An index without an entry selects nothing either.
+        AustauschFall{"IndexOhneEintrag", {"", 3, "", 2}, "", "", -1, -1}),
+    [](const testing::TestParamInfo<AustauschFall>& info) { return info.param.name; });
+
+TEST_F(StartTest, TextOfItsOwnInAComboBoxReadsBackAsNoSelection) {
+  Zuweisung().SetSelection(2);
+  Ellipsoid().SetSelection(1);
+  Dlg().UpdateData(true);
+  EXPECT_EQ(Dlg().m_nZuweisung, 2);
+  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+
+  Zuweisung().ChangeValue("xyz");
+  Ellipsoid().ChangeValue("ETRS89");
+  Dlg().UpdateData(true);
+  EXPECT_EQ(Dlg().m_nZuweisung, -1);
+  EXPECT_EQ(Dlg().m_nEllipsoid, -1);
+}
+
+TEST_F(StartTest, TypingIntoTheEllipsoidBoxReadsBackAsNoSelection) {
+  Zeige();
+  Ellipsoid().SetSelection(1);
+  Ellipsoid().SetFocus();
+  Pumpe(50);
+  Ellipsoid().SetInsertionPointEnd();
+  wxUIActionSimulator simulator;
+  simulator.Text("x");
+  ASSERT_TRUE(WarteBis([this] { return Ellipsoid().GetValue() == "WGS84x"; }))
+      << "typed text did not arrive: \"" << Ellipsoid().GetValue() << "\"";
+  Dlg().UpdateData(true);
+  EXPECT_EQ(Dlg().m_nEllipsoid, -1);
+
+  // Deleting the typed letter again gives a text that names an entry.
+  simulator.Char(WXK_BACK);
+  ASSERT_TRUE(WarteBis([this] { return Ellipsoid().GetValue() == "WGS84"; }));
+  Dlg().UpdateData(true);
+  EXPECT_EQ(Dlg().m_nEllipsoid, -1) << "an entry is selected only by picking it from the list";
+}
+
+TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {
+  Dlg().ZeigeInfo();
+  ASSERT_EQ(modal_.andere.size(), 1u);
+  const AndererDialog& info = modal_.andere[0];
+  EXPECT_TRUE(info.ist_info);
+  EXPECT_EQ(info.titel, wxString::FromUTF8("Info über ZEKOMAT"));
+  EXPECT_EQ(info.eltern, &Dlg());
+  EXPECT_TRUE(info.hat_ok_knopf);
+  EXPECT_NE(std::find(info.texte.begin(), info.texte.end(), "ZEKOMAT, Version 1.0"),
+            info.texte.end());
+  EXPECT_TRUE(modal_.boxen.empty());
+}
+
+// The dialog ends: the return code and whether the controls were read into
+// the members before it ended.
+struct EndeFall {
+  const char* name;
+  std::function<void(DialogTest&)> aktion;
+  int code;
+  bool datenaustausch;
+};
+
+class EndeTest : public DialogTest, public testing::WithParamInterface<EndeFall> {};
+
+// Gives `fenster` the focus, types `text` at the end of what it holds and
+// then presses `taste`.
+void Tippe(wxWindow& fenster, const char* text, int taste) {
+  fenster.SetFocus();
+  Pumpe(50);
+  if (auto* eingabe = dynamic_cast<wxTextEntry*>(&fenster)) eingabe->SetInsertionPointEnd();
+  wxUIActionSimulator simulator;
+  if (*text != '\0') simulator.Text(text);
+  Pumpe(50);
+  simulator.Char(taste);
+}
+
+TEST_P(EndeTest, ReturnCodeAndDataExchange) {
+  const EndeFall& fall = GetParam();
+  // Changes made in the controls since the last data exchange.
+  GkFeld().ChangeValue("/daten/punkte.pp");
+  Ellipsoid().SetSelection(1);
+  const int code = ZeigeModal([&] { fall.aktion(*this); });
+  EXPECT_EQ(code, fall.code);
+  if (fall.datenaustausch) {
+    EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+  } else {
+    EXPECT_EQ(Dlg().m_sIN, "");
+    EXPECT_EQ(Dlg().m_nEllipsoid, 0);
+  }
+  EXPECT_TRUE(modal_.boxen.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, EndeTest,
+    testing::Values(
+        EndeFall{"Beenden", [](DialogTest& t) {
+                   t.KlickeKnopf(wxID_OK);
+                 }, wxID_OK, true},
+        EndeFall{"Esc", [](DialogTest& t) {
+                   Tippe(t.GkFeld(), "", WXK_ESCAPE);
+                 }, wxID_CANCEL, false},
+        EndeFall{"Schliessen", [](DialogTest& t) { t.Dlg().Close(); },
+                 wxID_CANCEL, false},
+        EndeFall{"EnterImGkFeld", [](DialogTest& t) {
+                   Tippe(t.GkFeld(), "", WXK_RETURN);
+                 }, wxID_OK, true},
+        EndeFall{"EnterImBlFeld", [](DialogTest& t) {
+                   Tippe(t.BlFeld(), "", WXK_RETURN);
+                 }, wxID_OK, true},
+        EndeFall{"EnterInDerZuweisung", [](DialogTest& t) {
+                   Tippe(t.Zuweisung(), "", WXK_RETURN);
+                 }, wxID_OK, true}),
+    [](const testing::TestParamInfo<EndeFall>& info) { return info.param.name; });
+
+TEST_F(StartTest, EnterInTheGkFieldTakesTheTypedPath) {
+  GkFeld().ChangeValue("/daten/");
+  const int code = ZeigeModal([this] {
+    Tippe(GkFeld(), "neu.pp", WXK_RETURN);
+  });
+  EXPECT_EQ(code, wxID_OK);
+  EXPECT_EQ(Dlg().m_sIN, "/daten/neu.pp");
+}
+
+}  // namespace
+}  // namespace zekomat::app::test
