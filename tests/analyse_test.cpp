@@ -276,6 +276,17 @@ TEST_F(Analyse, FieldThatNoLineHasClosesTheSearch) {
   }
 }
 
+TEST_F(Analyse, CrLfSplitByTheReadBlockBoundaryIsOneLineEnd) {
+  // Had the CR stayed in its line, field 2 would end one column further.
+  const std::string inhalt = test::CrLfUeberBlockgrenze();
+  ASSERT_EQ(inhalt.substr(1048575, 2), "\r\n");
+  EXPECT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(Log(), In() + Ana(1, 0, 6, 7) + Ana(2, 13, 19, 20) + Ana(3, 999999, 0, 1) +
+                       Feld(1, 0, 6, 0, "3500000") + Feld(2, 13, 19, 0, "5500000") +
+                       Liste(0, 6, "3500000") + Liste(13, 19, "5500000"));
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(2)});
+}
+
 // --- Separator errors ------------------------------------------------------------------
 
 TEST_F(Analyse, OneValuePerLineHasNoSeparatorAfterField1) {

@@ -181,6 +181,47 @@ TEST_F(Lauf, CrLfLinesAndCtrlZReadLikeLfLines) {
   EXPECT_TRUE(Meldungen().empty());
 }
 
+TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
+  // A file as DOS programs write it: CR LF line ends and a Ctrl-Z at its end.
+  const std::string gk = std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp";
+  gkpfad_ = gk;
+  ASSERT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(engine_.tabelle().feld_liste(),
+            (std::vector<FeldSatz>{{"", "1001", 1, 4, 5, 0},
+                                   {"", "3500000.000", 7, 17, 18, 0},
+                                   {"", "5500000.000", 20, 30, 31, 0},
+                                   {"", "173.40", 34, 39, 40, 0}}));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+  NeuerLog();
+  reporter_.meldungen.clear();
+
+  EXPECT_EQ(Starte(gk, &kWGS84), Ergebnis(LaufStatus::Fertig, 4));
+  EXPECT_EQ(BlDatei(),
+            "8.998957 49.636715\n"
+            "8.393153 50.245505\n"
+            "11.569472 48.035309\n"
+            "7.496594 53.222609\n");
+  EXPECT_EQ(NeuerLog(), Pfade() + Gk(2, "3500000.000", "5500000.000") +
+                            Bl(2, "49.636715", "8.998957") +
+                            Gk(3, "3456789.123", "5567890.456") +
+                            Bl(3, "50.245505", "8.393153") +
+                            Gk(4, "4468000.000", "5322000.000") +
+                            Bl(4, "48.035309", "11.569472") +
+                            Gk(5, "2600000.000", "5900000.000") +
+                            Bl(5, "53.222609", "7.496594"));
+  EXPECT_TRUE(Meldungen().empty());
+}
+
+TEST_F(Lauf, LinesAcrossTheReadBlockBoundaryAreConvertedWhole) {
+  engine_.tabelle().ersetze({Satz("X", 0, 6), Satz("Y", 13, 19)});
+  EXPECT_EQ(StarteMit(test::CrLfUeberBlockgrenze(50000)), Ergebnis(LaufStatus::Fertig, 50000));
+  std::string erwartet;
+  for (int i = 0; i < 50000; ++i) erwartet += "8.998957 49.636715\n";
+  EXPECT_TRUE(BlDatei() == erwartet) << "BL file of " << BlDatei().size() << " bytes";
+  EXPECT_TRUE(Meldungen().empty());
+}
+
 // --- Line counter, comment lines, pieces ---------------------------------------------------
 
 TEST_F(Lauf, LineCounterStartsAtZeroAndCountsCommentLines) {

@@ -127,6 +127,16 @@ inline void SchreibeDatei(const std::filesystem::path& pfad, const std::string& 
   ASSERT_TRUE(datei.good()) << pfad;
 }
 
+// A GK file of more than 1 MiB with CR LF line ends: a 13-byte comment line,
+// then `zeilen` data lines "3500000      5500000" (22 bytes each with CR LF).
+// Data line 47661 (0-based) straddles the first 1 MiB read block, and its CR
+// LF pair is split by it: the CR is byte 1048575, the LF byte 1048576.
+inline std::string CrLfUeberBlockgrenze(int zeilen = 50000) {
+  std::string inhalt = "#0123456789\r\n";
+  for (int i = 0; i < zeilen; ++i) inhalt += "3500000      5500000\r\n";
+  return inhalt;
+}
+
 // Stores every message in the order it arrives. When it knows the engine and
 // its log file, it also keeps what the log held at the moment of each message.
 class Protokollant : public Reporter {
