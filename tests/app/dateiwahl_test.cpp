@@ -1,0 +1,203 @@
+// The two "Select" buttons: what they ask the file chooser, and how they
+// bring members and controls in line afterwards.
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+
+#include <fnmatch.h>
+
+#include "tests/app/dialoghilfe.h"
+
+namespace zekomat::app::test {
+namespace {
+
+const char kGkFilter[] =
+    "pp (*.pp)|*.[pP][pP]|DAT (*.dat)|*.[dD][aA][tT]|Text (*.txt)|*.[tT][xX][tT]|Alle (*.*)|*.*";
+const char kBlFilter[] = "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*.*";
+
+class DateiwahlTest : public DialogTest {
+ protected:
+  // Members that differ from the start values, written into the controls,
+  // then every control changed without a data exchange.
+  void AlterStandUndNeueEingaben() {
+    Dlg().m_sIN = "/alt/punkte.pp";
+    Dlg().m_nZuweisung = 0;
+    Dlg().m_sBL = "/alt/punkte.bl";
+    Dlg().m_nEllipsoid = 0;
+    Dlg().UpdateData(false);
+
+    GkFeld().ChangeValue(L"/getippt/Höhen.pp");
+    Zuweisung().SetSelection(2);
+    BlFeld().ChangeValue("/getippt/punkte.bl");
+    Ellipsoid().SetSelection(1);
+  }
+
+  void ErwarteNeueEingabenInDenFeldern() {
+    EXPECT_EQ(GkFeld().GetValue(), L"/getippt/Höhen.pp");
+    EXPECT_EQ(Zuweisung().GetValue(), "Hochwert");
+    EXPECT_EQ(BlFeld().GetValue(), "/getippt/punkte.bl");
+    EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
+  }
+};
+
+TEST_F(DateiwahlTest, CancellingTheGkChooserChangesNothing) {
+  AlterStandUndNeueEingaben();
+  antworten_ = {std::nullopt};
+  Druecke(res::IDC_SELECT_GK);
+
+  ASSERT_EQ(wahlen_.size(), 1u);
+  EXPECT_FALSE(wahlen_[0].speichern);
+  EXPECT_EQ(Dlg().m_sIN, "/alt/punkte.pp");
+  EXPECT_EQ(Dlg().m_nZuweisung, 0);
+  EXPECT_EQ(Dlg().m_sBL, "/alt/punkte.bl");
+  EXPECT_EQ(Dlg().m_nEllipsoid, 0);
+  ErwarteNeueEingabenInDenFeldern();
+  EXPECT_TRUE(modal_.boxen.empty());
+}
+
+TEST_F(DateiwahlTest, ChoosingAGkFileWritesEveryMemberIntoItsControl) {
+  AlterStandUndNeueEingaben();
+  const wxString gewaehlt = L"/daten/Gauß-Krüger/Höhen.PP";
+  antworten_ = {gewaehlt};
+  Druecke(res::IDC_SELECT_GK);
+
+  ASSERT_EQ(wahlen_.size(), 1u);
+  EXPECT_FALSE(wahlen_[0].speichern);
+  EXPECT_EQ(Dlg().m_sIN, gewaehlt);
+  EXPECT_EQ(GkFeld().GetValue(), gewaehlt);
+  // The changes made since the last data exchange are undone.
+  EXPECT_EQ(Zuweisung().GetValue(), "\"----\"");
+  EXPECT_EQ(Zuweisung().GetSelection(), 0);
+  EXPECT_EQ(BlFeld().GetValue(), "/alt/punkte.bl");
+  EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
+  EXPECT_EQ(Ellipsoid().GetSelection(), 0);
+  EXPECT_EQ(Dlg().m_sBL, "/alt/punkte.bl");
+  EXPECT_EQ(Dlg().m_nEllipsoid, 0);
+}
+
+TEST_F(DateiwahlTest, CancellingTheBlChooserStillReadsEveryControl) {
+  AlterStandUndNeueEingaben();
+  antworten_ = {std::nullopt};
+  Druecke(res::IDC_SELECT_BL);
+
+  ASSERT_EQ(wahlen_.size(), 1u);
+  EXPECT_TRUE(wahlen_[0].speichern);
+  EXPECT_EQ(Dlg().m_sIN, L"/getippt/Höhen.pp");
+  EXPECT_EQ(Dlg().m_nZuweisung, 2);
+  EXPECT_EQ(Dlg().m_sBL, "/getippt/punkte.bl");
+  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+  ErwarteNeueEingabenInDenFeldern();
+}
+
+TEST_F(DateiwahlTest, ChoosingABlFileKeepsTheNewEllipsoid) {
+  AlterStandUndNeueEingaben();
+  // A file in a folder that does not exist is accepted as well.
+  const wxString gewaehlt = L"/gibt/es/nicht/Ergebnis für Müller.bl";
+  antworten_ = {gewaehlt};
+  Zeige();
+  KlickeKnopf(res::IDC_SELECT_BL);
+
+  ASSERT_EQ(wahlen_.size(), 1u);
+  EXPECT_TRUE(wahlen_[0].speichern);
+  EXPECT_EQ(Dlg().m_sBL, gewaehlt);
+  EXPECT_EQ(BlFeld().GetValue(), gewaehlt);
+  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+  EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
+  EXPECT_EQ(Dlg().m_sIN, L"/getippt/Höhen.pp");
+  EXPECT_EQ(Dlg().m_nZuweisung, 2);
+  EXPECT_FALSE(std::filesystem::exists("/gibt/es/nicht")) << "selecting creates nothing";
+}
+
+struct FilterFall {
+  const char* name;
+  int knopf;
+  const char* filter;
+  bool speichern;
+  // For each pattern of the filter: names it shows and names it hides.
+  std::vector<std::pair<std::vector<const char*>, std::vector<const char*>>> namen;
+};
+
+class FilterTest : public DialogTest, public testing::WithParamInterface<FilterFall> {};
+
+TEST_P(FilterTest, ChooserGetsAFilterThatMatchesEitherCase) {
+  const FilterFall& fall = GetParam();
+  antworten_ = {std::nullopt};
+  Druecke(fall.knopf);
+  ASSERT_EQ(wahlen_.size(), 1u);
+  EXPECT_EQ(wahlen_[0].speichern, fall.speichern);
+  const wxString filter = wahlen_[0].filter;
+  EXPECT_EQ(filter, fall.filter);
+
+  // Pairs of a description and a pattern, nothing empty, no blanks around.
+  const wxArrayString teile = wxSplit(filter, '|', '\0');
+  ASSERT_EQ(teile.size(), 2 * fall.namen.size()) << filter;
+  for (const wxString& teil : teile) {
+    EXPECT_FALSE(teil.empty()) << filter;
+    EXPECT_EQ(wxString(teil).Trim(true).Trim(false), teil) << "blank around \"" << teil << "\"";
+  }
+  for (std::size_t i = 0; i < fall.namen.size(); ++i) {
+    const std::string muster = Utf8(teile[2 * i + 1]);
+    // GTK's file filter matches its patterns as fnmatch does.
+    for (const char* name : fall.namen[i].first)
+      EXPECT_EQ(fnmatch(muster.c_str(), name, 0), 0) << muster << " hides " << name;
+    for (const char* name : fall.namen[i].second)
+      EXPECT_NE(fnmatch(muster.c_str(), name, 0), 0) << muster << " shows " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, FilterTest,
+    testing::Values(
+        FilterFall{"Gk", res::IDC_SELECT_GK, kGkFilter, false,
+                   {{{"a.pp", "A.PP", "Punkte.Pp"}, {"a.ppx", "a.p", "app", "a.dat"}},
+                    {{"x.dat", "X.DAT"}, {"x.da", "x.pp"}},
+                    {{"t.txt", "T.TXT"}, {"t.text"}},
+                    {{"a.pp", "b.bl", "x.y.z"}, {}}}},
+        FilterFall{"Bl", res::IDC_SELECT_BL, kBlFilter, true,
+                   {{{"a.bl", "A.BL", "b.Bl"}, {"a.blx", "a.b", "abl"}},
+                    {{"a.bl", "a.pp"}, {}}}}),
+    [](const testing::TestParamInfo<FilterFall>& info) { return info.param.name; });
+
+TEST(FilterFuerPlattform, DropsClosingBarsAndBlanksBehindPatterns) {
+  EXPECT_EQ(FilterFuerPlattform("pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|"
+                                "Alle (*.*)|*.*||"),
+            kGkFilter);
+  EXPECT_EQ(FilterFuerPlattform("BL (*.bl)|*.bl |Alle (*.*)|*.*||"), kBlFilter);
+  EXPECT_EQ(FilterFuerPlattform("Zahlen (*.1)|*.1|"), "Zahlen (*.1)|*.1");
+}
+
+// The platform's chooser as the dialog opens it, caught before it is shown.
+class PlattformWahlTest : public DialogTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PlattformWahlTest, FileDialogGetsFilterAndStyle) {
+  const bool speichern = GetParam();
+  struct Gesehen {
+    wxString wildcard;
+    bool oeffnen = false, sichern = false, ueberschreiben = false;
+  };
+  std::vector<Gesehen> gesehen;
+  modal_.beim_zeigen = [&](wxDialog* dialog) {
+    if (auto* datei = dynamic_cast<wxFileDialog*>(dialog)) {
+      gesehen.push_back({datei->GetWildcard(), datei->HasFdFlag(wxFD_OPEN),
+                         datei->HasFdFlag(wxFD_SAVE), datei->HasFdFlag(wxFD_OVERWRITE_PROMPT)});
+    }
+  };
+  const std::optional<wxString> pfad =
+      PlattformDateiwahl(&Dlg(), {speichern, speichern ? kBlFilter : kGkFilter});
+  EXPECT_FALSE(pfad.has_value()) << "a cancelled chooser gives no path";
+  ASSERT_EQ(gesehen.size(), 1u);
+  EXPECT_EQ(gesehen[0].wildcard, speichern ? kBlFilter : kGkFilter);
+  EXPECT_EQ(gesehen[0].oeffnen, !speichern);
+  EXPECT_EQ(gesehen[0].sichern, speichern);
+  EXPECT_EQ(gesehen[0].ueberschreiben, speichern);
+  modal_.unerwartet.clear();  // the chooser was expected here
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, PlattformWahlTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Bl" : "Gk";
+                         });
+
+}  // namespace
+}  // namespace zekomat::app::test
