@@ -276,6 +276,21 @@ TEST_F(Analyse, FieldThatNoLineHasClosesTheSearch) {
   }
 }
 
+TEST_F(Analyse, FieldEndingInColumn499HasItsSeparatorInTheLastBufferByte) {
+  // A line of exactly 500 characters: its NUL in column 500 is the separator
+  // of field 2, and its LF is a line of its own, whose tests find the 500
+  // characters' bytes behind its LF and NUL.
+  std::string zeile = "1234";
+  zeile.resize(490, ' ');
+  zeile += "3500000000\n";
+  ASSERT_EQ(zeile.size(), 501u);
+  EXPECT_EQ(Analysiere(zeile + zeile), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(Log(), In() + Ana(1, 0, 3, 4) + Ana(2, 490, 499, 500) + Ana(3, 999999, 0, 1) +
+                       Feld(1, 0, 3, 0, "1234") + Feld(2, 490, 499, 0, "3500000000") +
+                       Liste(0, 3, "1234") + Liste(490, 499, "3500000000"));
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(2)});
+}
+
 TEST_F(Analyse, CrLfSplitByTheReadBlockBoundaryIsOneLineEnd) {
   // Had the CR stayed in its line, field 2 would end one column further.
   const std::string inhalt = test::CrLfUeberBlockgrenze();

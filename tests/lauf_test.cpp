@@ -300,6 +300,11 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
   EXPECT_EQ(StarteMit("5500000      45000009999\n", nullptr), Ergebnis(LaufStatus::Fertig, 1));
   EXPECT_EQ(BlDatei(), "12.000000 49.637822\n");
   EXPECT_TRUE(Meldungen().empty());
+
+  // A record whose first column lies behind its last one gives no text.
+  engine_.tabelle().ersetze({Satz("Y", 0, 11), Satz("X", 19, 13)});
+  EXPECT_EQ(StarteMit("5500000      4500000\n", nullptr), Ergebnis(LaufStatus::Fertig, 1, 1, 1));
+  EXPECT_EQ(BlDatei(), "* *\n");
 }
 
 TEST_F(Lauf, WhiteSpaceInsideAFieldTextIsRemoved) {
