@@ -1,0 +1,189 @@
+// "Analyse" in the dialog: the message boxes in their order, the field list
+// it fills, and what a failed or stopped analysis leaves alone.
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "tests/app/dialoghilfe.h"
+
+namespace zekomat::app::test {
+namespace {
+
+// Four fields, numbers aligned right.
+const char kVierFelder[] =
+    "# Nr  Rechtswert   Hochwert    Höhe\n"
+    "1001  3500000.000  5500000.000  100.00\n"
+    "1002  3456789.123  5567890.456   50.25\n";
+
+// Field 4 holds a blank in its second data line.
+const char kBemerkung[] =
+    "# Nr   Rechtswert     Hochwert  Bemerkung  Art\n"
+    "1001      3500000      5500000  Kirchturm  A\n"
+    "1002  3456789.123  5567890.456  Mast Nord  B\n";
+
+// The number in the third line is one column wider: no separator after field 1.
+const char kVerschoben[] =
+    "# Nr  Rechtswert    Hochwert\n"
+    "1001 3500000.000 5500000.000\n"
+    "10021 3456789.123 5567890.456\n";
+
+const std::string kUeberlauf = "1 " + std::string(60, 'x') + " 2\n";
+
+using AnalyseTest = DialogTest;
+
+TEST_F(AnalyseTest, FileThatCannotBeOpened) {
+  const wxString pfad = wxString::FromUTF8((Ordner() / "fehlt.pp").u8string());
+  GkFeld().ChangeValue(pfad);
+  Druecke(res::IDC_ANALYSE);
+
+  // No caption of its own: the program's name, the executable's file name.
+  EXPECT_EQ(wxTheApp->GetAppName(), Programmname());
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{
+                              Box("konnte nicht eröffnet werden", Programmname(), wxOK | wxICON_NONE)}));
+  EXPECT_EQ(Dlg().m_sIN, pfad) << "the analysis reads the controls first";
+  EXPECT_EQ(Dlg().m_listFelder->GetColumnCount(), 0);
+  EXPECT_EQ(Dlg().engine().tabelle().feld_anzahl(), 0);
+  const std::vector<std::string> log = Zeilen(Log());
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2], "m_sIN=" + Utf8(pfad));
+}
+
+TEST_F(AnalyseTest, GoodFileFillsTheFieldList) {
+  // Umlauts in the file's name reach the file system as UTF-8.
+  const wxString pfad = Datei("Gauß-Krüger.pp", kVierFelder);
+  GkFeld().ChangeValue(pfad);
+  Druecke(res::IDC_ANALYSE);
+
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box("Die Punkteatei besteht aus 4 Felder.",
+                                                        "Ergebnis der Analyse",
+                                                        wxOK | wxICON_INFORMATION)}));
+  EXPECT_EQ(Spaltenkoepfe(), (std::vector<wxString>{"Position", "In Zeile 1", "Feld", "Format"}));
+  const int ausrichtung[] = {wxLIST_FORMAT_LEFT, wxLIST_FORMAT_CENTRE, wxLIST_FORMAT_LEFT,
+                             wxLIST_FORMAT_LEFT};
+  for (int s = 0; s < Dlg().m_listFelder->GetColumnCount(); ++s) {
+    wxListItem spalte;
+    spalte.SetMask(wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
+    Dlg().m_listFelder->GetColumn(s, spalte);
+    EXPECT_EQ(spalte.GetAlign(), ausrichtung[s]) << "column " << s;
+    EXPECT_EQ(spalte.GetWidth(), s == 1 ? 170 : 80) << "column " << s;
+  }
+  EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
+                                {"1", "1001", "Feld1", ""},
+                                {"2", "3500000.000", "Feld2", ""},
+                                {"3", "5500000.000", "Feld3", ""},
+                                {"4", "100.00", "Feld4", ""}}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "", "", ""}));
+
+  const std::vector<std::string> log = Zeilen(Log());
+  ASSERT_EQ(log.size(), 2u + 1 + 5 + 4 + 4) << Log();
+  EXPECT_EQ(log[2], "m_sIN=" + Utf8(pfad));
+  EXPECT_EQ(log[3], "ANA feld_amin[1]=0 feld_emax[1]=3 feld_tr[1]=4");
+  EXPECT_EQ(log[7], "ANA feld_amin[5]=999999 feld_emax[5]=0 feld_tr[5]=1");
+  EXPECT_EQ(log[11], "Feld 4 amin=32 emax=37 tr=38 err=0 feld[i]=100.00");
+  EXPECT_EQ(log[12], "Liste amin=0 emax=3 tr=4  feld=1001 format=");
+  EXPECT_EQ(log[15], "Liste amin=32 emax=37 tr=38  feld=100.00 format=");
+}
+
+TEST_F(AnalyseTest, SeparatorInsideAFieldIsReportedThenTheResult) {
+  GkFeld().ChangeValue(Datei("bemerkung.pp", kBemerkung));
+  Druecke(res::IDC_ANALYSE);
+
+  EXPECT_EQ(modal_.boxen,
+            (std::vector<Meldungsbox>{
+                Box("Innerhalb des Feldes4 von 33 bis 41  steht in Zeile 3 ein Trennzeichen!",
+                    "Trennzeichen im Feld", wxOK | wxICON_ERROR),
+                Box("Die Punkteatei besteht aus 5 Felder.\nFeld 4 enthält ein Trennzeichen.\n"
+                    "Es ist nur als Bemerkung geeignet!",
+                    "Ergebnis der Analyse", wxOK | wxICON_ERROR)}));
+  // The flagged field stays in the table and in the list.
+  EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
+                                {"1", "1001", "Feld1", ""},
+                                {"2", "    3500000", "Feld2", ""},
+                                {"3", "    5500000", "Feld3", ""},
+                                {"4", "Kirchturm", "Feld4", ""},
+                                {"5", "A", "Feld5", ""}}));
+  EXPECT_EQ(Log().find("Liste "), std::string::npos) << "no list lines when a field is flagged";
+}
+
+// The text of the first data line as the list shows it.
+struct FeldtextFall {
+  const char* name;
+  std::string datei;
+  const wchar_t* text;  // of field 2
+};
+
+class FeldtextTest : public DialogTest, public testing::WithParamInterface<FeldtextFall> {};
+
+TEST_P(FeldtextTest, ListShowsTheFieldText) {
+  GkFeld().ChangeValue(Datei("punkte.pp", GetParam().datei));
+  Druecke(res::IDC_ANALYSE);
+  ASSERT_EQ(modal_.boxen.size(), 1u);
+  EXPECT_EQ(modal_.boxen[0].titel, "Ergebnis der Analyse");
+  ASSERT_EQ(Dlg().m_listFelder->GetItemCount(), 2);
+  EXPECT_EQ(Dlg().m_listFelder->GetItemText(1, 1), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, FeldtextTest,
+    testing::Values(FeldtextFall{"Utf8", "1 M\xc3\xbchle\n2 Kirche\n", L"Mühle"},
+                    FeldtextFall{"Latin1", "1 M\xfchle\n2 Kirche\n", L"Mühle"},
+                    // The first data line ends inside the field.
+                    FeldtextFall{"ZeilenendeImFeld", "1 Ort\n2 Kirche\n", L"Ort"}),
+    [](const testing::TestParamInfo<FeldtextFall>& info) { return info.param.name; });
+
+// A second analysis that fails or stops leaves the list, the table and its
+// assignments as the first one left them.
+struct AbbruchFall {
+  const char* name;
+  std::optional<std::string> datei;  // none: the file does not exist
+  const char* text;
+  const char* titel;  // null: the program's name
+  long stil;
+};
+
+class AbbruchTest : public DialogTest, public testing::WithParamInterface<AbbruchFall> {};
+
+TEST_P(AbbruchTest, OldListAndAssignmentsStay) {
+  const AbbruchFall& fall = GetParam();
+  GkFeld().ChangeValue(Datei("gut.pp", kVierFelder));
+  Druecke(res::IDC_ANALYSE);
+  // Field 2 becomes the Rechtswert, as a click on its row does.
+  Zuweisung().SetSelection(1);
+  Dlg().m_listFelder->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                   wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  Dlg().OnNMClickFeldliste();
+  const auto zeilen = Listenzeilen();
+  ASSERT_EQ(zeilen.size(), 4u);
+  ASSERT_EQ(zeilen[1][3], "X");
+  modal_.boxen.clear();
+
+  const wxString pfad = fall.datei ? Datei("neu.pp", *fall.datei)
+                                   : wxString::FromUTF8((Ordner() / "fehlt.pp").u8string());
+  GkFeld().ChangeValue(pfad);
+  Druecke(res::IDC_ANALYSE);
+
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(
+                              fall.text, fall.titel ? wxString::FromUTF8(fall.titel) : Programmname(),
+                              fall.stil)}));
+  EXPECT_EQ(Listenzeilen(), zeilen);
+  EXPECT_EQ(Spaltenkoepfe().size(), 4u);
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", ""}));
+  EXPECT_EQ(Dlg().m_sIN, pfad);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AbbruchTest,
+    testing::Values(
+        AbbruchFall{"NichtEroeffnet", std::nullopt, "konnte nicht eröffnet werden", nullptr,
+                    wxOK | wxICON_NONE},
+        AbbruchFall{"KeinTrennzeichen", kVerschoben,
+                    "Nach Feld1 von 1 bis 5  steht in Zeile 2 kein Trennzeichen!\nAbbruch erfolgt!",
+                    "Kein Trennzeichen", wxOK | wxICON_ERROR},
+        AbbruchFall{"Ueberlauf", kUeberlauf,
+                    "Größe des Feldes 2 überschreitet die maximale Länge von 50!", "Überlauf",
+                    wxOK | wxICON_ERROR}),
+    [](const testing::TestParamInfo<AbbruchFall>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zekomat::app::test
