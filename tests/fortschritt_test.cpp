@@ -1,0 +1,95 @@
+// Progress reports during long analyses and runs, and cancelling them.
+#include <gtest/gtest.h>
+
+#include "testhilfe.h"
+
+namespace zekomat::test {
+namespace {
+
+// 40000 data lines: every pass asks twice whether to go on (after 16384 and
+// 32768 lines).
+std::string VielePunkte() {
+  std::string inhalt;
+  for (int i = 0; i < 40000; ++i) inhalt += "3500000 5500000\n";
+  return inhalt;
+}
+
+class Fortschrittsprotokoll : public Protokollant {
+ public:
+  bool weiter(const Fortschritt& stand) override {
+    staende.push_back(stand);
+    return abbruch_in_durchgang != stand.durchgang;
+  }
+  std::vector<Fortschritt> staende;
+  int abbruch_in_durchgang = -1;
+};
+
+class FortschrittTest : public testing::Test {
+ protected:
+  TempOrdner ordner_;
+  Fortschrittsprotokoll reporter_;
+  Engine engine_{reporter_};
+  std::string gk_ = ordner_ / "punkte.pp";
+  std::string bl_ = ordner_ / "punkte.bl";
+
+  void SetUp() override { SchreibeDatei(gk_, VielePunkte()); }
+
+  LaufErgebnis Starte() {
+    engine_.tabelle().setze_format(0, "X");
+    engine_.tabelle().setze_format(1, "Y");
+    return engine_.starte(gk_, [this] { return LaufZiel{bl_, nullptr, &kWGS84}; });
+  }
+};
+
+TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
+  ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
+  // Two fields: bounds and check passes of fields 1 and 2, the bounds pass
+  // of field 3; the short pass for the field texts reports nothing.
+  std::vector<int> durchgaenge;
+  for (const Fortschritt& s : reporter_.staende) {
+    durchgaenge.push_back(s.durchgang);
+    EXPECT_EQ(s.zeilen % 16384, 0);
+    EXPECT_EQ(s.groesse, 40000u * 16);
+    EXPECT_LE(s.gelesen, s.groesse);
+  }
+  EXPECT_EQ(durchgaenge, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+
+  reporter_.staende.clear();
+  EXPECT_EQ(Starte().status, LaufStatus::Fertig);
+  ASSERT_EQ(reporter_.staende.size(), 2u);
+  EXPECT_EQ(reporter_.staende[0].durchgang, 0);
+  EXPECT_EQ(reporter_.staende[1].zeilen, 32768);
+}
+
+TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
+  ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
+  engine_.tabelle().setze_format(0, "X");
+  const std::vector<FeldSatz> vorher = engine_.tabelle().feld_liste();
+  reporter_.meldungen.clear();
+
+  reporter_.abbruch_in_durchgang = 2;
+  EXPECT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgebrochen);
+  EXPECT_EQ(engine_.tabelle().feld_liste(), vorher);
+  ASSERT_EQ(reporter_.meldungen.size(), 1u);
+  EXPECT_EQ(reporter_.meldungen[0],
+            (Meldung{"Die Analyse wurde in Zeile 16384 abgebrochen.\n"
+                     "Die Feldliste bleibt unverändert.",
+                     "Abbruch", Symbol::Warnung}));
+}
+
+TEST_F(FortschrittTest, CancelledRunSaysAfterWhichLineItStopped) {
+  ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
+  reporter_.meldungen.clear();
+  reporter_.abbruch_in_durchgang = 0;
+  const LaufErgebnis ergebnis = Starte();
+  EXPECT_EQ(ergebnis.status, LaufStatus::Abgebrochen);
+  EXPECT_EQ(ergebnis.datenzeilen, 16383);
+  ASSERT_EQ(reporter_.meldungen.size(), 1u);
+  EXPECT_EQ(reporter_.meldungen[0],
+            (Meldung{"Die Umrechnung wurde nach Zeile 16383 abgebrochen.\n"
+                     "Die BL-Datei ist unvollständig.",
+                     "Abbruch", Symbol::Warnung}));
+}
+
+}  // namespace
+}  // namespace zekomat::test
