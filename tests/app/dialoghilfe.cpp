@@ -275,18 +275,6 @@ void DialogTest::KlickeKnopf(int id) {
   Pumpe(30);
 }
 
-wxWindow& DialogTest::Zeilenbereich() {
-  // The generic list control draws its rows in a child window below its
-  // header; item rectangles are given in that window's coordinates.
-  wxWindow* bereich = dlg_->m_listFelder;
-  for (wxWindow* kind : dlg_->m_listFelder->GetChildren()) {
-    if (wxString(kind->GetClassInfo()->GetClassName()) == "wxListMainWindow") return *kind;
-    if (bereich == dlg_->m_listFelder || kind->GetPosition().y > bereich->GetPosition().y)
-      bereich = kind;
-  }
-  return *bereich;
-}
-
 void DialogTest::KlickeZeile(int zeile, int modifikatoren) {
   wxListCtrl& liste = *dlg_->m_listFelder;
   liste.EnsureVisible(zeile);
@@ -298,13 +286,15 @@ void DialogTest::KlickeZeile(int zeile, int modifikatoren) {
 }
 
 void DialogTest::KlickeInListe(wxPoint punkt, int modifikatoren) {
-  wxWindow& bereich = Zeilenbereich();
-  const wxSize sichtbar = bereich.GetClientSize();
+  // Item rectangles of the generic list control are given in the control's
+  // client coordinates, its header included.
+  wxListCtrl& liste = *dlg_->m_listFelder;
+  const wxSize sichtbar = liste.GetClientSize();
   ASSERT_TRUE(punkt.x >= 0 && punkt.y >= 0 && punkt.x < sichtbar.x && punkt.y < sichtbar.y)
-      << "point " << punkt.x << "," << punkt.y << " lies outside the visible rows ("
+      << "point " << punkt.x << "," << punkt.y << " lies outside the list ("
       << sichtbar.x << "x" << sichtbar.y << ")";
   const int vorher = linke_tasten_los_;
-  Klicke(bereich.ClientToScreen(punkt), modifikatoren);
+  Klicke(liste.ClientToScreen(punkt), modifikatoren);
   EXPECT_TRUE(WarteBis([&] { return linke_tasten_los_ > vorher; }))
       << "the click did not reach the field list";
   Pumpe(60);  // the dialog handles the click after the mouse event

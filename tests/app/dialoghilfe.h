@@ -108,10 +108,8 @@ class DialogTest : public testing::Test {
   void KlickeKnopf(int id);
   // A real mouse click on row `zeile` of the field list, in its first column.
   void KlickeZeile(int zeile, int modifikatoren = 0);
-  // A real mouse click into the field list at a point of its row area.
-  void KlickeInListe(wxPoint punkt_im_zeilenbereich, int modifikatoren = 0);
-  // The window of the field list that holds the rows.
-  wxWindow& Zeilenbereich();
+  // A real mouse click into the field list at a point of its client area.
+  void KlickeInListe(wxPoint punkt, int modifikatoren = 0);
 
   // Runs the dialog modally; `aktion` is called once it is on screen. A
   // dialog still open after a few seconds is ended with kNotbremse.
