@@ -10,7 +10,6 @@
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
-#include <ctime>
 
 #include "app/vorlage.h"
 
@@ -176,14 +175,7 @@ void CZEKOMATDlg::UpdateData(bool bSaveAndValidate) {
 void CZEKOMATDlg::OeffneProtokoll() {
   TraceLog& log = engine_.log();
   if (log.offen() || !log.oeffne_im_profil()) return;
-  const std::time_t jetzt = std::time(nullptr);
-  std::tm ortszeit{};
-#if defined(_WIN32)
-  localtime_s(&ortszeit, &jetzt);
-#else
-  localtime_r(&jetzt, &ortszeit);
-#endif
-  log.schreibe_banner(ortszeit);
+  log.schreibe_banner(Ortszeit());
 }
 
 void CZEKOMATDlg::Beende(int code) {

@@ -2,7 +2,6 @@
 // call, exactly as the dialog's first "Analyse" does it, then optionally one
 // conversion run.
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -58,14 +57,7 @@ void DruckeFeldliste(const FeldTabelle& tabelle) {
 
 bool OeffneProtokoll(TraceLog& log, const std::string& pfad) {
   if (!log.oeffne(pfad)) return false;
-  const std::time_t jetzt = std::time(nullptr);
-  std::tm ortszeit{};
-#if defined(_WIN32)
-  localtime_s(&ortszeit, &jetzt);
-#else
-  localtime_r(&jetzt, &ortszeit);
-#endif
-  log.schreibe_banner(ortszeit);
+  log.schreibe_banner(Ortszeit());
   return true;
 }
 

@@ -21,6 +21,17 @@ constexpr const char* kBannerKopf =
 
 }  // namespace
 
+std::tm Ortszeit() {
+  const std::time_t jetzt = std::time(nullptr);
+  std::tm ortszeit{};
+#if defined(_WIN32)
+  localtime_s(&ortszeit, &jetzt);
+#else
+  localtime_r(&jetzt, &ortszeit);
+#endif
+  return ortszeit;
+}
+
 bool TraceLog::oeffne(const std::string& pfad) {
   schliesse();
   datei_ = std::fopen(pfad.c_str(), "w");

@@ -11,6 +11,9 @@
 
 namespace zekomat {
 
+// The local time now, for the banner.
+std::tm Ortszeit();
+
 class TraceLog {
  public:
   TraceLog() = default;
