@@ -33,9 +33,8 @@ enum class Schritt {
 
 class Spaltenanalyse {
  public:
-  Spaltenanalyse(GkLeser& leser, Zeilenpuffer& puffer, TraceLog& log,
-                 Reporter& reporter)
-      : leser_(leser), puffer_(puffer), log_(log), reporter_(reporter) {}
+  Spaltenanalyse(GkLeser& leser, TraceLog& log, Reporter& reporter)
+      : leser_(leser), log_(log), reporter_(reporter) {}
 
   // Field search, field texts and the new records; Weiter when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
@@ -53,7 +52,6 @@ class Spaltenanalyse {
   Schritt ende_des_durchgangs() const;
 
   GkLeser& leser_;
-  Zeilenpuffer& puffer_;
   TraceLog& log_;
   Reporter& reporter_;
 
@@ -69,7 +67,8 @@ class Spaltenanalyse {
 };
 
 bool Spaltenanalyse::lies_zeile(Fortschrittszaehler& zaehler) {
-  if (!leser_.lies_zeile(puffer_)) return false;
+  std::string_view stueck;
+  if (!leser_.naechste_zeile(stueck)) return false;
   if (zaehler.zeile()) return true;
   abbruchzeile_ = zaehler.zeilen();
   return false;
@@ -77,7 +76,7 @@ bool Spaltenanalyse::lies_zeile(Fortschrittszaehler& zaehler) {
 
 bool Spaltenanalyse::lies_datenzeile(Fortschrittszaehler& zaehler) {
   while (lies_zeile(zaehler))
-    if (!IstKommentar(puffer_.zeile())) return true;
+    if (!IstKommentar(leser_.c_zeile())) return true;
   return false;
 }
 
@@ -98,7 +97,7 @@ Schritt Spaltenanalyse::grenzlauf(int k) {
   leser_.zurueckspulen();
   Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
   while (lies_datenzeile(zaehler)) {
-    const std::string_view zeile = puffer_.zeile();
+    const std::string_view zeile = leser_.c_zeile();
     const int laenge = static_cast<int>(zeile.size());
     int anfang = vorher_tr;
     while (anfang < laenge && IstTrenner(zeile[anfang])) ++anfang;
@@ -140,16 +139,16 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
   long long zeilennummer = 0;
   while (lies_zeile(zaehler)) {
     ++zeilennummer;
-    if (IstKommentar(puffer_.zeile())) continue;
+    if (IstKommentar(leser_.c_zeile())) continue;
 
     int c = amin;
-    while (c <= emax && !zeigt_feld(puffer_[c])) ++c;
+    while (c <= emax && !zeigt_feld(leser_.spalte(c))) ++c;
     if (c <= emax && feld_err_[k] == 0) {
       int g = c;
-      while (g <= emax && !IstTrenner(puffer_[g])) ++g;
+      while (g <= emax && !IstTrenner(leser_.spalte(g))) ++g;
       int danach = g;
-      while (danach <= emax && IstTrenner(puffer_[danach])) ++danach;
-      const bool ende_am_trenner = zeilenende_trennt && IstZeilenende(puffer_[tr]);
+      while (danach <= emax && IstTrenner(leser_.spalte(danach))) ++danach;
+      const bool ende_am_trenner = zeilenende_trennt && IstZeilenende(leser_.spalte(tr));
       if (g <= emax && danach <= emax && !ende_am_trenner) {
         reporter_.melde({Formatiere("Innerhalb des Feldes%d von %d bis %d  steht "
                                     "in Zeile %lld ein Trennzeichen!",
@@ -159,7 +158,7 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
       }
     }
 
-    const char trenner = puffer_[tr];
+    const char trenner = leser_.spalte(tr);
     if (!IstTrenner(trenner) && !(zeilenende_trennt && IstZeilenende(trenner))) {
       reporter_.melde({Formatiere("Nach Feld%d von %d bis %d  steht in Zeile "
                                   "%lld kein Trennzeichen!\nAbbruch erfolgt!",
@@ -186,8 +185,8 @@ Schritt Spaltenanalyse::lies_feldtexte() {
       }
       std::string& text = feld_[i];
       text.clear();
-      for (int c = feld_amin_[i]; c <= feld_emax_[i] && puffer_[c] != '\0'; ++c)
-        text += puffer_[c];
+      for (int c = feld_amin_[i]; c <= feld_emax_[i] && leser_.spalte(c) != '\0'; ++c)
+        text += leser_.spalte(c);
       log_.zeile("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i,
                  feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i],
                  text.c_str());
@@ -231,14 +230,14 @@ std::string MarkierteFelder(const std::vector<FeldSatz>& saetze, int& anzahl) {
 
 AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
-  GkLeser leser;
+  GkLeser leser(&zeilenpuffer_);
   if (!leser.oeffne(gk_pfad)) {
     reporter_.melde(NichtEroeffnet());
     return AnalyseErgebnis::NichtGeoeffnet;
   }
 
   std::vector<FeldSatz> saetze;
-  Spaltenanalyse analyse(leser, zeilenpuffer_, log_, reporter_);
+  Spaltenanalyse analyse(leser, log_, reporter_);
   switch (analyse.fuehre_aus(saetze)) {
     case Schritt::Weiter:
       break;

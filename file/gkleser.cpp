@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -12,10 +13,31 @@ namespace {
 
 constexpr std::size_t kBlockgroesse = 1 << 20;  // bytes per read
 constexpr char kStrgZ = 0x1A;                   // ends a file read as text
+// Whether the bytes hold a CR, a Ctrl-Z or a NUL.
+bool HatSonderzeichen(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i strg_z = _mm_set1_epi8(kStrgZ);
+  const __m128i nul = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i treffer = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, strg_z)), _mm_cmpeq_epi8(b, nul));
+    if (_mm_movemask_epi8(treffer) != 0) return true;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == kStrgZ || p[i] == '\0') return true;
+  return false;
+}
 
 }  // namespace
 
-GkLeser::GkLeser() : puffer_(kBlockgroesse + kMaxZeilenstueck + 1) {}
+// The buffer holds a block, the unread rest before it, a CR carried over,
+// and room for reading a whole LF window behind the last byte.
+GkLeser::GkLeser(Zeilenpuffer* zeilenpuffer)
+    : puffer_(kBlockgroesse + kMaxZeilenstueck + 1 + detail::kFenster), zeilenpuffer_(zeilenpuffer) {}
 
 bool GkLeser::oeffne(const std::string& pfad) {
   schliesse();
@@ -39,18 +61,22 @@ bool GkLeser::oeffne(const std::string& pfad) {
 }
 
 void GkLeser::schliesse() {
+  gleiche_puffer_ab();
   if (datei_ != nullptr) std::fclose(datei_);
   datei_ = nullptr;
 }
 
 void GkLeser::zurueckspulen() {
+  gleiche_puffer_ab();
   if (datei_ != nullptr) {
     std::clearerr(datei_);
     std::fseek(datei_, 0, SEEK_SET);
   }
   pos_ = ende_ = 0;
+  lf_fenster_ = kKeinFenster;
+  stueck_anfang_ = stueck_laenge_ = 0;
   gelesen_ = 0;
-  cr_offen_ = dateiende_ = lesefehler_ = false;
+  cr_offen_ = dateiende_ = lesefehler_ = nul_im_puffer_ = false;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: the data ends at a
@@ -94,11 +120,15 @@ std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis,
 // False when nothing more can come.
 bool GkLeser::fuelle() {
   if (dateiende_ || datei_ == nullptr) return false;
+  // The pieces before pos_ are about to be overwritten.
+  sammle_bis_hier();
+  gleiche_puffer_ab();
   char* const p = puffer_.data();
   const std::size_t rest = ende_ - pos_;
   if (rest != 0 && pos_ != 0) std::memmove(p, p + pos_, rest);
   pos_ = 0;
   ende_ = rest;
+  sammel_anfang_ = 0;
 
   std::size_t neu_ab = rest;
   if (cr_offen_) {
@@ -111,38 +141,67 @@ bool GkLeser::fuelle() {
     if (std::ferror(datei_)) lesefehler_ = true;
     dateiende_ = true;
   }
-  ende_ = uebersetze(rest, neu_ab + gelesen, dateiende_);
+  // Most blocks hold no CR, Ctrl-Z or NUL at all: one scan tells.
+  if (HatSonderzeichen(p + rest, neu_ab + gelesen - rest)) {
+    ende_ = uebersetze(rest, neu_ab + gelesen, dateiende_);
+    nul_im_puffer_ = std::memchr(p, '\0', ende_) != nullptr;
+  } else {
+    ende_ = neu_ab + gelesen;
+    nul_im_puffer_ = std::memchr(p, '\0', rest) != nullptr;
+  }
+  lf_fenster_ = kKeinFenster;
   return ende_ > rest || !dateiende_;
 }
 
-bool GkLeser::naechste_zeile(std::string_view& zeile) {
-  for (;;) {
-    const char* const p = puffer_.data() + pos_;
-    const std::size_t verfuegbar = ende_ - pos_;
-    const std::size_t suchlaenge = std::min(verfuegbar, kMaxZeilenstueck);
-    if (const void* lf = std::memchr(p, '\n', suchlaenge)) {
-      const std::size_t laenge = static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1;
-      zeile = {p, laenge};
-      pos_ += laenge;
-      return true;
-    }
-    if (verfuegbar >= kMaxZeilenstueck || (dateiende_ && verfuegbar > 0)) {
-      zeile = {p, suchlaenge};  // a 500-byte piece, or the last line without LF
-      pos_ += suchlaenge;
-      return true;
-    }
-    if (!fuelle()) {
-      if (ende_ > pos_) continue;  // the last bytes, now that the end is known
-      return false;
-    }
-  }
-}
+
+
 
 bool GkLeser::lies_zeile(Zeilenpuffer& puffer) {
   std::string_view zeile;
   if (!naechste_zeile(zeile)) return false;
   puffer.speichere(zeile.data(), zeile.size());
   return true;
+}
+
+std::int64_t GkLeser::lies_stuecke(std::vector<char>& ziel, std::size_t hoechstens) {
+  sammler_ = &ziel;
+  sammel_anfang_ = pos_;
+  std::int64_t stuecke = 0;
+  std::string_view zeile;
+  while (ziel.size() + (pos_ - sammel_anfang_) < hoechstens && naechste_zeile(zeile)) ++stuecke;
+  sammle_bis_hier();
+  sammler_ = nullptr;
+  return stuecke;
+}
+
+void GkLeser::sammle_bis_hier() {
+  if (sammler_ == nullptr) return;
+  sammler_->insert(sammler_->end(), puffer_.data() + sammel_anfang_, puffer_.data() + pos_);
+  sammel_anfang_ = pos_;
+}
+
+std::string_view GkLeser::BisNul(const char* anfang, std::size_t laenge) {
+  if (const void* nul = std::memchr(anfang, '\0', laenge))
+    laenge = static_cast<std::size_t>(static_cast<const char*>(nul) - anfang);
+  return {anfang, laenge};
+}
+
+
+// A column behind the current piece's NUL: it shows the latest earlier
+// piece that reached it, or what the line buffer held before.
+char GkLeser::dahinter(std::size_t spalte) const {
+  for (std::size_t i = sichtbar_anzahl_; i-- > 0;) {
+    const Sichtbar& s = sichtbar_[i];
+    if (s.laenge > spalte) return puffer_[s.anfang + spalte];
+    if (s.laenge == spalte) return '\0';
+  }
+  return (*zeilenpuffer_)[spalte];
+}
+
+void GkLeser::gleiche_puffer_ab() {
+  for (std::size_t i = 0; i < sichtbar_anzahl_; ++i)
+    zeilenpuffer_->speichere(puffer_.data() + sichtbar_[i].anfang, sichtbar_[i].laenge);
+  sichtbar_anzahl_ = 0;
 }
 
 }  // namespace zekomat

@@ -44,11 +44,6 @@ std::size_t SchneideFeld(std::string_view zeile, const FeldSatz& satz, char* tex
   return n;
 }
 
-std::string_view BisNul(std::string_view zeile) {
-  const std::size_t nul = zeile.find('\0');
-  return nul == std::string_view::npos ? zeile : zeile.substr(0, nul);
-}
-
 // The BL stream: a file opened here, or a stream the caller keeps.
 class BlDatei {
  public:
@@ -99,7 +94,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   }
 
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
-  GkLeser leser;
+  GkLeser leser(&zeilenpuffer_);
   if (!leser.oeffne(gk_pfad)) {
     reporter_.melde(NichtEroeffnet());
     ergebnis.status = LaufStatus::GkNichtGeoeffnet;
@@ -136,8 +131,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
       abgebrochen = true;
       break;
     }
-    zeilenpuffer_.speichere(stueck.data(), stueck.size());
-    const std::string_view zeile = BisNul(stueck);
+    const std::string_view zeile = leser.c_zeile();
     if (IstKommentar(zeile)) continue;
 
     SchneideFeld(zeile, *zuweisung.rechtswert, xwert);
