@@ -32,6 +32,7 @@ const Option kRechtswert{"-x", "--rechtswert"};
 const Option kHochwert{"-y", "--hochwert"};
 const Option kEllipsoid{"-e", "--ellipsoid"};
 const Option kProtokoll{nullptr, "--protokoll"};
+const Option kThreads{"-j", "--threads"};
 
 // True if argumente[i] is the option; its value goes into `wert` (taken from
 // the next argument where needed, then i moves on).
@@ -103,6 +104,13 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
                       : "Die Option -e braucht ein Ellipsoid: GRS80, WGS84 oder Bessel.";
         return std::nullopt;
       }
+    } else if (PasstOption(kThreads, argumente, i, wert)) {
+      const std::optional<int> anzahl = wert ? LeseFeldnummer(*wert) : std::nullopt;
+      if (!anzahl) {
+        fehler = "Die Option -j braucht eine Anzahl von Threads (eine ganze Zahl ab 1).";
+        return std::nullopt;
+      }
+      aufruf.threads = static_cast<unsigned>(*anzahl);
     } else if (PasstOption(kProtokoll, argumente, i, wert)) {
       if (!wert || wert->empty()) {
         fehler = "Die Option --protokoll braucht einen Dateinamen.";
@@ -159,6 +167,7 @@ std::string Hilfetext(const std::string& p) {
          "  -e, --ellipsoid NAME  Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
          "                        Bessel: ohne Datumsübergang\n"
          "      --protokoll DATEI Ablaufprotokoll in DATEI schreiben\n"
+         "  -j, --threads N       mit N Threads umrechnen (Vorgabe: einer je Prozessorkern)\n"
          "  -h, --help            diese Hilfe\n"
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"

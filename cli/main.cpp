@@ -1,12 +1,19 @@
 // zekomat-cli: the ZEKOMAT engine as a batch tool. One column analysis per
 // call, exactly as the dialog's first "Analyse" does it, then optionally one
 // conversion run.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/aufruf.h"
 #include "file/engine.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace zekomat::cli {
 namespace {
@@ -30,21 +37,57 @@ std::string Programmname(const char* argv0) {
 
 // Messages go to stderr as "CAPTION: TEXT"; a message without a caption of
 // its own carries the program's name.
+// On a terminal, work that takes longer than a second shows a progress
+// line on stderr, overwritten in place and cleared before any message.
 class StderrReporter : public Reporter {
  public:
-  explicit StderrReporter(std::string programm) : programm_(std::move(programm)) {}
+  explicit StderrReporter(std::string programm)
+      : programm_(std::move(programm)), terminal_(IstTerminal(stderr)) {}
 
   void melde(const Meldung& meldung) override {
     if (meldung.symbol == Symbol::Information && !informationen_zeigen_) return;
+    raeume_auf();
     std::fprintf(stderr, "%s: %s\n", meldung.titel.value_or(programm_).c_str(),
                  meldung.text.c_str());
+  }
+
+  bool weiter(const Fortschritt& stand) override {
+    using namespace std::chrono;
+    if (!terminal_ || steady_clock::now() - start_ < seconds(1)) return true;
+    const int prozent =
+        stand.groesse > 0 ? static_cast<int>(100 * stand.gelesen / stand.groesse) : 0;
+    if (stand.durchgang > 0)
+      std::fprintf(stderr, "\rAnalyse, Durchgang %d: %3d %%", stand.durchgang, prozent);
+    else
+      std::fprintf(stderr, "\rUmrechnung: %3d %% (%lld Zeilen)", prozent,
+                   static_cast<long long>(stand.zeilen));
+    std::fflush(stderr);
+    zeile_sichtbar_ = true;
+    return true;
+  }
+
+  void raeume_auf() {
+    if (!zeile_sichtbar_) return;
+    std::fputs("\r\033[K", stderr);
+    zeile_sichtbar_ = false;
   }
   void zeige_informationen(bool ja) { informationen_zeigen_ = ja; }
   void fehler(const std::string& text) { melde({text, std::nullopt, Symbol::Fehler}); }
 
  private:
+  static bool IstTerminal(std::FILE* strom) {
+#if defined(_WIN32)
+    return _isatty(_fileno(strom)) != 0;
+#else
+    return isatty(fileno(strom)) != 0;
+#endif
+  }
+
   std::string programm_;
+  bool terminal_;
+  bool zeile_sichtbar_ = false;
   bool informationen_zeigen_ = true;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 void DruckeFeldliste(const FeldTabelle& tabelle) {
@@ -76,6 +119,7 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   const LaufZiel ziel{aufruf.bl_datei.value_or("-"),
                       aufruf.bl_datei ? nullptr : stdout, aufruf.ellipsoid};
   const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, [&] { return ziel; });
+  reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;
   return ergebnis.ungueltige_zeilen > 0 ? kZeilenMarkiert : kAllesUmgerechnet;
 }
@@ -98,6 +142,7 @@ int Hauptprogramm(int argc, char** argv) {
   }
 
   Engine engine(reporter);
+  if (aufruf->threads) engine.setze_threads(*aufruf->threads);
   if (aufruf->protokoll && !OeffneProtokoll(engine.log(), *aufruf->protokoll)) {
     reporter.fehler("Die Protokolldatei \"" + *aufruf->protokoll +
                     "\" konnte nicht angelegt werden.");
@@ -105,8 +150,9 @@ int Hauptprogramm(int argc, char** argv) {
   }
 
   reporter.zeige_informationen(!aufruf->umrechnen());
-  if (engine.analysiere(aufruf->gk_datei) != AnalyseErgebnis::Abgeschlossen)
-    return kFehler;
+  const AnalyseErgebnis analyse = engine.analysiere(aufruf->gk_datei);
+  reporter.raeume_auf();
+  if (analyse != AnalyseErgebnis::Abgeschlossen) return kFehler;
   if (!aufruf->umrechnen()) {
     DruckeFeldliste(engine.tabelle());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

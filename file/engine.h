@@ -52,11 +52,17 @@ struct LaufErgebnis {
 // reached through links or another relative path.
 bool IstDieselbeDatei(const std::string& a, const std::string& b);
 
+// One converting thread per processor core.
+unsigned StandardThreads();
+
 class Engine {
  public:
   explicit Engine(Reporter& reporter) : reporter_(reporter) {}
 
   FeldTabelle& tabelle() { return tabelle_; }
+  // Threads that convert in a run; 1 converts on the caller's thread.
+  void setze_threads(unsigned threads) { threads_ = threads > 0 ? threads : 1; }
+  unsigned threads() const { return threads_; }
   const Zeilenpuffer& zeilenpuffer() const { return zeilenpuffer_; }
   TraceLog& log() { return log_; }
 
@@ -74,6 +80,7 @@ class Engine {
   FeldTabelle tabelle_;
   Zeilenpuffer zeilenpuffer_;
   TraceLog log_;
+  unsigned threads_ = StandardThreads();
 };
 
 }  // namespace zekomat

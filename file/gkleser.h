@@ -99,6 +99,8 @@ class GkLeser {
   }
 
   bool lesefehler() const { return lesefehler_; }
+  // Every piece has been read.
+  bool am_ende() const { return dateiende_ && pos_ == ende_; }
   // Size of the file and bytes read from it so far, for progress.
   std::uint64_t groesse() const { return groesse_; }
   std::uint64_t gelesen() const { return gelesen_; }

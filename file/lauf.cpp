@@ -1,21 +1,19 @@
 // Conversion run: every data line of the GK file gives one BL line,
 // longitude then latitude in decimal degrees.
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "file/engine.h"
 #include "file/formatiere.h"
-#include "file/fortschritt.h"
 #include "file/gkleser.h"
+#include "file/stapel.h"
 
 namespace zekomat {
 namespace {
 
 constexpr std::size_t kAusgabepuffer = 1 << 20;
-
-bool IstLeerraum(char c) {  // isspace of the "C" locale
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
 
 // The records that carry the Rechtswert ("X") and the Hochwert ("Y"); when
 // several carry the same label, the last one in field order counts.
@@ -31,17 +29,6 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
     if (satz.format == "Y") z.hochwert = &satz;
   }
   return z;
-}
-
-// A field's text in the line (the bytes before its NUL), columns amin..emax,
-// with every white-space character removed. `text` has room for a whole line.
-std::size_t SchneideFeld(std::string_view zeile, const FeldSatz& satz, char* text) {
-  std::size_t n = 0;
-  const std::size_t ende = std::min(zeile.size(), static_cast<std::size_t>(satz.emax) + 1);
-  for (std::size_t c = static_cast<std::size_t>(satz.amin); c < ende; ++c)
-    if (!IstLeerraum(zeile[c])) text[n++] = zeile[c];
-  text[n] = '\0';
-  return n;
 }
 
 // The BL stream: a file opened here, or a stream the caller keeps.
@@ -74,6 +61,11 @@ class BlDatei {
 };
 
 }  // namespace
+
+unsigned StandardThreads() {
+  const unsigned kerne = std::thread::hardware_concurrency();
+  return kerne > 0 ? kerne : 1;
+}
 
 bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -116,43 +108,41 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
     return ergebnis;
   }
 
-  char xwert[kZeilenpufferGroesse];
-  char ywert[kZeilenpufferGroesse];
-  Gradtext breite;
-  Gradtext laenge;
-  char blzeile[2 * sizeof breite.zeichen + 2];
+  // Blocks of line pieces go through the converting threads and come back
+  // in file order; between blocks the user may cancel.
+  Umrechnungsauftrag auftrag{zuweisung.rechtswert, zuweisung.hochwert, ziel.ellipsoid,
+                             log_.offen()};
+  Stapelband band(threads_, auftrag);
   bool schreibfehler = false;
   bool abgebrochen = false;
-  Fortschrittszaehler fortschritt(reporter_, leser, 0);
-  std::int64_t zeilenzaehler = 0;
-  std::string_view stueck;
-  for (; !schreibfehler && leser.naechste_zeile(stueck); ++zeilenzaehler) {
-    if (!fortschritt.zeile()) {
-      abgebrochen = true;
-      break;
+  bool dateiende = false;
+  std::int64_t gelesene_zeilen = 0;
+  std::int64_t geschriebene_zeilen = 0;
+  while (!schreibfehler && !abgebrochen) {
+    while (!dateiende && band.hat_platz()) {
+      Stapel& stapel = band.zu_fuellen();
+      stapel.gk.clear();
+      stapel.erste_zeile = gelesene_zeilen;
+      stapel.stuecke = leser.lies_stuecke(stapel.gk, kStapelgroesse);
+      dateiende = stapel.stuecke == 0;
+      if (dateiende) break;
+      gelesene_zeilen += stapel.stuecke;
+      band.gib_ab();
     }
-    const std::string_view zeile = leser.c_zeile();
-    if (IstKommentar(zeile)) continue;
+    if (band.leer()) break;
 
-    SchneideFeld(zeile, *zuweisung.rechtswert, xwert);
-    SchneideFeld(zeile, *zuweisung.hochwert, ywert);
-    log_.zeile("GK-Zeile=%lld xwert=%s ywert=%s\n",
-               static_cast<long long>(zeilenzaehler), xwert, ywert);
-    if (!Umrechnung(xwert, ywert, ziel.ellipsoid, breite, laenge)) {
-      if (ergebnis.ungueltige_zeilen++ == 0) ergebnis.erste_ungueltige = zeilenzaehler + 1;
-    }
-    log_.zeile("BL-Zeile=%lld xwert=%.*s ywert=%.*s\n",
-               static_cast<long long>(zeilenzaehler), static_cast<int>(breite.laenge),
-               breite.zeichen, static_cast<int>(laenge.laenge), laenge.zeichen);
-
-    std::size_t n = 0;
-    for (const std::string_view teil : {laenge.sicht(), std::string_view(" "),
-                                        breite.sicht(), std::string_view("\n")}) {
-      teil.copy(blzeile + n, teil.size());
-      n += teil.size();
-    }
-    schreibfehler = !bl.schreibe(blzeile, n);
-    ++ergebnis.datenzeilen;
+    const Stapel& stapel = band.aeltestes_ergebnis();
+    log_.schreibe(stapel.trace.data(), stapel.trace.size());
+    schreibfehler = !bl.schreibe(stapel.bl.data(), stapel.bl.size());
+    ergebnis.datenzeilen += stapel.datenzeilen;
+    if (stapel.ungueltige > 0 && ergebnis.ungueltige_zeilen == 0)
+      ergebnis.erste_ungueltige = stapel.erste_ungueltige;
+    ergebnis.ungueltige_zeilen += stapel.ungueltige;
+    geschriebene_zeilen = stapel.erste_zeile + stapel.stuecke;
+    band.gib_zurueck();
+    const bool alles_geschrieben = band.leer() && leser.am_ende();
+    abgebrochen = !alles_geschrieben &&
+                  !reporter_.weiter({0, geschriebene_zeilen, leser.gelesen(), leser.groesse()});
   }
 
   const bool lesefehler = leser.lesefehler();
@@ -163,7 +153,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   if (abgebrochen) {
     reporter_.melde({Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n"
                                 "Die BL-Datei ist unvollständig.",
-                                static_cast<long long>(zeilenzaehler)),
+                                static_cast<long long>(geschriebene_zeilen)),
                      "Abbruch", Symbol::Warnung});
     ergebnis.status = LaufStatus::Abgebrochen;
   } else if (lesefehler) {

@@ -6,11 +6,13 @@
 namespace zekomat::test {
 namespace {
 
-// 40000 data lines: every pass asks twice whether to go on (after 16384 and
-// 32768 lines).
+// 100000 data lines of 16 bytes: each pass of the analysis asks every 16384
+// lines whether to go on; the run asks between its blocks of 1 MiB, that is
+// after 65536 lines.
+constexpr int kPunkte = 100000;
 std::string VielePunkte() {
   std::string inhalt;
-  for (int i = 0; i < 40000; ++i) inhalt += "3500000 5500000\n";
+  for (int i = 0; i < kPunkte; ++i) inhalt += "3500000 5500000\n";
   return inhalt;
 }
 
@@ -49,16 +51,18 @@ TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
   for (const Fortschritt& s : reporter_.staende) {
     durchgaenge.push_back(s.durchgang);
     EXPECT_EQ(s.zeilen % 16384, 0);
-    EXPECT_EQ(s.groesse, 40000u * 16);
+    EXPECT_EQ(s.groesse, kPunkte * 16u);
     EXPECT_LE(s.gelesen, s.groesse);
   }
-  EXPECT_EQ(durchgaenge, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+  std::vector<int> erwartet;
+  for (int durchgang = 1; durchgang <= 5; ++durchgang) erwartet.insert(erwartet.end(), 6, durchgang);
+  EXPECT_EQ(durchgaenge, erwartet);
 
   reporter_.staende.clear();
   EXPECT_EQ(Starte().status, LaufStatus::Fertig);
-  ASSERT_EQ(reporter_.staende.size(), 2u);
+  ASSERT_EQ(reporter_.staende.size(), 1u);
   EXPECT_EQ(reporter_.staende[0].durchgang, 0);
-  EXPECT_EQ(reporter_.staende[1].zeilen, 32768);
+  EXPECT_EQ(reporter_.staende[0].zeilen, 65536);
 }
 
 TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
@@ -83,10 +87,10 @@ TEST_F(FortschrittTest, CancelledRunSaysAfterWhichLineItStopped) {
   reporter_.abbruch_in_durchgang = 0;
   const LaufErgebnis ergebnis = Starte();
   EXPECT_EQ(ergebnis.status, LaufStatus::Abgebrochen);
-  EXPECT_EQ(ergebnis.datenzeilen, 16383);
+  EXPECT_EQ(ergebnis.datenzeilen, 65536);
   ASSERT_EQ(reporter_.meldungen.size(), 1u);
   EXPECT_EQ(reporter_.meldungen[0],
-            (Meldung{"Die Umrechnung wurde nach Zeile 16383 abgebrochen.\n"
+            (Meldung{"Die Umrechnung wurde nach Zeile 65536 abgebrochen.\n"
                      "Die BL-Datei ist unvollständig.",
                      "Abbruch", Symbol::Warnung}));
 }

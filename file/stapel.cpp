@@ -1,0 +1,134 @@
+#include "file/stapel.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "file/gkleser.h"
+
+namespace zekomat {
+namespace {
+
+bool IstLeerraum(char c) {  // isspace of the "C" locale
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A field's text in the line (the bytes before its NUL), columns amin..emax,
+// with every white-space character removed. `text` has room for a whole line.
+std::string_view SchneideFeld(std::string_view zeile, const FeldSatz& satz, char* text) {
+  std::size_t n = 0;
+  const std::size_t ende = std::min(zeile.size(), static_cast<std::size_t>(satz.emax) + 1);
+  for (std::size_t c = static_cast<std::size_t>(satz.amin); c < ende; ++c)
+    if (!IstLeerraum(zeile[c])) text[n++] = zeile[c];
+  return {text, n};
+}
+
+void HaengeAn(std::string& ziel, std::int64_t zahl) {
+  char text[24];
+  const auto ergebnis = std::to_chars(text, text + sizeof text, zahl);
+  ziel.append(text, ergebnis.ptr);
+}
+
+// "GK-Zeile=%d xwert=%s ywert=%s\n" and its BL-Zeile twin.
+void TraceZeile(std::string& ziel, const char* art, std::int64_t zeile,
+                std::string_view xwert, std::string_view ywert) {
+  ziel += art;
+  HaengeAn(ziel, zeile);
+  ziel += " xwert=";
+  ziel += xwert;
+  ziel += " ywert=";
+  ziel += ywert;
+  ziel += '\n';
+}
+
+}  // namespace
+
+void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
+  stapel.bl.clear();
+  stapel.trace.clear();
+  stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
+
+  char xwert[kZeilenpufferGroesse];
+  char ywert[kZeilenpufferGroesse];
+  Gradtext breite;
+  Gradtext laenge;
+  const char* const anfang = stapel.gk.data();
+  const std::size_t groesse = stapel.gk.size();
+  const bool mit_nul = std::memchr(anfang, '\0', groesse) != nullptr;
+  std::int64_t zeile = stapel.erste_zeile;
+  for (std::size_t pos = 0; pos < groesse; ++zeile) {
+    const std::size_t stueck = StueckLaenge(anfang + pos, groesse - pos);
+    std::string_view c_zeile(anfang + pos, stueck);
+    pos += stueck;
+    if (mit_nul) c_zeile = c_zeile.substr(0, c_zeile.find('\0'));
+    if (IstKommentar(c_zeile)) continue;
+
+    const std::string_view x = SchneideFeld(c_zeile, *auftrag.rechtswert, xwert);
+    const std::string_view y = SchneideFeld(c_zeile, *auftrag.hochwert, ywert);
+    if (auftrag.mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeile, x, y);
+    if (!Umrechnung(x, y, auftrag.ellipsoid, breite, laenge) && stapel.ungueltige++ == 0)
+      stapel.erste_ungueltige = zeile + 1;
+    if (auftrag.mit_trace)
+      TraceZeile(stapel.trace, "BL-Zeile=", zeile, breite.sicht(), laenge.sicht());
+
+    stapel.bl += laenge.sicht();
+    stapel.bl += ' ';
+    stapel.bl += breite.sicht();
+    stapel.bl += '\n';
+    ++stapel.datenzeilen;
+  }
+}
+
+// Two blocks per thread keep every worker busy while the caller writes.
+Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
+    : auftrag_(auftrag), stapel_(threads > 1 ? 2 * threads : 1), fertig_(stapel_.size(), 0) {
+  if (threads > 1)
+    for (unsigned i = 0; i < threads; ++i) arbeiter_.emplace_back(&Stapelband::arbeite, this);
+}
+
+Stapelband::~Stapelband() {
+  {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    aufhoeren_ = true;
+  }
+  arbeit_da_.notify_all();
+  for (std::thread& t : arbeiter_) t.join();
+}
+
+void Stapelband::gib_ab() {
+  if (arbeiter_.empty()) {
+    WandleUm(zu_fuellen(), auftrag_);
+    ++kopf_;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    fertig_[kopf_ % stapel_.size()] = 0;
+    ++kopf_;
+  }
+  arbeit_da_.notify_one();
+}
+
+Stapel& Stapelband::aeltestes_ergebnis() {
+  const std::size_t platz = schwanz_ % stapel_.size();
+  if (!arbeiter_.empty()) {
+    std::unique_lock<std::mutex> sperre(mutex_);
+    ergebnis_da_.wait(sperre, [&] { return fertig_[platz] != 0; });
+  }
+  return stapel_[platz];
+}
+
+void Stapelband::arbeite() {
+  std::unique_lock<std::mutex> sperre(mutex_);
+  for (;;) {
+    arbeit_da_.wait(sperre, [&] { return aufhoeren_ || vergeben_ < kopf_; });
+    if (aufhoeren_) return;
+    const std::size_t platz = vergeben_++ % stapel_.size();
+    sperre.unlock();
+    WandleUm(stapel_[platz], auftrag_);
+    sperre.lock();
+    fertig_[platz] = 1;
+    ergebnis_da_.notify_all();
+  }
+}
+
+}  // namespace zekomat

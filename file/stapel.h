@@ -1,0 +1,79 @@
+// The conversion of the data lines, a block of line pieces at a time, so
+// that blocks can be converted side by side on several threads and written
+// in their order.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/core.h"
+#include "table/feldtabelle.h"
+
+namespace zekomat {
+
+// What every data line is converted with.
+struct Umrechnungsauftrag {
+  const FeldSatz* rechtswert = nullptr;  // the record labelled "X"
+  const FeldSatz* hochwert = nullptr;    // the record labelled "Y"
+  const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
+  bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
+};
+
+// A block of whole line pieces of the GK file, as the reader cut them, and
+// what their conversion gives.
+struct Stapel {
+  std::vector<char> gk;
+  std::int64_t erste_zeile = 0;  // line counter of the first piece
+  std::int64_t stuecke = 0;
+
+  std::string bl;     // one line per data line
+  std::string trace;  // the trace lines of the data lines
+  std::int64_t datenzeilen = 0;
+  std::int64_t ungueltige = 0;
+  std::int64_t erste_ungueltige = 0;  // 1-based line number, 0 if none
+};
+
+// Converts every data line of the block; comment lines give nothing.
+void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag);
+
+// A ring of blocks: the caller fills them in file order, worker threads
+// convert them, and the caller takes the results back in the same order.
+// With one thread the caller's own thread converts each block as it comes.
+class Stapelband {
+ public:
+  Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag);
+  ~Stapelband();
+  Stapelband(const Stapelband&) = delete;
+  Stapelband& operator=(const Stapelband&) = delete;
+
+  bool hat_platz() const { return kopf_ - schwanz_ < stapel_.size(); }
+  bool leer() const { return kopf_ == schwanz_; }
+  // The next block to fill (only while hat_platz()), and handing it on.
+  Stapel& zu_fuellen() { return stapel_[kopf_ % stapel_.size()]; }
+  void gib_ab();
+  // The oldest block handed on, once converted (only while !leer()), and
+  // giving it back for filling.
+  Stapel& aeltestes_ergebnis();
+  void gib_zurueck() { ++schwanz_; }
+
+ private:
+  void arbeite();
+
+  const Umrechnungsauftrag auftrag_;
+  std::vector<Stapel> stapel_;
+  std::vector<char> fertig_;  // per ring place: converted
+  std::size_t kopf_ = 0;      // blocks handed on
+  std::size_t schwanz_ = 0;   // blocks given back
+  std::size_t vergeben_ = 0;  // blocks taken by a worker
+  bool aufhoeren_ = false;
+  std::mutex mutex_;
+  std::condition_variable arbeit_da_;
+  std::condition_variable ergebnis_da_;
+  std::vector<std::thread> arbeiter_;
+};
+
+}  // namespace zekomat
