@@ -1,5 +1,7 @@
 // The per-point conversion entry: coordinate texts in, degree texts out.
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,11 +16,6 @@ bool IstLeerraum(char c) {  // isspace of the "C" locale
 }
 bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
 
-// Index behind the digits that start at i.
-std::size_t UeberZiffern(std::string_view s, std::size_t i) {
-  while (i < s.size() && IstZiffer(s[i])) ++i;
-  return i;
-}
 
 const char kUngueltig[] = "*";
 
@@ -27,45 +24,105 @@ void SchreibeUngueltig(Gradtext& text) {
   text.laenge = 1;
 }
 
+// "%.6f" of a finite value below 2^63 millionths, by exact integer
+// arithmetic: the value is m * 2^e, so its millionths are m * 10^6 * 2^e,
+// rounded to the nearest integer and to even on a tie, as printf rounds.
+// False for larger values.
+bool SchreibeMikrograd(double grad, Gradtext& text) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 u128;
+  constexpr std::uint64_t kMillion = 1000000;
+  const double betrag = std::fabs(grad);
+  if (!(betrag < 9.2e12)) return false;
+  // betrag = mantisse / 2^verschiebung, from the bits of the double; a
+  // subnormal value is far below half a millionth.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &betrag, sizeof bits);
+  const int exponent_bits = static_cast<int>(bits >> 52);
+  const std::uint64_t mantisse = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int verschiebung = exponent_bits == 0 ? 1075 : 1075 - exponent_bits;  // at least 9 here
+  const u128 zaehler = static_cast<u128>(mantisse) * kMillion;
+  std::uint64_t mikro = 0;
+  if (verschiebung < 74) {  // else the value is below half a millionth
+    const u128 ganz = zaehler >> verschiebung;
+    const u128 rest = zaehler - (ganz << verschiebung);
+    const u128 haelfte = static_cast<u128>(1) << (verschiebung - 1);
+    mikro = static_cast<std::uint64_t>(ganz);
+    if (rest > haelfte || (rest == haelfte && (mikro & 1) != 0)) ++mikro;
+  }
+  char* p = text.zeichen;
+  if (std::signbit(grad)) *p++ = '-';
+  const auto ergebnis = std::to_chars(p, text.zeichen + sizeof text.zeichen, mikro / kMillion);
+  p = ergebnis.ptr;
+  *p++ = '.';
+  std::uint64_t nachkomma = mikro % kMillion;
+  for (int i = 5; i >= 0; --i, nachkomma /= 10) p[i] = static_cast<char>('0' + nachkomma % 10);
+  text.laenge = static_cast<std::size_t>(p + 6 - text.zeichen);
+  return true;
+#else
+  (void)grad;
+  (void)text;
+  return false;
+#endif
+}
+
 }  // namespace
 
 std::optional<double> LeseZahl(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IstLeerraum(text[i])) ++i;
-  // One sign at most; from_chars takes a '-' but no '+', so the number handed
-  // to it starts behind a '+'.
-  const bool plus = i < text.size() && text[i] == '+';
-  if (plus) ++i;
-  const std::size_t anfang = i;
-  if (!plus && i < text.size() && text[i] == '-') ++i;
+  constexpr std::uint64_t kGenau = std::uint64_t{1} << 53;
+  static constexpr double kZehnhoch[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text.data();
+  const char* const ende = p + text.size();
+  while (p < ende && IstLeerraum(*p)) ++p;
+  // One sign at most; from_chars takes a '-' but no '+'.
+  const char* const anfang = p < ende && *p == '+' ? p + 1 : p;
+  const bool negativ = p < ende && *p == '-';
+  p = anfang + (negativ ? 1 : 0);
 
   // Mantissa: digits, optionally a point and more digits; one digit at least.
-  std::size_t ende = UeberZiffern(text, i);
-  bool hat_ziffer = ende > i;
-  if (ende < text.size() && text[ende] == '.') {
-    const std::size_t bruch_ende = UeberZiffern(text, ende + 1);
-    hat_ziffer = hat_ziffer || bruch_ende > ende + 1;
-    ende = bruch_ende;
+  // Its digits, read as an integer of at most 2^53, and a power of ten of at
+  // most 22 are exact doubles, so their quotient is the correctly rounded
+  // value, as from_chars would give it.
+  std::uint64_t ziffern = 0;
+  bool genau = true;
+  int stellen = 0;
+  int nachkomma = 0;
+  const auto lies_ziffern = [&](int& zaehler) {
+    for (; p < ende && IstZiffer(*p); ++p, ++zaehler) {
+      genau = genau && ziffern <= (kGenau - 9) / 10;
+      if (genau) ziffern = ziffern * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  };
+  lies_ziffern(stellen);
+  if (p < ende && *p == '.') {
+    ++p;
+    lies_ziffern(nachkomma);
   }
-  if (!hat_ziffer) return std::nullopt;
+  if (stellen + nachkomma == 0) return std::nullopt;
 
   // Exponent, only where at least one digit follows "e" and its sign.
-  if (ende < text.size() && (text[ende] == 'e' || text[ende] == 'E')) {
-    std::size_t e = ende + 1;
-    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-    const std::size_t e_ende = UeberZiffern(text, e);
-    if (e_ende > e) ende = e_ende;
+  bool exponent = false;
+  if (p < ende && (*p == 'e' || *p == 'E')) {
+    const char* e = p + 1;
+    if (e < ende && (*e == '+' || *e == '-')) ++e;
+    const char* e_ende = e;
+    while (e_ende < ende && IstZiffer(*e_ende)) ++e_ende;
+    exponent = e_ende > e;
+    if (exponent) p = e_ende;
+  }
+  if (genau && !exponent && nachkomma <= 22) {
+    const double betrag = static_cast<double>(ziffern) / kZehnhoch[nachkomma];
+    return negativ ? -betrag : betrag;
   }
 
-  const char* erstes = text.data() + anfang;
-  const char* letztes = text.data() + ende;
   double wert = 0;
-  const auto [ptr, ec] =
-      std::from_chars(erstes, letztes, wert, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(anfang, p, wert, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // Overflow and underflow give what strtod gives: +-HUGE_VAL or the
     // nearest tiny value.
-    const std::string kopie(erstes, letztes);
+    const std::string kopie(anfang, p);
     return std::strtod(kopie.c_str(), nullptr);
   }
   return wert;
@@ -76,6 +133,7 @@ bool FormatiereGrad(double grad, Gradtext& text) {
     SchreibeUngueltig(text);
     return false;
   }
+  if (SchreibeMikrograd(grad, text)) return true;
   const auto ergebnis =
       std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, grad,
                     std::chars_format::fixed, 6);

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Speed comparison in one run: zekomat-cli with one thread and with all
+# cores against PROJ's cs2cs on the same 1,000,000-point file; the column
+# analysis against plain reading passes; peak memory; and the proof that the
+# 10,000,000-point BL file is the same from one thread, from all cores and
+# from the straightforward run.
+#
+#   bench/vergleich.sh            (WIEDERHOLUNGEN=5 bench/vergleich.sh for more runs)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+
+ZEKOMAT_PACKAGES+=(proj-bin time bc)
+zekomat_install_packages
+zekomat_build
+
+WIEDERHOLUNGEN=${WIEDERHOLUNGEN:-3}
+DATEN="$ZEKOMAT_ROOT/bench/data"
+CLI="$ZEKOMAT_BUILD/cli/zekomat-cli"
+REFERENZ="$ZEKOMAT_BUILD/bench/zekomat-referenz"
+KERNE=$(nproc)
+ARBEIT=$(mktemp -d)
+trap 'rm -rf "$ARBEIT"' EXIT
+mkdir -p "$DATEN"
+
+for punkte in 1000000 10000000; do
+  datei="$DATEN/punkte-$punkte.pp"
+  [[ -f $datei ]] || "$ZEKOMAT_BUILD/bench/zekomat-punktdatei" "$punkte" "$datei"
+done
+P1M="$DATEN/punkte-1000000.pp"
+P10M="$DATEN/punkte-10000000.pp"
+
+# cs2cs converts one zone at a time: the points of each zone as "x y" lines.
+awk -v ordner="$ARBEIT" 'NR > 1 { print $2, $3 > (ordner "/zone" int($2 / 1000000) ".txt") }' "$P1M"
+cat > "$ARBEIT/cs2cs.sh" <<SKRIPT
+for zone in 2 3 4 5; do
+  cs2cs -f %.6f +proj=tmerc +lat_0=0 +lon_0=\$((3 * zone)) +k=1 +x_0=\$((zone * 1000000 + 500000)) \\
+    +y_0=0 +ellps=bessel +towgs84=591.28,81.35,396.39,1.477,-0.0736,-1.458,9.82 +units=m +no_defs \\
+    +to +proj=longlat +datum=WGS84 +no_defs "$ARBEIT/zone\$zone.txt"
+done
+SKRIPT
+
+# messe NAME COMMAND...: the fastest of the repetitions (wall clock seconds)
+# and the largest peak memory (KiB), into ZEIT[NAME] and SPEICHER[NAME].
+declare -A ZEIT SPEICHER
+messe() {
+  local name=$1 beste="" meiste=0 i anfang dauer rss
+  shift
+  for ((i = 0; i < WIEDERHOLUNGEN; i++)); do
+    anfang=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$ARBEIT/rss" "$@" > "$ARBEIT/ausgabe" 2> /dev/null
+    dauer=$(echo "$EPOCHREALTIME - $anfang" | bc -l)
+    rss=$(tail -n 1 "$ARBEIT/rss")
+    if [[ -z $beste ]] || (( $(echo "$dauer < $beste" | bc -l) )); then beste=$dauer; fi
+    (( rss > meiste )) && meiste=$rss
+  done
+  ZEIT[$name]=$beste
+  SPEICHER[$name]=$meiste
+}
+rate() { echo "$1 / ${ZEIT[$2]}" | bc -l; }
+
+echo "Machine: $KERNE cores; $WIEDERHOLUNGEN repetitions, fastest counts."
+echo
+messe cs2cs bash "$ARBEIT/cs2cs.sh"
+messe cli1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/eins.bl"
+messe cliN "$CLI" -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/alle.bl"
+
+r_cs=$(rate 1000000 cs2cs)
+r_1=$(rate 1000000 cli1)
+r_n=$(rate 1000000 cliN)
+echo "1,000,000 points, GK (Bessel) -> WGS84, whole call (zekomat-cli: analysis and run)"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs (4 zones)" "${ZEIT[cs2cs]}" "$r_cs" "${SPEICHER[cs2cs]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[cli1]}" "$r_1" "${SPEICHER[cli1]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[cliN]}" "$r_n" "${SPEICHER[cliN]}"
+printf "  one thread / cs2cs:   %5.2f   (goal at least 4.5)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
+printf "  all cores / cs2cs:    %5.2f   (goal at least 8)\n" "$(echo "$r_n / $r_cs" | bc -l)"
+printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" "$(echo "$r_n / $r_1" | bc -l)"
+echo
+
+messe lesen "$REFERENZ" --zeilen "$P10M"
+messe analyse "$CLI" "$P10M"
+messe gross1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-eins.bl"
+messe grossN "$CLI" -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-alle.bl"
+echo "10,000,000 points"
+printf "  %-30s %8.3f s\n" "plain fgets pass" "${ZEIT[lesen]}"
+printf "  %-30s %8.3f s = %.2f plain passes (goal at most 5) %8d KiB peak\n" "column analysis (4 fields)" \
+  "${ZEIT[analyse]}" "$(echo "${ZEIT[analyse]} / ${ZEIT[lesen]}" | bc -l)" "${SPEICHER[analyse]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[gross1]}" \
+  "$(rate 10000000 gross1)" "${SPEICHER[gross1]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak (goal at most 65536)\n" "zekomat-cli ($KERNE threads)" \
+  "${ZEIT[grossN]}" "$(rate 10000000 grossN)" "${SPEICHER[grossN]}"
+
+"$REFERENZ" -x 2 -y 3 WGS84 "$P10M" "$ARBEIT/gross-referenz.bl"
+summen=$(sha256sum "$ARBEIT/gross-eins.bl" "$ARBEIT/gross-alle.bl" "$ARBEIT/gross-referenz.bl" | cut -d' ' -f1 | sort -u)
+if [[ $(wc -l <<< "$summen") -eq 1 ]]; then
+  echo "  BL files of one thread, all cores and the straightforward run: identical ($summen)"
+else
+  echo "  BL files DIFFER:"; sha256sum "$ARBEIT"/gross-*.bl
+  exit 1
+fi
