@@ -5,6 +5,7 @@
 
 
 #if !defined(_WIN32)
+#include <sys/mman.h>
 #include <sys/stat.h>
 #endif
 
@@ -37,7 +38,9 @@ bool HatSonderzeichen(const char* p, std::size_t n) {
 // The buffer holds a block, the unread rest before it, a CR carried over,
 // and room for reading a whole LF window behind the last byte.
 GkLeser::GkLeser(Zeilenpuffer* zeilenpuffer)
-    : puffer_(kBlockgroesse + kMaxZeilenstueck + 1 + detail::kFenster), zeilenpuffer_(zeilenpuffer) {}
+    : puffer_(kBlockgroesse + kMaxZeilenstueck + 1 + detail::kFenster),
+      daten_(puffer_.data()),
+      zeilenpuffer_(zeilenpuffer) {}
 
 bool GkLeser::oeffne(const std::string& pfad) {
   schliesse();
@@ -56,12 +59,44 @@ bool GkLeser::oeffne(const std::string& pfad) {
     groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
   }
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
+  bilde_ab();
   zurueckspulen();
   return true;
 }
 
+// A regular file that needs no text-mode translation and holds no NUL is
+// read where it lies, mapped into memory, without copying it block by block.
+// The mapping ends on a page boundary, so an LF window may look past the
+// last byte.
+void GkLeser::bilde_ab() {
+#if !defined(_WIN32)
+  struct stat info;
+  if (fstat(fileno(datei_), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+      static_cast<std::uint64_t>(info.st_size) != groesse_ || groesse_ > SIZE_MAX / 2)
+    return;
+  const auto groesse = static_cast<std::size_t>(groesse_);
+#if defined(MAP_POPULATE)
+  constexpr int kVorab = MAP_POPULATE;  // all pages at once, not one fault each
+#else
+  constexpr int kVorab = 0;
+#endif
+  void* abbild = mmap(nullptr, groesse, PROT_READ, MAP_PRIVATE | kVorab, fileno(datei_), 0);
+  if (abbild == MAP_FAILED) return;
+  if (HatSonderzeichen(static_cast<const char*>(abbild), groesse)) {
+    munmap(abbild, groesse);
+    return;
+  }
+  abbild_ = static_cast<const char*>(abbild);
+  abbild_groesse_ = groesse;
+#endif
+}
+
 void GkLeser::schliesse() {
   gleiche_puffer_ab();
+#if !defined(_WIN32)
+  if (abbild_ != nullptr) munmap(const_cast<char*>(abbild_), abbild_groesse_);
+#endif
+  abbild_ = nullptr;
   if (datei_ != nullptr) std::fclose(datei_);
   datei_ = nullptr;
 }
@@ -72,11 +107,14 @@ void GkLeser::zurueckspulen() {
     std::clearerr(datei_);
     std::fseek(datei_, 0, SEEK_SET);
   }
-  pos_ = ende_ = 0;
+  daten_ = abbild_ != nullptr ? abbild_ : puffer_.data();
+  pos_ = 0;
+  ende_ = abbild_ != nullptr ? abbild_groesse_ : 0;
   lf_fenster_ = kKeinFenster;
   stueck_anfang_ = stueck_laenge_ = 0;
   gelesen_ = 0;
-  cr_offen_ = dateiende_ = lesefehler_ = nul_im_puffer_ = false;
+  cr_offen_ = lesefehler_ = nul_im_puffer_ = false;
+  dateiende_ = abbild_ != nullptr;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: the data ends at a
@@ -176,7 +214,7 @@ std::int64_t GkLeser::lies_stuecke(std::vector<char>& ziel, std::size_t hoechste
 
 void GkLeser::sammle_bis_hier() {
   if (sammler_ == nullptr) return;
-  sammler_->insert(sammler_->end(), puffer_.data() + sammel_anfang_, puffer_.data() + pos_);
+  sammler_->insert(sammler_->end(), daten_ + sammel_anfang_, daten_ + pos_);
   sammel_anfang_ = pos_;
 }
 
@@ -192,7 +230,7 @@ std::string_view GkLeser::BisNul(const char* anfang, std::size_t laenge) {
 char GkLeser::dahinter(std::size_t spalte) const {
   for (std::size_t i = sichtbar_anzahl_; i-- > 0;) {
     const Sichtbar& s = sichtbar_[i];
-    if (s.laenge > spalte) return puffer_[s.anfang + spalte];
+    if (s.laenge > spalte) return daten_[s.anfang + spalte];
     if (s.laenge == spalte) return '\0';
   }
   return (*zeilenpuffer_)[spalte];
@@ -200,7 +238,7 @@ char GkLeser::dahinter(std::size_t spalte) const {
 
 void GkLeser::gleiche_puffer_ab() {
   for (std::size_t i = 0; i < sichtbar_anzahl_; ++i)
-    zeilenpuffer_->speichere(puffer_.data() + sichtbar_[i].anfang, sichtbar_[i].laenge);
+    zeilenpuffer_->speichere(daten_ + sichtbar_[i].anfang, sichtbar_[i].laenge);
   sichtbar_anzahl_ = 0;
 }
 

@@ -87,13 +87,13 @@ class GkLeser {
 
   // The current piece as C sees it: the bytes before its first NUL.
   std::string_view c_zeile() const {
-    const char* anfang = puffer_.data() + stueck_anfang_;
+    const char* anfang = daten_ + stueck_anfang_;
     return nul_im_puffer_ ? BisNul(anfang, stueck_laenge_) : std::string_view(anfang, stueck_laenge_);
   }
   // The line buffer's byte at `spalte` with the current piece stored in it
   // (only for a reader given the line buffer).
   char spalte(std::size_t spalte) const {
-    if (spalte < stueck_laenge_) return puffer_[stueck_anfang_ + spalte];
+    if (spalte < stueck_laenge_) return daten_[stueck_anfang_ + spalte];
     if (spalte == stueck_laenge_) return '\0';
     return dahinter(spalte);
   }
@@ -103,10 +103,10 @@ class GkLeser {
   bool am_ende() const { return dateiende_ && pos_ == ende_; }
   // Size of the file and bytes read from it so far, for progress.
   std::uint64_t groesse() const { return groesse_; }
-  std::uint64_t gelesen() const { return gelesen_; }
+  std::uint64_t gelesen() const { return abbild_ != nullptr ? pos_ : gelesen_; }
 
  private:
-  // A piece that still shows in the line buffer: its place in puffer_.
+  // A piece that still shows in the line buffer: its place in daten_.
   struct Sichtbar {
     std::uint32_t anfang;
     std::uint32_t laenge;
@@ -114,6 +114,7 @@ class GkLeser {
 
   static std::string_view BisNul(const char* anfang, std::size_t laenge);
   bool fuelle();
+  void bilde_ab();
   // The piece that starts at pos_, if it is whole: up to and including its
   // LF, 500 bytes, or the last bytes of the file; else 0.
   std::size_t ganzes_stueck();
@@ -128,6 +129,11 @@ class GkLeser {
 
   std::FILE* datei_ = nullptr;
   std::vector<char> puffer_;
+  // The translated bytes: puffer_, or the file itself, mapped into memory,
+  // where it needs no translation.
+  const char* daten_ = nullptr;
+  const char* abbild_ = nullptr;
+  std::size_t abbild_groesse_ = 0;
   std::size_t pos_ = 0;   // next unread translated byte
   std::size_t ende_ = 0;  // end of the translated bytes
   bool cr_offen_ = false;  // a CR whose successor has not been read yet
@@ -137,7 +143,7 @@ class GkLeser {
   std::uint64_t groesse_ = 0;
   std::uint64_t gelesen_ = 0;
 
-  // LF positions of one 64-byte window of puffer_, as a bit mask.
+  // LF positions of one 64-byte window of daten_, as a bit mask.
   static constexpr std::size_t kKeinFenster = ~std::size_t{0};
   std::size_t lf_fenster_ = kKeinFenster;
   std::uint64_t lf_maske_ = 0;
@@ -173,13 +179,13 @@ inline std::size_t GkLeser::naechstes_lf(std::size_t ab, std::size_t bis) {
   const std::size_t fenster = ab - ab % kFenster;
   if (fenster != lf_fenster_) {
     lf_fenster_ = fenster;
-    lf_maske_ = detail::LfMaske(puffer_.data() + fenster);
+    lf_maske_ = detail::LfMaske(daten_ + fenster);
   }
   std::uint64_t maske = lf_maske_ & (~std::uint64_t{0} << (ab - fenster));
   while (maske == 0) {
     if (lf_fenster_ + kFenster >= bis) return bis;
     lf_fenster_ += kFenster;
-    lf_maske_ = maske = detail::LfMaske(puffer_.data() + lf_fenster_);
+    lf_maske_ = maske = detail::LfMaske(daten_ + lf_fenster_);
   }
   return std::min(lf_fenster_ + detail::ErstesBit(maske), bis);
 }
@@ -209,7 +215,7 @@ inline bool GkLeser::naechste_zeile(std::string_view& zeile) {
       stueck_laenge_ = laenge;
       pos_ += laenge;
       if (zeilenpuffer_ != nullptr) merke_stueck(stueck_anfang_, laenge);
-      zeile = {puffer_.data() + stueck_anfang_, laenge};
+      zeile = {daten_ + stueck_anfang_, laenge};
       return true;
     }
     if (!fuelle() && ende_ == pos_) {

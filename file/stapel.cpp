@@ -78,11 +78,11 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
   }
 }
 
-// Two blocks per thread keep every worker busy while the caller writes.
+// The caller's thread converts too while it waits, so n threads are the
+// caller and n - 1 workers; two blocks per thread keep them all busy.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
     : auftrag_(auftrag), stapel_(threads > 1 ? 2 * threads : 1), fertig_(stapel_.size(), 0) {
-  if (threads > 1)
-    for (unsigned i = 0; i < threads; ++i) arbeiter_.emplace_back(&Stapelband::arbeite, this);
+  for (unsigned i = 1; i < threads; ++i) arbeiter_.emplace_back(&Stapelband::arbeite, this);
 }
 
 Stapelband::~Stapelband() {
@@ -112,9 +112,23 @@ Stapel& Stapelband::aeltestes_ergebnis() {
   const std::size_t platz = schwanz_ % stapel_.size();
   if (!arbeiter_.empty()) {
     std::unique_lock<std::mutex> sperre(mutex_);
-    ergebnis_da_.wait(sperre, [&] { return fertig_[platz] != 0; });
+    while (fertig_[platz] == 0) {
+      if (vergeben_ < kopf_)
+        wandle_naechsten_um(sperre);
+      else
+        ergebnis_da_.wait(sperre);
+    }
   }
   return stapel_[platz];
+}
+
+void Stapelband::wandle_naechsten_um(std::unique_lock<std::mutex>& sperre) {
+  const std::size_t platz = vergeben_++ % stapel_.size();
+  sperre.unlock();
+  WandleUm(stapel_[platz], auftrag_);
+  sperre.lock();
+  fertig_[platz] = 1;
+  ergebnis_da_.notify_all();
 }
 
 void Stapelband::arbeite() {
@@ -122,12 +136,7 @@ void Stapelband::arbeite() {
   for (;;) {
     arbeit_da_.wait(sperre, [&] { return aufhoeren_ || vergeben_ < kopf_; });
     if (aufhoeren_) return;
-    const std::size_t platz = vergeben_++ % stapel_.size();
-    sperre.unlock();
-    WandleUm(stapel_[platz], auftrag_);
-    sperre.lock();
-    fertig_[platz] = 1;
-    ergebnis_da_.notify_all();
+    wandle_naechsten_um(sperre);
   }
 }
 

@@ -62,6 +62,8 @@ class Stapelband {
 
  private:
   void arbeite();
+  // Converts the next block no thread has taken yet; called locked.
+  void wandle_naechsten_um(std::unique_lock<std::mutex>& sperre);
 
   const Umrechnungsauftrag auftrag_;
   std::vector<Stapel> stapel_;
