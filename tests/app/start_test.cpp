@@ -54,6 +54,36 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
+TEST_F(StartTest, TabKeyFollowsTheTemplateOrder) {
+  Zeige();
+  ASSERT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
+  // The focused window, or the control it belongs to.
+  auto fokus = [this]() -> wxWindow* {
+    wxWindow* fenster = wxWindow::FindFocus();
+    while (fenster != nullptr && fenster->GetParent() != &Dlg()) fenster = fenster->GetParent();
+    return fenster;
+  };
+  const std::vector<wxWindow*> reihenfolge{
+      &GkFeld(),           &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
+      Dlg().m_listFelder,  &Zuweisung(),               &BlFeld(),
+      &Knopf(res::IDC_SELECT_BL), &Knopf(res::IDC_START), &Ellipsoid(),
+      &Knopf(wxID_OK)};
+  // GTK gives the arrow button of a combo box a stop of its own, which is no
+  // control of the dialog: such stops are passed over.
+  wxUIActionSimulator simulator;
+  for (wxWindow* erwartet : reihenfolge) {
+    wxWindow* erreicht = nullptr;
+    for (int taste = 0; taste < 2 && erreicht == nullptr; ++taste) {
+      wxWindow* vorher = fokus();
+      simulator.Char(WXK_TAB);
+      WarteBis([&] { return fokus() != vorher; }, 1000);
+      erreicht = fokus();
+    }
+    EXPECT_EQ(erreicht, erwartet) << "expected " << erwartet->GetId() << ", focus on "
+                                  << (erreicht != nullptr ? erreicht->GetId() : 0);
+  }
+}
+
 TEST_F(StartTest, ResizingMovesNoControl) {
   Zeige();
   std::vector<wxRect> vorher;
