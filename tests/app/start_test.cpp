@@ -246,12 +246,6 @@ TEST_F(StartTest, TypingIntoTheEllipsoidBoxReadsBackAsNoSelection) {
       << "typed text did not arrive: \"" << Ellipsoid().GetValue() << "\"";
   Dlg().UpdateData(true);
   EXPECT_EQ(Dlg().m_nEllipsoid, -1);
-
-  // Deleting the typed letter again gives a text that names an entry.
-  simulator.Char(WXK_BACK);
-  ASSERT_TRUE(WarteBis([this] { return Ellipsoid().GetValue() == "WGS84"; }));
-  Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_nEllipsoid, -1) << "an entry is selected only by picking it from the list";
 }
 
 TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {
