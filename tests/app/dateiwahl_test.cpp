@@ -1,6 +1,7 @@
 // The two "Select" buttons: what they ask the file chooser, and how they
 // bring members and controls in line afterwards.
 #include <wx/combobox.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
@@ -107,6 +108,25 @@ TEST_F(DateiwahlTest, ChoosingABlFileKeepsTheNewEllipsoid) {
   EXPECT_EQ(Dlg().m_sIN, L"/getippt/Höhen.pp");
   EXPECT_EQ(Dlg().m_nZuweisung, 2);
   EXPECT_FALSE(std::filesystem::exists("/gibt/es/nicht")) << "selecting creates nothing";
+}
+
+// A file dropped onto the dialog or onto the GK field is taken as if it had
+// been chosen with "Select".
+TEST_F(DateiwahlTest, DroppedFileIsTakenAsAChosenGkFile) {
+  for (wxWindow* ziel : {static_cast<wxWindow*>(&Dlg()), static_cast<wxWindow*>(&GkFeld())}) {
+    AlterStandUndNeueEingaben();
+    auto* ablage = dynamic_cast<wxFileDropTarget*>(ziel->GetDropTarget());
+    ASSERT_NE(ablage, nullptr);
+    wxArrayString namen;
+    namen.Add(L"/daten/Höhen.pp");
+    namen.Add("/daten/zweite.pp");
+    EXPECT_TRUE(ablage->OnDropFiles(5, 5, namen));
+    EXPECT_EQ(Dlg().m_sIN, L"/daten/Höhen.pp");
+    EXPECT_EQ(GkFeld().GetValue(), L"/daten/Höhen.pp");
+    EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
+    EXPECT_EQ(BlFeld().GetValue(), "/alt/punkte.bl");
+  }
+  EXPECT_TRUE(wahlen_.empty());
 }
 
 struct FilterFall {

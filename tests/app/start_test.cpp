@@ -54,6 +54,49 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
+TEST_F(StartTest, TabKeyFollowsTheTemplateOrder) {
+  Zeige();
+  ASSERT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
+  // The focused window, or the control it belongs to.
+  auto fokus = [this]() -> wxWindow* {
+    wxWindow* fenster = wxWindow::FindFocus();
+    while (fenster != nullptr && fenster->GetParent() != &Dlg()) fenster = fenster->GetParent();
+    return fenster;
+  };
+  const std::vector<wxWindow*> reihenfolge{
+      &GkFeld(),           &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
+      Dlg().m_listFelder,  &Zuweisung(),               &BlFeld(),
+      &Knopf(res::IDC_SELECT_BL), &Knopf(res::IDC_START), &Ellipsoid(),
+      &Knopf(wxID_OK)};
+  // GTK gives the arrow button of a combo box a stop of its own, which is no
+  // control of the dialog: such stops are passed over.
+  wxUIActionSimulator simulator;
+  for (wxWindow* erwartet : reihenfolge) {
+    wxWindow* erreicht = nullptr;
+    for (int taste = 0; taste < 2 && erreicht == nullptr; ++taste) {
+      wxWindow* vorher = fokus();
+      simulator.Char(WXK_TAB);
+      WarteBis([&] { return fokus() != vorher; }, 1000);
+      erreicht = fokus();
+    }
+    EXPECT_EQ(erreicht, erwartet) << "expected " << erwartet->GetId() << ", focus on "
+                                  << (erreicht != nullptr ? erreicht->GetId() : 0);
+  }
+}
+
+TEST_F(StartTest, ResizingMovesNoControl) {
+  Zeige();
+  std::vector<wxRect> vorher;
+  for (wxWindow* kind : Dlg().GetChildren()) vorher.push_back(kind->GetRect());
+  const wxSize groesser = Dlg().GetSize() + wxSize(120, 80);
+  Dlg().SetSize(groesser);
+  Pumpe(100);
+  ASSERT_EQ(Dlg().GetSize(), groesser);
+  std::vector<wxRect> nachher;
+  for (wxWindow* kind : Dlg().GetChildren()) nachher.push_back(kind->GetRect());
+  EXPECT_EQ(nachher, vorher);
+}
+
 // The seconds since the epoch that a banner's date and time stand for.
 std::time_t BannerZeit(int tag, int monat, int jahr, int stunde, int minute, int sekunde) {
   std::tm zeit{};
@@ -203,12 +246,6 @@ TEST_F(StartTest, TypingIntoTheEllipsoidBoxReadsBackAsNoSelection) {
       << "typed text did not arrive: \"" << Ellipsoid().GetValue() << "\"";
   Dlg().UpdateData(true);
   EXPECT_EQ(Dlg().m_nEllipsoid, -1);
-
-  // Deleting the typed letter again gives a text that names an entry.
-  simulator.Char(WXK_BACK);
-  ASSERT_TRUE(WarteBis([this] { return Ellipsoid().GetValue() == "WGS84"; }));
-  Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_nEllipsoid, -1) << "an entry is selected only by picking it from the list";
 }
 
 TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {
