@@ -8,12 +8,13 @@
 // tests look at fixed columns of that buffer, so the bytes that longer, earlier
 // lines left behind a short line take part in them.
 #include <array>
+#include <atomic>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "file/engine.h"
 #include "file/formatiere.h"
-#include "file/fortschritt.h"
 #include "file/gkleser.h"
 
 namespace zekomat {
@@ -31,10 +32,96 @@ enum class Schritt {
   Benutzerabbruch,   // cancelled through the progress report
 };
 
+// One pass over the GK file from its start. On the caller's thread it asks
+// the reporter every few thousand lines whether to go on; on a helper thread
+// it looks at a stop flag instead.
+class Durchgang {
+ public:
+  Durchgang(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>* halt)
+      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt) {
+    leser_.zurueckspulen();
+  }
+
+  // The next line, or false at the end of the file or when cancelled.
+  bool zeile() {
+    std::string_view stueck;
+    if (!leser_.naechste_zeile(stueck)) return false;
+    if ((++zeilen_ & kAbstand) != 0) return true;
+    abgebrochen_ = reporter_ != nullptr
+                       ? !reporter_->weiter({nummer_, zeilen_, leser_.gelesen(), leser_.groesse()})
+                       : halt_->load(std::memory_order_relaxed);
+    return !abgebrochen_;
+  }
+  // The next data line: comment lines are passed over.
+  bool datenzeile() {
+    while (zeile())
+      if (!IstKommentar(leser_.c_zeile())) return true;
+    return false;
+  }
+
+  std::string_view c_zeile() const { return leser_.c_zeile(); }
+  char spalte(int c) const { return leser_.spalte(static_cast<std::size_t>(c)); }
+  std::int64_t zeilen() const { return zeilen_; }
+  Schritt ende() const {
+    if (abgebrochen_) return Schritt::Benutzerabbruch;
+    return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
+  }
+
+ private:
+  static constexpr std::int64_t kAbstand = (1 << 14) - 1;
+
+  GkLeser& leser_;
+  Reporter* reporter_;
+  int nummer_;
+  const std::atomic<bool>* halt_;
+  std::int64_t zeilen_ = 0;
+  bool abgebrochen_ = false;
+};
+
+// What a bounds pass finds for field k.
+struct Grenzen {
+  int amin = kNichtGesehen;
+  int emax = 0;
+  Schritt schritt = Schritt::Weiter;
+  std::int64_t abbruchzeile = 0;
+};
+
+// Bounds pass of field k: the union of the columns that the data lines show
+// for it, searched from the previous field's separator column on. It looks
+// at the lines alone, not at what earlier lines left in the line buffer.
+Grenzen MesseGrenzen(Durchgang& durchgang, int k, int vorher_tr, int emax_anfang) {
+  Grenzen g;
+  g.emax = emax_anfang;
+  while (durchgang.datenzeile()) {
+    const std::string_view zeile = durchgang.c_zeile();
+    const int laenge = static_cast<int>(zeile.size());
+    int anfang = vorher_tr;
+    while (anfang < laenge && IstTrenner(zeile[anfang])) ++anfang;
+    if (anfang >= laenge) continue;
+    // The field ends before the first blank, tab or LF; a line of blanks and
+    // tabs that ends in its LF gives an end one column before the start.
+    int ende = anfang;
+    while (ende < laenge && !IstTrenner(zeile[ende]) && zeile[ende] != '\n') ++ende;
+    --ende;
+    if (k == 1) {
+      if (anfang < g.amin) g.amin = anfang;
+      if (ende > g.emax) g.emax = ende;
+    } else {
+      if (anfang < g.amin && anfang > vorher_tr) g.amin = anfang;
+      if (ende > g.emax && ende > vorher_tr) g.emax = ende;
+    }
+  }
+  g.schritt = durchgang.ende();
+  g.abbruchzeile = durchgang.zeilen();
+  return g;
+}
+
 class Spaltenanalyse {
  public:
-  Spaltenanalyse(GkLeser& leser, TraceLog& log, Reporter& reporter)
-      : leser_(leser), log_(log), reporter_(reporter) {}
+  // `vorleser`, when open on the same file, lets the bounds pass of the next
+  // field run on a second thread beside the check pass of this one.
+  Spaltenanalyse(GkLeser& leser, GkLeser* vorleser, TraceLog& log, Reporter& reporter)
+      : leser_(leser), vorleser_(vorleser), log_(log), reporter_(reporter) {}
 
   // Field search, field texts and the new records; Weiter when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
@@ -42,18 +129,19 @@ class Spaltenanalyse {
   std::int64_t abbruchzeile() const { return abbruchzeile_; }
 
  private:
-  Schritt grenzlauf(int k);
+  // Bounds of field k, measured on this thread or, when `vorlauf` runs,
+  // taken from it.
+  Grenzen grenzen(int k, std::future<Grenzen>& vorlauf);
+  void starte_vorlauf(int k, std::future<Grenzen>& vorlauf);
   Schritt pruefe_trenner(int k);
   Schritt lies_feldtexte();
-  // Reads up to the next data line; false at the end of the file or when the
-  // user cancels (then abbruchzeile_ is set).
-  bool lies_datenzeile(Fortschrittszaehler& zaehler);
-  bool lies_zeile(Fortschrittszaehler& zaehler);
-  Schritt ende_des_durchgangs() const;
+  Schritt beende(const Durchgang& durchgang);
 
   GkLeser& leser_;
+  GkLeser* vorleser_;
   TraceLog& log_;
   Reporter& reporter_;
+  std::atomic<bool> halt_{false};
 
   // Working arrays, indexed by field number; entry 0 stands for no field.
   std::array<int, kMaxFelder + 1> feld_amin_{};
@@ -66,60 +154,33 @@ class Spaltenanalyse {
   std::int64_t abbruchzeile_ = 0;
 };
 
-bool Spaltenanalyse::lies_zeile(Fortschrittszaehler& zaehler) {
-  std::string_view stueck;
-  if (!leser_.naechste_zeile(stueck)) return false;
-  if (zaehler.zeile()) return true;
-  abbruchzeile_ = zaehler.zeilen();
-  return false;
+Schritt Spaltenanalyse::beende(const Durchgang& durchgang) {
+  const Schritt schritt = durchgang.ende();
+  if (schritt == Schritt::Benutzerabbruch) abbruchzeile_ = durchgang.zeilen();
+  return schritt;
 }
 
-bool Spaltenanalyse::lies_datenzeile(Fortschrittszaehler& zaehler) {
-  while (lies_zeile(zaehler))
-    if (!IstKommentar(leser_.c_zeile())) return true;
-  return false;
+// The value that the trace line shows for a field no line has: its emax
+// before the pass.
+int EmaxAnfang(int k, const std::array<int, kMaxFelder + 1>& feld_tr) {
+  return k == 2 ? feld_tr[1] : 0;
 }
 
-Schritt Spaltenanalyse::ende_des_durchgangs() const {
-  if (abbruchzeile_ != 0) return Schritt::Benutzerabbruch;
-  return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
+Grenzen Spaltenanalyse::grenzen(int k, std::future<Grenzen>& vorlauf) {
+  ++durchgang_;
+  if (vorlauf.valid()) return vorlauf.get();
+  Durchgang durchgang(leser_, &reporter_, durchgang_, nullptr);
+  return MesseGrenzen(durchgang, k, k == 1 ? 0 : feld_tr_[k - 1], EmaxAnfang(k, feld_tr_));
 }
 
-// Bounds pass of field k: the union of the columns that the data lines show
-// for it, searched from the previous field's separator column on.
-Schritt Spaltenanalyse::grenzlauf(int k) {
-  const int vorher_tr = k == 1 ? 0 : feld_tr_[k - 1];
-  int& amin = feld_amin_[k];
-  int& emax = feld_emax_[k];
-  amin = kNichtGesehen;
-  emax = k == 2 ? feld_tr_[1] : 0;
-
-  leser_.zurueckspulen();
-  Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
-  while (lies_datenzeile(zaehler)) {
-    const std::string_view zeile = leser_.c_zeile();
-    const int laenge = static_cast<int>(zeile.size());
-    int anfang = vorher_tr;
-    while (anfang < laenge && IstTrenner(zeile[anfang])) ++anfang;
-    if (anfang >= laenge) continue;
-    // The field ends before the first blank, tab or LF; a line of blanks and
-    // tabs that ends in its LF gives an end one column before the start.
-    int ende = anfang;
-    while (ende < laenge && !IstTrenner(zeile[ende]) && zeile[ende] != '\n') ++ende;
-    --ende;
-    if (k == 1) {
-      if (anfang < amin) amin = anfang;
-      if (ende > emax) emax = ende;
-    } else {
-      if (anfang < amin && anfang > vorher_tr) amin = anfang;
-      if (ende > emax && ende > vorher_tr) emax = ende;
-    }
-  }
-  feld_tr_[k] = emax + 1;
-  if (abbruchzeile_ != 0) return Schritt::Benutzerabbruch;
-  log_.zeile("ANA feld_amin[%d]=%d feld_emax[%d]=%d feld_tr[%d]=%d\n", k, amin,
-             k, emax, k, feld_tr_[k]);
-  return ende_des_durchgangs();
+void Spaltenanalyse::starte_vorlauf(int k, std::future<Grenzen>& vorlauf) {
+  if (vorleser_ == nullptr || k > kMaxFelder) return;
+  const int vorher_tr = feld_tr_[k - 1];
+  const int emax_anfang = EmaxAnfang(k, feld_tr_);
+  vorlauf = std::async(std::launch::async, [this, k, vorher_tr, emax_anfang] {
+    Durchgang durchgang(*vorleser_, nullptr, 0, &halt_);
+    return MesseGrenzen(durchgang, k, vorher_tr, emax_anfang);
+  });
 }
 
 // Check pass of field k over the buffer columns amin..emax and tr. Fields 1
@@ -134,21 +195,19 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
     return !IstTrenner(c) && !(k >= 3 && IstZeilenende(c));
   };
 
-  leser_.zurueckspulen();
-  Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
-  long long zeilennummer = 0;
-  while (lies_zeile(zaehler)) {
-    ++zeilennummer;
-    if (IstKommentar(leser_.c_zeile())) continue;
+  Durchgang durchgang(leser_, &reporter_, ++durchgang_, nullptr);
+  while (durchgang.zeile()) {
+    if (IstKommentar(durchgang.c_zeile())) continue;
+    const long long zeilennummer = durchgang.zeilen();
 
     int c = amin;
-    while (c <= emax && !zeigt_feld(leser_.spalte(c))) ++c;
+    while (c <= emax && !zeigt_feld(durchgang.spalte(c))) ++c;
     if (c <= emax && feld_err_[k] == 0) {
       int g = c;
-      while (g <= emax && !IstTrenner(leser_.spalte(g))) ++g;
+      while (g <= emax && !IstTrenner(durchgang.spalte(g))) ++g;
       int danach = g;
-      while (danach <= emax && IstTrenner(leser_.spalte(danach))) ++danach;
-      const bool ende_am_trenner = zeilenende_trennt && IstZeilenende(leser_.spalte(tr));
+      while (danach <= emax && IstTrenner(durchgang.spalte(danach))) ++danach;
+      const bool ende_am_trenner = zeilenende_trennt && IstZeilenende(durchgang.spalte(tr));
       if (g <= emax && danach <= emax && !ende_am_trenner) {
         reporter_.melde({Formatiere("Innerhalb des Feldes%d von %d bis %d  steht "
                                     "in Zeile %lld ein Trennzeichen!",
@@ -158,7 +217,7 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
       }
     }
 
-    const char trenner = leser_.spalte(tr);
+    const char trenner = durchgang.spalte(tr);
     if (!IstTrenner(trenner) && !(zeilenende_trennt && IstZeilenende(trenner))) {
       reporter_.melde({Formatiere("Nach Feld%d von %d bis %d  steht in Zeile "
                                   "%lld kein Trennzeichen!\nAbbruch erfolgt!",
@@ -167,15 +226,14 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
       return Schritt::Abbruch;
     }
   }
-  return ende_des_durchgangs();
+  return beende(durchgang);
 }
 
 // Field texts from the first data line, as they stand in the buffer's columns
 // amin..emax (up to a NUL); then the reading goes on to the second data line.
 Schritt Spaltenanalyse::lies_feldtexte() {
-  leser_.zurueckspulen();
-  Fortschrittszaehler zaehler(reporter_, leser_, ++durchgang_);
-  if (lies_datenzeile(zaehler)) {
+  Durchgang durchgang(leser_, &reporter_, ++durchgang_, nullptr);
+  if (durchgang.datenzeile()) {
     for (int i = 1; i <= anzahl_; ++i) {
       if (feld_emax_[i] - feld_amin_[i] > kMaxFeldbreite - 1) {
         reporter_.melde({Formatiere("Größe des Feldes %d überschreitet die "
@@ -185,26 +243,49 @@ Schritt Spaltenanalyse::lies_feldtexte() {
       }
       std::string& text = feld_[i];
       text.clear();
-      for (int c = feld_amin_[i]; c <= feld_emax_[i] && leser_.spalte(c) != '\0'; ++c)
-        text += leser_.spalte(c);
+      for (int c = feld_amin_[i]; c <= feld_emax_[i] && durchgang.spalte(c) != '\0'; ++c)
+        text += durchgang.spalte(c);
       log_.zeile("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i,
                  feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i],
                  text.c_str());
     }
-    lies_datenzeile(zaehler);
+    durchgang.datenzeile();
   }
-  return ende_des_durchgangs();
+  return beende(durchgang);
 }
 
+// The passes follow one another as the rules give them; with a second
+// reader, the bounds pass of field k + 1 (which needs only the separator
+// column of field k) runs beside the check pass of field k, and its outcome
+// is taken, in turn, only when that check pass has completed.
 Schritt Spaltenanalyse::fuehre_aus(std::vector<FeldSatz>& saetze) {
+  std::future<Grenzen> vorlauf;
+  const auto halte_vorlauf_an = [&] {
+    halt_ = true;
+    if (vorlauf.valid()) vorlauf.wait();
+  };
   for (int k = 1; k <= kMaxFelder; ++k) {
-    Schritt schritt = grenzlauf(k);
-    if (schritt != Schritt::Weiter) return schritt;
-    if (feld_amin_[k] > feld_emax_[k]) break;
-    schritt = pruefe_trenner(k);
-    if (schritt != Schritt::Weiter) return schritt;
+    const Grenzen g = grenzen(k, vorlauf);
+    if (g.schritt != Schritt::Weiter) {
+      if (g.schritt == Schritt::Benutzerabbruch) abbruchzeile_ = g.abbruchzeile;
+      return g.schritt;
+    }
+    feld_amin_[k] = g.amin;
+    feld_emax_[k] = g.emax;
+    feld_tr_[k] = g.emax + 1;
+    log_.zeile("ANA feld_amin[%d]=%d feld_emax[%d]=%d feld_tr[%d]=%d\n", k, g.amin,
+               k, g.emax, k, feld_tr_[k]);
+    if (g.amin > g.emax) break;
+
+    starte_vorlauf(k + 1, vorlauf);
+    const Schritt schritt = pruefe_trenner(k);
+    if (schritt != Schritt::Weiter) {
+      halte_vorlauf_an();
+      return schritt;
+    }
     anzahl_ = k;
   }
+  halte_vorlauf_an();
   const Schritt schritt = lies_feldtexte();
   if (schritt != Schritt::Weiter) return schritt;
 
@@ -235,9 +316,11 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
     reporter_.melde(NichtEroeffnet());
     return AnalyseErgebnis::NichtGeoeffnet;
   }
+  GkLeser vorleser;
+  const bool nebenher = threads_ > 1 && vorleser.oeffne(gk_pfad);
 
   std::vector<FeldSatz> saetze;
-  Spaltenanalyse analyse(leser, log_, reporter_);
+  Spaltenanalyse analyse(leser, nebenher ? &vorleser : nullptr, log_, reporter_);
   switch (analyse.fuehre_aus(saetze)) {
     case Schritt::Weiter:
       break;

@@ -5,7 +5,6 @@
 
 
 #if !defined(_WIN32)
-#include <sys/mman.h>
 #include <sys/stat.h>
 #endif
 
@@ -59,44 +58,12 @@ bool GkLeser::oeffne(const std::string& pfad) {
     groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
   }
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
-  bilde_ab();
   zurueckspulen();
   return true;
 }
 
-// A regular file that needs no text-mode translation and holds no NUL is
-// read where it lies, mapped into memory, without copying it block by block.
-// The mapping ends on a page boundary, so an LF window may look past the
-// last byte.
-void GkLeser::bilde_ab() {
-#if !defined(_WIN32)
-  struct stat info;
-  if (fstat(fileno(datei_), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-      static_cast<std::uint64_t>(info.st_size) != groesse_ || groesse_ > SIZE_MAX / 2)
-    return;
-  const auto groesse = static_cast<std::size_t>(groesse_);
-#if defined(MAP_POPULATE)
-  constexpr int kVorab = MAP_POPULATE;  // all pages at once, not one fault each
-#else
-  constexpr int kVorab = 0;
-#endif
-  void* abbild = mmap(nullptr, groesse, PROT_READ, MAP_PRIVATE | kVorab, fileno(datei_), 0);
-  if (abbild == MAP_FAILED) return;
-  if (HatSonderzeichen(static_cast<const char*>(abbild), groesse)) {
-    munmap(abbild, groesse);
-    return;
-  }
-  abbild_ = static_cast<const char*>(abbild);
-  abbild_groesse_ = groesse;
-#endif
-}
-
 void GkLeser::schliesse() {
   gleiche_puffer_ab();
-#if !defined(_WIN32)
-  if (abbild_ != nullptr) munmap(const_cast<char*>(abbild_), abbild_groesse_);
-#endif
-  abbild_ = nullptr;
   if (datei_ != nullptr) std::fclose(datei_);
   datei_ = nullptr;
 }
@@ -107,14 +74,11 @@ void GkLeser::zurueckspulen() {
     std::clearerr(datei_);
     std::fseek(datei_, 0, SEEK_SET);
   }
-  daten_ = abbild_ != nullptr ? abbild_ : puffer_.data();
-  pos_ = 0;
-  ende_ = abbild_ != nullptr ? abbild_groesse_ : 0;
+  pos_ = ende_ = 0;
   lf_fenster_ = kKeinFenster;
   stueck_anfang_ = stueck_laenge_ = 0;
   gelesen_ = 0;
-  cr_offen_ = lesefehler_ = nul_im_puffer_ = false;
-  dateiende_ = abbild_ != nullptr;
+  cr_offen_ = dateiende_ = lesefehler_ = nul_im_puffer_ = false;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: the data ends at a

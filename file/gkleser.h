@@ -103,7 +103,7 @@ class GkLeser {
   bool am_ende() const { return dateiende_ && pos_ == ende_; }
   // Size of the file and bytes read from it so far, for progress.
   std::uint64_t groesse() const { return groesse_; }
-  std::uint64_t gelesen() const { return abbild_ != nullptr ? pos_ : gelesen_; }
+  std::uint64_t gelesen() const { return gelesen_; }
 
  private:
   // A piece that still shows in the line buffer: its place in daten_.
@@ -114,7 +114,6 @@ class GkLeser {
 
   static std::string_view BisNul(const char* anfang, std::size_t laenge);
   bool fuelle();
-  void bilde_ab();
   // The piece that starts at pos_, if it is whole: up to and including its
   // LF, 500 bytes, or the last bytes of the file; else 0.
   std::size_t ganzes_stueck();
@@ -129,11 +128,7 @@ class GkLeser {
 
   std::FILE* datei_ = nullptr;
   std::vector<char> puffer_;
-  // The translated bytes: puffer_, or the file itself, mapped into memory,
-  // where it needs no translation.
-  const char* daten_ = nullptr;
-  const char* abbild_ = nullptr;
-  std::size_t abbild_groesse_ = 0;
+  const char* daten_;  // puffer_.data(): the translated bytes
   std::size_t pos_ = 0;   // next unread translated byte
   std::size_t ende_ = 0;  // end of the translated bytes
   bool cr_offen_ = false;  // a CR whose successor has not been read yet

@@ -44,19 +44,27 @@ class FortschrittTest : public testing::Test {
 };
 
 TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
-  ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
   // Two fields: bounds and check passes of fields 1 and 2, the bounds pass
-  // of field 3; the short pass for the field texts reports nothing.
-  std::vector<int> durchgaenge;
-  for (const Fortschritt& s : reporter_.staende) {
-    durchgaenge.push_back(s.durchgang);
-    EXPECT_EQ(s.zeilen % 16384, 0);
-    EXPECT_EQ(s.groesse, kPunkte * 16u);
-    EXPECT_LE(s.gelesen, s.groesse);
+  // of field 3; the short pass for the field texts reports nothing. With a
+  // second thread the bounds passes of fields 2 and 3 run beside the check
+  // passes and report nothing either.
+  const std::vector<std::pair<unsigned, std::vector<int>>> faelle = {
+      {1, {1, 2, 3, 4, 5}}, {2, {1, 2, 4}}};
+  for (const auto& [threads, durchgaenge] : faelle) {
+    engine_.setze_threads(threads);
+    reporter_.staende.clear();
+    ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
+    std::vector<int> berichtet;
+    for (const Fortschritt& s : reporter_.staende) {
+      berichtet.push_back(s.durchgang);
+      EXPECT_EQ(s.zeilen % 16384, 0);
+      EXPECT_EQ(s.groesse, kPunkte * 16u);
+      EXPECT_LE(s.gelesen, s.groesse);
+    }
+    std::vector<int> erwartet;
+    for (const int durchgang : durchgaenge) erwartet.insert(erwartet.end(), 6, durchgang);
+    EXPECT_EQ(berichtet, erwartet) << threads << " threads";
   }
-  std::vector<int> erwartet;
-  for (int durchgang = 1; durchgang <= 5; ++durchgang) erwartet.insert(erwartet.end(), 6, durchgang);
-  EXPECT_EQ(durchgaenge, erwartet);
 
   reporter_.staende.clear();
   EXPECT_EQ(Starte().status, LaufStatus::Fertig);

@@ -1,0 +1,80 @@
+// The column analysis gives the same messages, trace lines, table and line
+// buffer whether the bounds passes run beside the check passes or not.
+#include <gtest/gtest.h>
+
+#include "testhilfe.h"
+
+using namespace std::string_literals;
+
+namespace zekomat::test {
+namespace {
+
+struct Ausgang {
+  AnalyseErgebnis ergebnis;
+  std::vector<Meldung> meldungen;
+  std::string log;
+  std::vector<FeldSatz> tabelle;
+  std::string puffer;
+};
+
+// Two analyses in a row (the second of another file), as a user would do
+// them, with the given number of threads.
+Ausgang Analysiere(unsigned threads, const std::string& erste, const std::string& zweite) {
+  TempOrdner ordner;
+  Protokollant reporter;
+  Engine engine(reporter);
+  engine.setze_threads(threads);
+  const std::string log = ordner / "zekomat.txt";
+  EXPECT_TRUE(engine.log().oeffne(log));
+  SchreibeDatei(ordner / "a.pp", erste);
+  SchreibeDatei(ordner / "b.pp", zweite);
+  engine.analysiere(ordner / "a.pp");
+  Ausgang a;
+  a.ergebnis = engine.analysiere(ordner / "b.pp");
+  engine.log().flush();
+  a.meldungen = reporter.meldungen;
+  a.log = LiesDatei(log);
+  a.tabelle = engine.tabelle().feld_liste();
+  a.puffer.assign(engine.zeilenpuffer().daten(), kZeilenpufferGroesse);
+  return a;
+}
+
+TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
+  const std::string lang(600, '7');
+  const std::vector<std::pair<std::string, std::string>> faelle = {
+      // an empty last line passes through what the line before left
+      {"1 2 3\n", "1234 56 78\n1234 56 78\n\n"},
+      // separator missing behind field 2, and behind field 3
+      {"1\n", "1 22 3\n1 223 4\n"},
+      {"", "1 2 33 4\n1 2 334\n"},
+      // a blank inside field 2, then more fields
+      {"9 9 9 9\n", "1 12345 7\n1 12 45 8\n"},
+      // a field wider than 50 columns
+      {"", "1 " + lang.substr(0, 51) + " 3\n"},
+      // comment lines, a line of 600 characters in two pieces, NUL bytes
+      {"#\n", "# Kopf\n;x\n1 2 3\n" + lang + "\n1 2\0 3\n"s},
+      // 21 fields, CR LF line ends, Ctrl-Z
+      {"1 1\n", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\r\n"
+                "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\r\n\x1a" "5 5\n"},
+  };
+  for (const auto& [erste, zweite] : faelle) {
+    const Ausgang eins = Analysiere(1, erste, zweite);
+    const Ausgang zwei = Analysiere(2, erste, zweite);
+    EXPECT_EQ(eins.ergebnis, zwei.ergebnis) << Sichtbar(zweite);
+    EXPECT_EQ(eins.meldungen, zwei.meldungen) << Sichtbar(zweite);
+    // The trace log names the files of different temporary folders.
+    const auto ohne_pfade = [](std::string log) {
+      std::string aus;
+      std::istringstream zeilen(log);
+      for (std::string zeile; std::getline(zeilen, zeile);)
+        if (zeile.rfind("m_sIN=", 0) != 0) aus += zeile + "\n";
+      return aus;
+    };
+    EXPECT_EQ(ohne_pfade(eins.log), ohne_pfade(zwei.log)) << Sichtbar(zweite);
+    EXPECT_EQ(eins.tabelle, zwei.tabelle) << Sichtbar(zweite);
+    EXPECT_EQ(Sichtbar(eins.puffer), Sichtbar(zwei.puffer)) << Sichtbar(zweite);
+  }
+}
+
+}  // namespace
+}  // namespace zekomat::test
