@@ -81,7 +81,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
 // The caller's thread converts too while it waits, so n threads are the
 // caller and n - 1 workers; two blocks per thread keep them all busy.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
-    : auftrag_(auftrag), stapel_(threads > 1 ? 2 * threads : 1), fertig_(stapel_.size(), 0) {
+    : auftrag_(auftrag), stapel_(threads > 1 ? 4 * threads : 1), fertig_(stapel_.size(), 0) {
   for (unsigned i = 1; i < threads; ++i) arbeiter_.emplace_back(&Stapelband::arbeite, this);
 }
 
