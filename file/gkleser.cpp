@@ -68,17 +68,46 @@ void GkLeser::schliesse() {
   datei_ = nullptr;
 }
 
+// fseek to any offset, also beyond 2 GiB.
+bool Suche(std::FILE* datei, std::uint64_t pos) {
+#if defined(_WIN32)
+  return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
+#else
+  return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
+#endif
+}
+
+void GkLeser::begrenze(std::uint64_t von, std::uint64_t bis) {
+  bereich_von_ = von;
+  bereich_bis_ = bis;
+  zurueckspulen();
+}
+
+std::uint64_t GkLeser::zeilenanfang_ab(std::uint64_t ab) {
+  if (datei_ == nullptr || ab == 0 || ab >= groesse_) return ab == 0 ? 0 : groesse_;
+  std::clearerr(datei_);
+  if (!Suche(datei_, ab)) return groesse_;
+  char stueck[4096];
+  for (std::uint64_t pos = ab;;) {
+    const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_);
+    if (n == 0) return groesse_;
+    if (const void* lf = std::memchr(stueck, '\n', n))
+      return pos + static_cast<std::uint64_t>(static_cast<const char*>(lf) - stueck) + 1;
+    pos += n;
+  }
+}
+
 void GkLeser::zurueckspulen() {
   gleiche_puffer_ab();
   if (datei_ != nullptr) {
     std::clearerr(datei_);
-    std::fseek(datei_, 0, SEEK_SET);
+    Suche(datei_, bereich_von_);
   }
   pos_ = ende_ = 0;
   lf_fenster_ = kKeinFenster;
   stueck_anfang_ = stueck_laenge_ = 0;
   gelesen_ = 0;
-  cr_offen_ = dateiende_ = lesefehler_ = nul_im_puffer_ = false;
+  cr_offen_ = dateiende_ = lesefehler_ = strg_z_ = nul_im_puffer_ = false;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: the data ends at a
@@ -90,7 +119,7 @@ std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis,
   char* const p = puffer_.data();
   if (const void* z = std::memchr(p + von, kStrgZ, bis - von)) {
     bis = static_cast<std::size_t>(static_cast<const char*>(z) - p);
-    dateiende_ = true;
+    dateiende_ = strg_z_ = true;
     letzter_block = true;
   }
   std::size_t lesen = von;
@@ -137,9 +166,12 @@ bool GkLeser::fuelle() {
     p[neu_ab++] = '\r';
     cr_offen_ = false;
   }
-  const std::size_t gelesen = std::fread(p + neu_ab, 1, kBlockgroesse, datei_);
+  const std::uint64_t bereich_rest = bereich_bis_ - bereich_von_ - gelesen_;
+  const std::size_t wunsch =
+      bereich_rest < kBlockgroesse ? static_cast<std::size_t>(bereich_rest) : kBlockgroesse;
+  const std::size_t gelesen = std::fread(p + neu_ab, 1, wunsch, datei_);
   gelesen_ += gelesen;
-  if (gelesen < kBlockgroesse) {
+  if (gelesen < wunsch || wunsch < kBlockgroesse) {
     if (std::ferror(datei_)) lesefehler_ = true;
     dateiende_ = true;
   }

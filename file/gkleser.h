@@ -72,8 +72,15 @@ class GkLeser {
 
   bool oeffne(const std::string& pfad);
   void schliesse();
-  // Back to the first byte of the file, as fseek(f, 0, SEEK_SET).
+  // Back to the first byte of the file, as fseek(f, 0, SEEK_SET), or of the
+  // part that begrenze() chose.
   void zurueckspulen();
+  // Reads only the bytes [von, bis) of the file from now on, as a file of
+  // its own; von should be the start of a line.
+  void begrenze(std::uint64_t von, std::uint64_t bis);
+  // The offset of the first line that starts at or after `ab`: the byte
+  // behind the next LF, or the size of the file.
+  std::uint64_t zeilenanfang_ab(std::uint64_t ab);
 
   // The next line piece, or false at the end of the file or on a read error.
   // The view stays valid until the next call.
@@ -99,10 +106,17 @@ class GkLeser {
   }
 
   bool lesefehler() const { return lesefehler_; }
+  // The text ended at a Ctrl-Z before the end of the file (or part).
+  bool strg_z() const { return strg_z_; }
   // Every piece has been read.
   bool am_ende() const { return dateiende_ && pos_ == ende_; }
   // Size of the file and bytes read from it so far, for progress.
   std::uint64_t groesse() const { return groesse_; }
+  // Bytes of the part that begrenze() chose, or of the file.
+  std::uint64_t bereichsgroesse() const {
+    const std::uint64_t bis = bereich_bis_ < groesse_ ? bereich_bis_ : groesse_;
+    return bis > bereich_von_ ? bis - bereich_von_ : 0;
+  }
   std::uint64_t gelesen() const { return gelesen_; }
 
  private:
@@ -134,9 +148,12 @@ class GkLeser {
   bool cr_offen_ = false;  // a CR whose successor has not been read yet
   bool dateiende_ = false;
   bool lesefehler_ = false;
+  bool strg_z_ = false;
   bool nul_im_puffer_ = false;  // a NUL byte among the translated bytes
   std::uint64_t groesse_ = 0;
-  std::uint64_t gelesen_ = 0;
+  std::uint64_t gelesen_ = 0;  // bytes of the part read so far
+  std::uint64_t bereich_von_ = 0;
+  std::uint64_t bereich_bis_ = UINT64_MAX;
 
   // LF positions of one 64-byte window of daten_, as a bit mask.
   static constexpr std::size_t kKeinFenster = ~std::size_t{0};

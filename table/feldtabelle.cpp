@@ -16,6 +16,11 @@ void Zeilenpuffer::speichere(const char* zeile, std::size_t laenge) {
   zeichen_[laenge] = '\0';
 }
 
+void Zeilenpuffer::uebernimm(const Zeilenpuffer& von, std::size_t bis) {
+  if (bis >= kZeilenpufferGroesse) bis = kZeilenpufferGroesse - 1;
+  std::memcpy(zeichen_.data(), von.zeichen_.data(), bis + 1);
+}
+
 std::string_view Zeilenpuffer::zeile() const {
   return {zeichen_.data(), std::strlen(zeichen_.data())};
 }

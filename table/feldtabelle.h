@@ -52,6 +52,8 @@ class Zeilenpuffer {
  public:
   // Stores one line piece of at most 500 bytes and its terminating NUL.
   void speichere(const char* zeile, std::size_t laenge);
+  // Takes the columns 0 to `bis` (included) from another buffer.
+  void uebernimm(const Zeilenpuffer& von, std::size_t bis);
 
   char operator[](std::size_t spalte) const { return zeichen_[spalte]; }
   const char* daten() const { return zeichen_.data(); }

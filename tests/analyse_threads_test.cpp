@@ -41,7 +41,7 @@ Ausgang Analysiere(unsigned threads, const std::string& erste, const std::string
 
 TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
   const std::string lang(600, '7');
-  const std::vector<std::pair<std::string, std::string>> faelle = {
+  std::vector<std::pair<std::string, std::string>> faelle = {
       // an empty last line passes through what the line before left
       {"1 2 3\n", "1234 56 78\n1234 56 78\n\n"},
       // separator missing behind field 2, and behind field 3
@@ -54,25 +54,52 @@ TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
       // comment lines, a line of 600 characters in two pieces, NUL bytes
       {"#\n", "# Kopf\n;x\n1 2 3\n" + lang + "\n1 2\0 3\n"s},
       // 21 fields, CR LF line ends, Ctrl-Z
-      {"1 1\n", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\r\n"
-                "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\r\n\x1a" "5 5\n"},
+      {"1 1\n",
+       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\r\n"
+       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21\r\n\x1a"
+       "5 5\n"},
   };
+  // Files long enough that their parts hold the interesting lines: the file
+  // is split into parts at line starts near its middle (or thirds).
+  const auto mal = [](int n, const std::string& zeile) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += zeile;
+    return text;
+  };
+  const std::string gut = "  1 3500000.0 5500000.0\n";
+  faelle.push_back({"", mal(30, gut) + " 12 350000.00 5500000.0\n\n"});
+  faelle.push_back({"", mal(30, gut) + "  1 3500000.005500000.0\n" + mal(5, gut)});
+  faelle.push_back({"", mal(30, gut) + "  1 35000 0.0 5500000.0\n" + mal(5, gut)});
+  faelle.push_back({"", mal(3, gut) + "  1 35000 0.0 5500000.0\n" + mal(30, gut) +
+                            "  1 3500000.0 55000 0.0\n" + mal(5, gut)});
+  faelle.push_back(
+      {"", mal(10, gut) + "\x1a" + mal(30, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n")});
+  faelle.push_back({"", mal(20, "1 2 3\n") + "1 2 3          x y\n" + mal(20, "1 2 3\n") + "\n"});
+  faelle.push_back({"", mal(20, "1 2 3\n") + "1 2 3    x\n" + mal(20, "1 2\n")});
+  faelle.push_back({mal(5, "1234567890123456789012345678901234567890\n"),
+                    mal(20, "1 2\n") + "#\n" + mal(20, "1 2 3\n") + "4\n"});
+  // Empty lines around the middle start the second part: their separator
+  // column shows what the first part's last line left, not what the
+  // comment line at the end of the file leaves.
+  faelle.push_back({"", mal(30, "1234 5 6\n") + mal(20, "\n") + mal(30, "1234 5 6\n") + "#234x5 6\n"});
   for (const auto& [erste, zweite] : faelle) {
     const Ausgang eins = Analysiere(1, erste, zweite);
-    const Ausgang zwei = Analysiere(2, erste, zweite);
-    EXPECT_EQ(eins.ergebnis, zwei.ergebnis) << Sichtbar(zweite);
-    EXPECT_EQ(eins.meldungen, zwei.meldungen) << Sichtbar(zweite);
-    // The trace log names the files of different temporary folders.
-    const auto ohne_pfade = [](std::string log) {
-      std::string aus;
-      std::istringstream zeilen(log);
-      for (std::string zeile; std::getline(zeilen, zeile);)
-        if (zeile.rfind("m_sIN=", 0) != 0) aus += zeile + "\n";
-      return aus;
-    };
-    EXPECT_EQ(ohne_pfade(eins.log), ohne_pfade(zwei.log)) << Sichtbar(zweite);
-    EXPECT_EQ(eins.tabelle, zwei.tabelle) << Sichtbar(zweite);
-    EXPECT_EQ(Sichtbar(eins.puffer), Sichtbar(zwei.puffer)) << Sichtbar(zweite);
+    for (const unsigned threads : {2u, 3u}) {
+      const Ausgang zwei = Analysiere(threads, erste, zweite);
+      EXPECT_EQ(eins.ergebnis, zwei.ergebnis) << Sichtbar(zweite);
+      EXPECT_EQ(eins.meldungen, zwei.meldungen) << Sichtbar(zweite);
+      // The trace log names the files of different temporary folders.
+      const auto ohne_pfade = [](std::string log) {
+        std::string aus;
+        std::istringstream zeilen(log);
+        for (std::string zeile; std::getline(zeilen, zeile);)
+          if (zeile.rfind("m_sIN=", 0) != 0) aus += zeile + "\n";
+        return aus;
+      };
+      EXPECT_EQ(ohne_pfade(eins.log), ohne_pfade(zwei.log)) << Sichtbar(zweite);
+      EXPECT_EQ(eins.tabelle, zwei.tabelle) << Sichtbar(zweite);
+      EXPECT_EQ(Sichtbar(eins.puffer), Sichtbar(zwei.puffer)) << Sichtbar(zweite);
+    }
   }
 }
 

@@ -46,11 +46,10 @@ class FortschrittTest : public testing::Test {
 TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
   // Two fields: bounds and check passes of fields 1 and 2, the bounds pass
   // of field 3; the short pass for the field texts reports nothing. With a
-  // second thread the bounds passes of fields 2 and 3 run beside the check
-  // passes and report nothing either.
-  const std::vector<std::pair<unsigned, std::vector<int>>> faelle = {
-      {1, {1, 2, 3, 4, 5}}, {2, {1, 2, 4}}};
-  for (const auto& [threads, durchgaenge] : faelle) {
+  // second thread each pass reads the file in two halves side by side, and
+  // the first half reports how far it has come.
+  const std::vector<std::pair<unsigned, int>> faelle = {{1, 6}, {2, 3}};
+  for (const auto& [threads, berichte] : faelle) {
     engine_.setze_threads(threads);
     reporter_.staende.clear();
     ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
@@ -58,11 +57,14 @@ TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
     for (const Fortschritt& s : reporter_.staende) {
       berichtet.push_back(s.durchgang);
       EXPECT_EQ(s.zeilen % 16384, 0);
-      EXPECT_EQ(s.groesse, kPunkte * 16u);
+      // The first part ends at a line start, within a line of its share.
+      EXPECT_GE(s.groesse, kPunkte * 16u / threads);
+      EXPECT_LE(s.groesse, kPunkte * 16u / threads + 16);
       EXPECT_LE(s.gelesen, s.groesse);
     }
     std::vector<int> erwartet;
-    for (const int durchgang : durchgaenge) erwartet.insert(erwartet.end(), 6, durchgang);
+    for (int durchgang = 1; durchgang <= 5; ++durchgang)
+      erwartet.insert(erwartet.end(), berichte, durchgang);
     EXPECT_EQ(berichtet, erwartet) << threads << " threads";
   }
 
