@@ -291,7 +291,7 @@ void CZEKOMATDlg::BeendeFortschritt() { fortschritt_.reset(); }
 bool CZEKOMATDlg::weiter(const Fortschritt& stand) {
   constexpr int kSkala = 1000;
   if (!fortschritt_) {
-    if (fortschritt_uhr_.Time() < 1000) return true;
+    if (fortschritt_uhr_.Time() < fortschritt_ab_ms_) return true;
     fortschritt_ = std::make_unique<wxProgressDialog>(
         fortschritt_titel_, Text("Bitte warten …"), kSkala, this,
         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);

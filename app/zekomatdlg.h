@@ -77,6 +77,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
 
   Engine& engine() { return engine_; }
   void setze_dateiwaehler(Dateiwaehler waehler) { dateiwaehler_ = std::move(waehler); }
+  // After how many milliseconds of work the progress dialog comes up.
+  void setze_fortschritt_ab(long ms) { fortschritt_ab_ms_ = ms; }
 
  private:
   void ErzeugeSteuerelemente();
@@ -99,6 +101,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxComboBox* ellipsoid_ = nullptr;
 
   wxStopWatch fortschritt_uhr_;
+  long fortschritt_ab_ms_ = 1000;  // work this long shows the progress dialog
   wxString fortschritt_titel_;
   std::unique_ptr<wxProgressDialog> fortschritt_;
 };
