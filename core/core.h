@@ -47,6 +47,15 @@ Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m);
 // Carries a Bessel point (height 0) to the target ellipsoid.
 Geographisch Datumsuebergang(Geographisch bessel, const Ellipsoid& ziel);
 
+// Points converted together, at most: their latitude iterations run side by
+// side, which keeps the processor busy while one of them waits for its sine
+// or arc tangent. Every point's result is exactly its own.
+constexpr std::size_t kGruppe = 4;
+
+// Datumsuebergang for `anzahl` (at most kGruppe) points at once.
+void Datumsuebergaenge(const Geographisch* bessel, std::size_t anzahl, const Ellipsoid& ziel,
+                       Geographisch* ergebnis);
+
 // Reads a number as scanf's "%lf" does in the "C" locale: leading white space
 // is skipped, then the longest beginning of the form [sign] digits [. digits]
 // [e|E [sign] digits] is the value; the rest is ignored. "inf", "nan" and
@@ -72,5 +81,11 @@ bool FormatiereGrad(double grad, Gradtext& text);
 // not finite, yields "*" and "*" and the result false.
 bool Umrechnung(std::string_view rechtswert, std::string_view hochwert,
                 const Ellipsoid* ziel, Gradtext& breite, Gradtext& laenge);
+
+// Umrechnung for `anzahl` (at most kGruppe) points at once; gueltig[i] is
+// what Umrechnung would return for point i.
+void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,
+                  std::size_t anzahl, const Ellipsoid* ziel, Gradtext* breiten,
+                  Gradtext* laengen, bool* gueltig);
 
 }  // namespace zekomat

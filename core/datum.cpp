@@ -61,32 +61,58 @@ double Laenge(const Kartesisch& p, double pi) {
   return lambda;
 }
 
-// Latitude on the target ellipsoid by fixed-point iteration, starting from
-// the geocentric latitude; no height is computed.
-double Breite(const Kartesisch& p, const Ellipsoid& ziel) {
-  const double abstand_polachse = std::sqrt(p.x * p.x + p.y * p.y);
-  double phi = std::atan(p.z / abstand_polachse);
-  for (;;) {
-    const double vorher = phi;
-    const double sin_phi = std::sin(vorher);
-    const double n = Querkruemmungsradius(ziel, sin_phi);
-    phi = std::atan((sin_phi * (ziel.e2 * n) + p.z) / abstand_polachse);
-    // A NaN difference ends the iteration as well.
-    if (!(std::fabs(phi - vorher) >= kBreitenToleranz)) return phi;
+// Latitudes on the target ellipsoid by fixed-point iteration, starting from
+// the geocentric latitude; no height is computed. The iterations of the
+// points run in step, each until its own difference is below the tolerance:
+// while one waits for its sine or arc tangent, the processor works on the
+// others. Each point's passes are exactly those of its own iteration.
+void Breiten(const Kartesisch* p, std::size_t anzahl, const Ellipsoid& ziel, double* phi) {
+  double abstand_polachse[kGruppe];
+  bool fertig[kGruppe];
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    abstand_polachse[i] = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
+    phi[i] = std::atan(p[i].z / abstand_polachse[i]);
+    fertig[i] = false;
+  }
+  for (std::size_t offen = anzahl; offen > 0;) {
+    for (std::size_t i = 0; i < anzahl; ++i) {
+      if (fertig[i]) continue;
+      const double vorher = phi[i];
+      const double sin_phi = std::sin(vorher);
+      const double n = Querkruemmungsradius(ziel, sin_phi);
+      phi[i] = std::atan((sin_phi * (ziel.e2 * n) + p[i].z) / abstand_polachse[i]);
+      // A NaN difference ends the iteration as well.
+      if (!(std::fabs(phi[i] - vorher) >= kBreitenToleranz)) {
+        fertig[i] = true;
+        --offen;
+      }
+    }
   }
 }
 
 }  // namespace
 
-Geographisch Datumsuebergang(Geographisch bessel, const Ellipsoid& ziel) {
+void Datumsuebergaenge(const Geographisch* bessel, std::size_t anzahl, const Ellipsoid& ziel,
+                       Geographisch* ergebnis) {
   const double pi = 4 * std::atan(1.0);
-  const double phi = (bessel.breite / 180) * pi;
-  const double lambda = (bessel.laenge / 180) * pi;
-  const Kartesisch ziel_xyz =
-      Aehnlichkeitstransformation(GeographischZuKartesisch(phi, lambda, kBessel));
-  const double lambda_ziel = Laenge(ziel_xyz, pi);
-  const double phi_ziel = Breite(ziel_xyz, ziel);
-  return {(phi_ziel / pi) * 180, (lambda_ziel / pi) * 180};
+  Kartesisch ziel_xyz[kGruppe];
+  double lambda_ziel[kGruppe];
+  double phi_ziel[kGruppe];
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    const double phi = (bessel[i].breite / 180) * pi;
+    const double lambda = (bessel[i].laenge / 180) * pi;
+    ziel_xyz[i] = Aehnlichkeitstransformation(GeographischZuKartesisch(phi, lambda, kBessel));
+    lambda_ziel[i] = Laenge(ziel_xyz[i], pi);
+  }
+  Breiten(ziel_xyz, anzahl, ziel, phi_ziel);
+  for (std::size_t i = 0; i < anzahl; ++i)
+    ergebnis[i] = {(phi_ziel[i] / pi) * 180, (lambda_ziel[i] / pi) * 180};
+}
+
+Geographisch Datumsuebergang(Geographisch bessel, const Ellipsoid& ziel) {
+  Geographisch ergebnis;
+  Datumsuebergaenge(&bessel, 1, ziel, &ergebnis);
+  return ergebnis;
 }
 
 }  // namespace zekomat

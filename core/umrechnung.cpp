@@ -141,20 +141,40 @@ bool FormatiereGrad(double grad, Gradtext& text) {
   return true;
 }
 
+void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,
+                  std::size_t anzahl, const Ellipsoid* ziel, Gradtext* breiten,
+                  Gradtext* laengen, bool* gueltig) {
+  // The points with numbers, on Bessel, then carried to the target together.
+  Geographisch punkte[kGruppe]{};
+  std::size_t mit_zahlen[kGruppe];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    const std::optional<double> gk_rechts = LeseZahl(rechtswerte[i]);
+    const std::optional<double> gk_hoch = LeseZahl(hochwerte[i]);
+    gueltig[i] = gk_rechts && gk_hoch;
+    if (gueltig[i]) {
+      punkte[n] = GKInvers(*gk_rechts, *gk_hoch);
+      mit_zahlen[n++] = i;
+    }
+  }
+  if (ziel != nullptr) Datumsuebergaenge(punkte, n, *ziel, punkte);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t i = mit_zahlen[j];
+    gueltig[i] = FormatiereGrad(punkte[j].breite, breiten[i]) &&
+                 FormatiereGrad(punkte[j].laenge, laengen[i]);
+  }
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    if (gueltig[i]) continue;
+    SchreibeUngueltig(breiten[i]);
+    SchreibeUngueltig(laengen[i]);
+  }
+}
+
 bool Umrechnung(std::string_view rechtswert, std::string_view hochwert,
                 const Ellipsoid* ziel, Gradtext& breite, Gradtext& laenge) {
-  const std::optional<double> gk_rechts = LeseZahl(rechtswert);
-  const std::optional<double> gk_hoch = LeseZahl(hochwert);
-  if (gk_rechts && gk_hoch) {
-    Geographisch punkt = GKInvers(*gk_rechts, *gk_hoch);
-    if (ziel != nullptr) punkt = Datumsuebergang(punkt, *ziel);
-    if (FormatiereGrad(punkt.breite, breite) &&
-        FormatiereGrad(punkt.laenge, laenge))
-      return true;
-  }
-  SchreibeUngueltig(breite);
-  SchreibeUngueltig(laenge);
-  return false;
+  bool gueltig = false;
+  Umrechnungen(&rechtswert, &hochwert, 1, ziel, &breite, &laenge, &gueltig);
+  return gueltig;
 }
 
 }  // namespace zekomat

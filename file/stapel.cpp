@@ -47,10 +47,32 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
   stapel.trace.clear();
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
 
-  char xwert[kZeilenpufferGroesse];
-  char ywert[kZeilenpufferGroesse];
-  Gradtext breite;
-  Gradtext laenge;
+  // Data lines are converted kGruppe at a time and written in their order.
+  char xwert[kGruppe][kZeilenpufferGroesse];
+  char ywert[kGruppe][kZeilenpufferGroesse];
+  std::string_view x[kGruppe];
+  std::string_view y[kGruppe];
+  std::int64_t zeilen[kGruppe];
+  Gradtext breite[kGruppe];
+  Gradtext laenge[kGruppe];
+  bool gueltig[kGruppe];
+  std::size_t n = 0;
+  const auto wandle_gruppe_um = [&] {
+    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (auftrag.mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeilen[i], x[i], y[i]);
+      if (!gueltig[i] && stapel.ungueltige++ == 0) stapel.erste_ungueltige = zeilen[i] + 1;
+      if (auftrag.mit_trace)
+        TraceZeile(stapel.trace, "BL-Zeile=", zeilen[i], breite[i].sicht(), laenge[i].sicht());
+      stapel.bl += laenge[i].sicht();
+      stapel.bl += ' ';
+      stapel.bl += breite[i].sicht();
+      stapel.bl += '\n';
+    }
+    stapel.datenzeilen += static_cast<std::int64_t>(n);
+    n = 0;
+  };
+
   const char* const anfang = stapel.gk.data();
   const std::size_t groesse = stapel.gk.size();
   const bool mit_nul = std::memchr(anfang, '\0', groesse) != nullptr;
@@ -62,20 +84,12 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
     if (mit_nul) c_zeile = c_zeile.substr(0, c_zeile.find('\0'));
     if (IstKommentar(c_zeile)) continue;
 
-    const std::string_view x = SchneideFeld(c_zeile, *auftrag.rechtswert, xwert);
-    const std::string_view y = SchneideFeld(c_zeile, *auftrag.hochwert, ywert);
-    if (auftrag.mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeile, x, y);
-    if (!Umrechnung(x, y, auftrag.ellipsoid, breite, laenge) && stapel.ungueltige++ == 0)
-      stapel.erste_ungueltige = zeile + 1;
-    if (auftrag.mit_trace)
-      TraceZeile(stapel.trace, "BL-Zeile=", zeile, breite.sicht(), laenge.sicht());
-
-    stapel.bl += laenge.sicht();
-    stapel.bl += ' ';
-    stapel.bl += breite.sicht();
-    stapel.bl += '\n';
-    ++stapel.datenzeilen;
+    x[n] = SchneideFeld(c_zeile, *auftrag.rechtswert, xwert[n]);
+    y[n] = SchneideFeld(c_zeile, *auftrag.hochwert, ywert[n]);
+    zeilen[n] = zeile;
+    if (++n == kGruppe) wandle_gruppe_um();
   }
+  if (n > 0) wandle_gruppe_um();
 }
 
 // The caller's thread converts too while it waits, so n threads are the

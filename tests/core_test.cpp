@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <algorithm>
+#include <random>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -247,6 +251,34 @@ TEST(LeseZahl, ReadsTheLongestNumberAtTheStart) {
   }
 }
 
+// Short coordinate texts are read with an exact quotient of integers; it
+// must give what strtod gives, also where the digits no longer fit.
+TEST(LeseZahl, EqualsStrtodForManyTexts) {
+  std::mt19937_64 zufall(20261215);
+  char text[64];
+  for (int i = 0; i < 200000; ++i) {
+    switch (i % 3) {
+      case 0:
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(zufall() % 10),
+                      std::uniform_real_distribution<double>(-1e8, 1e8)(zufall));
+        break;
+      case 1:
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(zufall() % 25),
+                      std::uniform_real_distribution<double>(0, 10)(zufall));
+        break;
+      default:
+        std::snprintf(text, sizeof text, "%llu.%03llu",
+                      static_cast<unsigned long long>(zufall() % (1ull << 55)),
+                      static_cast<unsigned long long>(zufall() % 1000));
+    }
+    const std::optional<double> gelesen = LeseZahl(text);
+    ASSERT_TRUE(gelesen.has_value()) << text;
+    const double erwartet = std::strtod(text, nullptr);
+    ASSERT_EQ(*gelesen, erwartet) << text;
+    ASSERT_EQ(std::signbit(*gelesen), std::signbit(erwartet)) << text;
+  }
+}
+
 TEST(LeseZahl, OverflowGivesInfinity) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(LeseZahl("1e400"), inf);
@@ -296,6 +328,33 @@ TEST(FormatiereGrad, WritesLikePrintfWithSixDecimals) {
   Gradtext text;
   FormatiereGrad(-DBL_MAX, text);
   EXPECT_EQ(text.laenge, 317u);  // sign, 309 digits, point, six decimals
+}
+
+// Values below 2^63 millionths are written by integer arithmetic; it must
+// round exactly as printf does, to even on the ties of binary fractions.
+TEST(FormatiereGrad, EqualsPrintfForManyValues) {
+  std::mt19937_64 zufall(20261215);
+  const auto wert = [&](int art) {
+    switch (art) {
+      case 0:  // ties: multiples of 1/128 have a 5 in the seventh decimal
+        return static_cast<double>(static_cast<std::int64_t>(zufall() % 200001) - 100000) / 128;
+      case 1:
+        return std::uniform_real_distribution<double>(-200, 200)(zufall);
+      case 2:  // small and large magnitudes
+        return std::ldexp(static_cast<double>(zufall() >> 11), static_cast<int>(zufall() % 110) - 150);
+      default:  // next to a rounding boundary
+        return static_cast<double>(static_cast<std::int64_t>(zufall() % 2000001) - 1000000) / 1e6 +
+               5e-7 * (static_cast<int>(zufall() % 3) - 1);
+    }
+  };
+  for (int i = 0; i < 400000; ++i) {
+    const double grad = wert(i % 4);
+    char erwartet[400];
+    std::snprintf(erwartet, sizeof erwartet, "%.6f", grad);
+    Gradtext text;
+    FormatiereGrad(grad, text);
+    ASSERT_EQ(std::string(text.sicht()), erwartet) << std::hexfloat << grad;
+  }
 }
 
 TEST(FormatiereGrad, NonFiniteIsAStar) {
@@ -400,6 +459,34 @@ TEST(Umrechnung, ShiftedResultsStayShort) {
       EXPECT_TRUE(Umrechnung(rechtswert, hochwert, &kWGS84, breite, laenge));
       EXPECT_LE(breite.laenge, 10u) << rechtswert << " " << hochwert;
       EXPECT_LE(laenge.laenge, 11u) << rechtswert << " " << hochwert;
+    }
+  }
+}
+
+// Points converted together give each exactly what it gives alone, whatever
+// stands beside it: other zones, no number, a result that is not finite.
+TEST(Umrechnungen, GroupGivesEachPointItsOwnResult) {
+  const std::vector<std::pair<std::string_view, std::string_view>> punkte = {
+      {"3500000", "5500000"}, {"", "5500000"},           {"2600000", "5900000"},
+      {"1e400", "5500000"},   {"4468000.0", "5322000.0"}, {"500000", "0"},
+      {"3456789.123", "5567890.456"}, {"abc", "x"},       {"5453990.662", "5735870.414"}};
+  for (const Ellipsoid* ziel : {&kWGS84, &kGRS80, static_cast<const Ellipsoid*>(nullptr)}) {
+    for (std::size_t anfang = 0; anfang < punkte.size(); ++anfang) {
+      const std::size_t anzahl = std::min(kGruppe, punkte.size() - anfang);
+      std::string_view x[kGruppe];
+      std::string_view y[kGruppe];
+      for (std::size_t i = 0; i < anzahl; ++i) std::tie(x[i], y[i]) = punkte[anfang + i];
+      Gradtext breiten[kGruppe];
+      Gradtext laengen[kGruppe];
+      bool gueltig[kGruppe];
+      Umrechnungen(x, y, anzahl, ziel, breiten, laengen, gueltig);
+      for (std::size_t i = 0; i < anzahl; ++i) {
+        Gradtext breite;
+        Gradtext laenge;
+        EXPECT_EQ(gueltig[i], Umrechnung(x[i], y[i], ziel, breite, laenge)) << x[i];
+        EXPECT_EQ(breiten[i].sicht(), breite.sicht()) << x[i];
+        EXPECT_EQ(laengen[i].sicht(), laenge.sicht()) << x[i];
+      }
     }
   }
 }
