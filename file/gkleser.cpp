@@ -43,16 +43,17 @@ GkLeser::GkLeser(Zeilenpuffer* zeilenpuffer)
 
 bool GkLeser::oeffne(const std::string& pfad) {
   schliesse();
+#if !defined(_WIN32)
+  // A folder, a pipe or a socket is no file that can be read again from its
+  // start (opening a pipe would even wait for a writer); Windows does not
+  // open them as files either.
+  struct stat info;
+  if (stat(pfad.c_str(), &info) == 0 &&
+      (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+    return false;
+#endif
   datei_ = std::fopen(pfad.c_str(), "rb");
   if (datei_ == nullptr) return false;
-#if !defined(_WIN32)
-  // A folder opens on POSIX systems but is no file to read.
-  struct stat info;
-  if (fstat(fileno(datei_), &info) == 0 && S_ISDIR(info.st_mode)) {
-    schliesse();
-    return false;
-  }
-#endif
   if (std::fseek(datei_, 0, SEEK_END) == 0) {
     const long ende = std::ftell(datei_);
     groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
@@ -169,9 +170,17 @@ bool GkLeser::fuelle() {
   const std::uint64_t bereich_rest = bereich_bis_ - bereich_von_ - gelesen_;
   const std::size_t wunsch =
       bereich_rest < kBlockgroesse ? static_cast<std::size_t>(bereich_rest) : kBlockgroesse;
-  const std::size_t gelesen = std::fread(p + neu_ab, 1, wunsch, datei_);
-  gelesen_ += gelesen;
-  if (gelesen < wunsch || wunsch < kBlockgroesse) {
+  const bool dateianfang = bereich_von_ + gelesen_ == 0;
+  const std::size_t roh = std::fread(p + neu_ab, 1, wunsch, datei_);
+  gelesen_ += roh;
+  std::size_t gelesen = roh;
+  // A UTF-8 byte order mark at the start of the file is no part of the first
+  // line's columns.
+  if (dateianfang && gelesen >= 3 && std::memcmp(p + neu_ab, "\xEF\xBB\xBF", 3) == 0) {
+    std::memmove(p + neu_ab, p + neu_ab + 3, gelesen - 3);
+    gelesen -= 3;
+  }
+  if (roh < wunsch || wunsch < kBlockgroesse) {
     if (std::ferror(datei_)) lesefehler_ = true;
     dateiende_ = true;
   }

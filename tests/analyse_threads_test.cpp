@@ -82,6 +82,7 @@ TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
   // column shows what the first part's last line left, not what the
   // comment line at the end of the file leaves.
   faelle.push_back({"", mal(30, "1234 5 6\n") + mal(20, "\n") + mal(30, "1234 5 6\n") + "#234x5 6\n"});
+  faelle.push_back({"", "\xEF\xBB\xBF" + mal(40, "12 3 4\n")});
   for (const auto& [erste, zweite] : faelle) {
     const Ausgang eins = Analysiere(1, erste, zweite);
     for (const unsigned threads : {2u, 3u}) {

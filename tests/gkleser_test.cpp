@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "file/gkleser.h"
 #include "table/feldtabelle.h"
 #include "testhilfe.h"
@@ -300,6 +304,30 @@ TEST(GkLeser, FolderAndMissingFileDoNotOpen) {
   EXPECT_FALSE(leser.oeffne(""));
   std::string_view zeile;
   EXPECT_FALSE(leser.naechste_zeile(zeile));
+}
+
+#if !defined(_WIN32)
+// Opening a pipe for reading waits for a writer; the reader refuses it at
+// once, like a folder.
+TEST(GkLeser, PipeDoesNotOpen) {
+  TempOrdner ordner;
+  const std::string pfad = ordner / "rohr.pp";
+  ASSERT_EQ(mkfifo(pfad.c_str(), 0600), 0);
+  GkLeser leser;
+  EXPECT_FALSE(leser.oeffne(pfad));
+}
+#endif
+
+// A UTF-8 byte order mark is passed over at the start of the file only.
+TEST(GkLeser, ByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+  TempOrdner ordner;
+  const std::string pfad = ordner / "bom.pp";
+  SchreibeDatei(pfad, "\xEF\xBB\xBF" "1 2\n\xEF\xBB\xBF" "3 4\n");
+  GkLeser leser;
+  ASSERT_TRUE(leser.oeffne(pfad));
+  EXPECT_EQ(Stuecke(leser), (std::vector<std::string>{"1 2\n", "\xEF\xBB\xBF" "3 4\n"}));
+  leser.zurueckspulen();
+  EXPECT_EQ(Stuecke(leser).front(), "1 2\n");
 }
 
 TEST(GkLeser, ReadErrorEndsTheLinesAndIsKept) {
