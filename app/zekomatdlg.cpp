@@ -34,8 +34,9 @@ const char* Kennzeichen(int format_nr) {
   }
 }
 
-// Paths go to the engine as UTF-8.
-std::string Pfad(const wxString& pfad) { return std::string(pfad.utf8_str()); }
+// Paths go to the engine as the file system spells them: UTF-8 on Linux,
+// with bytes that are no UTF-8 kept as they came from the file chooser.
+std::string Pfad(const wxString& pfad) { return std::string(pfad.fn_str()); }
 
 // A field text as the file holds it: UTF-8 where it is, else Latin-1; the
 // line end of a first data line that ends inside the field is not shown.
