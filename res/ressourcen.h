@@ -1,6 +1,7 @@
 // Resources of the ZEKOMAT dialog program: the two dialog templates (in
 // dialog units), the entries of the combo boxes, the texts of the about box,
-// the string table, the icon and the version. Plain data, UTF-8 texts; the
+// the string table and the icon (the version, 1.0.0.1, is the CMake
+// project's). Plain data, UTF-8 texts; the
 // dialog layer builds its windows from them.
 #pragma once
 
@@ -57,8 +58,6 @@ extern const Dialogvorlage kHauptdialog;  // IDD_ZEKOMAT_DIALOG, 102
 extern const Dialogvorlage kInfodialog;   // IDD_ABOUTBOX, 100
 
 extern const char* const IDS_ABOUTBOX;  // string 101: the about menu entry
-
-constexpr const char* kVersion = "1.0.0.1";
 
 // Icon 128 (IDR_MAINFRAME): 256 x 256 pixels, PNG.
 extern const unsigned char kSymbolPng[];

@@ -170,6 +170,7 @@ struct AnalyseAbbruchFall {
   const char* name;
   int abbrechen_nach;  // texts the progress dialog has shown
 };
+void PrintTo(const AnalyseAbbruchFall& fall, std::ostream* os) { *os << fall.name; }
 
 class AnalyseAbbruchTest : public FortschrittTest,
                            public testing::WithParamInterface<AnalyseAbbruchFall> {};

@@ -88,6 +88,7 @@ struct KontextFall {
   std::vector<int> tasten;
   bool info;
 };
+void PrintTo(const KontextFall& fall, std::ostream* os) { *os << fall.name; }
 
 class KontextmenueTest : public DialogTest, public testing::WithParamInterface<KontextFall> {};
 
