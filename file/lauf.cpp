@@ -4,6 +4,7 @@
 #include <thread>
 #include <string>
 
+#include "file/bldatei.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
 #include "file/gkleser.h"
@@ -12,7 +13,6 @@
 namespace zekomat {
 namespace {
 
-constexpr std::size_t kAusgabepuffer = 1 << 20;
 constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
 
 // The records that carry the Rechtswert ("X") and the Hochwert ("Y"); when
@@ -30,35 +30,6 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
   }
   return z;
 }
-
-// The BL stream: a file opened here, or a stream the caller keeps.
-class BlDatei {
- public:
-  bool oeffne(const LaufZiel& ziel) {
-    if (ziel.bl_strom != nullptr) {
-      strom_ = ziel.bl_strom;
-      eigen_ = false;
-      return true;
-    }
-    strom_ = std::fopen(ziel.bl_pfad.c_str(), "w");
-    if (strom_ != nullptr) std::setvbuf(strom_, nullptr, _IOFBF, kAusgabepuffer);
-    return strom_ != nullptr;
-  }
-  bool schreibe(const char* text, std::size_t laenge) {
-    return std::fwrite(text, 1, laenge, strom_) == laenge;
-  }
-  // False if anything written was lost.
-  bool schliesse() {
-    bool ok = std::fflush(strom_) == 0 && !std::ferror(strom_);
-    if (eigen_) ok = std::fclose(strom_) == 0 && ok;
-    strom_ = nullptr;
-    return ok;
-  }
-
- private:
-  std::FILE* strom_ = nullptr;
-  bool eigen_ = true;
-};
 
 }  // namespace
 
@@ -102,7 +73,9 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
     return ergebnis;
   }
   BlDatei bl;
-  if (!bl.oeffne(ziel)) {
+  if (ziel.bl_strom != nullptr)
+    bl.nimm(ziel.bl_strom);
+  else if (!bl.oeffne(ziel.bl_pfad)) {
     reporter_.melde(NichtEroeffnet());
     ergebnis.status = LaufStatus::BlNichtGeoeffnet;
     return ergebnis;
@@ -147,13 +120,15 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
 
   const bool lesefehler = leser.lesefehler();
   leser.schliesse();
-  schreibfehler = !bl.schliesse() || schreibfehler;
+  const bool vollstaendig = !abgebrochen && !lesefehler && !schreibfehler;
+  schreibfehler = !bl.schliesse(vollstaendig) && !abgebrochen && !lesefehler;
   log_.flush();
 
   if (abgebrochen) {
-    reporter_.melde({Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n"
-                                "Die BL-Datei ist unvollständig.",
-                                static_cast<long long>(geschriebene_zeilen)),
+    reporter_.melde({Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n%s",
+                                static_cast<long long>(geschriebene_zeilen),
+                                bl.direkt() ? "Die Ausgabe ist unvollständig."
+                                            : "Die BL-Datei bleibt unverändert."),
                      "Abbruch", Symbol::Warnung});
     ergebnis.status = LaufStatus::Abgebrochen;
   } else if (lesefehler) {

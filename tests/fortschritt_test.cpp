@@ -101,8 +101,13 @@ TEST_F(FortschrittTest, CancelledRunSaysAfterWhichLineItStopped) {
   ASSERT_EQ(reporter_.meldungen.size(), 1u);
   EXPECT_EQ(reporter_.meldungen[0],
             (Meldung{"Die Umrechnung wurde nach Zeile 65536 abgebrochen.\n"
-                     "Die BL-Datei ist unvollständig.",
+                     "Die BL-Datei bleibt unverändert.",
                      "Abbruch", Symbol::Warnung}));
+  // Neither a BL file nor a temporary one is left.
+  EXPECT_FALSE(std::filesystem::exists(bl_));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ordner_.pfad()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -556,10 +556,45 @@ TEST_F(Lauf, ReadErrorInTheGkFile) {
   EXPECT_EQ(Starte("/proc/self/mem"), Ergebnis(LaufStatus::Lesefehler));
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{kLesefehler});
   EXPECT_EQ(Log(), Pfade());
-  // Both files are closed as after a complete run; the BL file was created.
-  EXPECT_TRUE(std::filesystem::exists(blpfad_));
-  EXPECT_EQ(BlDatei(), "");
+  // A run that fails creates no BL file.
+  EXPECT_FALSE(std::filesystem::exists(blpfad_));
 }
+
+// The BL file takes its place only when the run has completed: an existing
+// one stays as it was when the run fails, and no temporary file is left.
+TEST_F(Lauf, FailedRunLeavesTheBlFileAsItWas) {
+  if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
+  SchreibeDatei(blpfad_, "alt\n");
+  EXPECT_EQ(Starte("/proc/self/mem").status, LaufStatus::Lesefehler);
+  EXPECT_EQ(BlDatei(), "alt\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ordner_.pfad()),
+                          std::filesystem::directory_iterator()),
+            2) << "the BL file and the log alone";
+}
+
+#if !defined(_WIN32)
+// The new BL file keeps the permissions of the one it replaces, and a BL
+// path that is a link writes through to the file it points to.
+TEST_F(Lauf, CompletedRunKeepsPermissionsAndLinks) {
+  namespace fs = std::filesystem;
+  const std::string gk = GkDatei(Z("3500000", "5500000"));
+  SchreibeDatei(blpfad_, "alt\n");
+  fs::permissions(blpfad_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Starte(gk).status, LaufStatus::Fertig);
+  EXPECT_EQ(BlDatei(), "8.998957 49.636715\n");
+  EXPECT_EQ(fs::status(blpfad_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  fs::create_directory(ordner_.pfad() / "woanders");
+  const std::string ziel = ordner_ / "woanders/ziel.bl";
+  SchreibeDatei(ziel, "alt\n");
+  const std::string verweis = ordner_ / "verweis.bl";
+  fs::create_symlink(ziel, verweis);
+  EXPECT_EQ(Starte(gk, &kWGS84, verweis).status, LaufStatus::Fertig);
+  EXPECT_TRUE(fs::is_symlink(verweis));
+  EXPECT_EQ(LiesDatei(ziel), "8.998957 49.636715\n");
+}
+#endif
 
 TEST_F(Lauf, WriteErrorInTheBlFile) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Faelle, AnalyseAbbruchTest,
                            return info.param.name;
                          });
 
-TEST_F(FortschrittTest, CancelledRunLeavesAPartOfTheBlFileAndTheDialogGoesOn) {
+TEST_F(FortschrittTest, CancelledRunLeavesTheBlFileAsItWasAndTheDialogGoesOn) {
   Analysiere("viele.pp", VielePunkte());
   ASSERT_EQ(modal_.boxen, std::vector<Meldungsbox>{kDreiFelder});
   modal_.boxen.clear();
@@ -227,6 +227,7 @@ TEST_F(FortschrittTest, CancelledRunLeavesAPartOfTheBlFileAndTheDialogGoesOn) {
   Zuweise(2, 2);
   ASSERT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y"}));
   const std::filesystem::path bl = Ordner() / "viele.bl";
+  SchreibeDatei(bl, "alt\n");
   antworten_ = {wxString::FromUTF8(bl.u8string())};
   Druecke(res::IDC_SELECT_BL);
 
@@ -243,11 +244,10 @@ TEST_F(FortschrittTest, CancelledRunLeavesAPartOfTheBlFileAndTheDialogGoesOn) {
   const long long zeile =
       Zeilennummer(modal_.boxen[0].text,
                    "Die Umrechnung wurde nach Zeile (\\d+) abgebrochen\\.\n"
-                   "Die BL-Datei ist unvollständig\\.");
+                   "Die BL-Datei bleibt unverändert\\.");
   EXPECT_GE(zeile, 1) << Utf8(modal_.boxen[0].text);
   EXPECT_LT(zeile, kPunkte);
-  // Every data line gives one line of the BL file: it holds those up to N.
-  EXPECT_EQ(static_cast<long long>(Zeilen(LiesDatei(bl)).size()), zeile);
+  EXPECT_EQ(LiesDatei(bl), "alt\n");
   ErwarteFortschrittWeg();
 
   // Start once more, not cancelled: the whole file.

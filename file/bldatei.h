@@ -1,0 +1,45 @@
+// The BL file of a run. It is written to a temporary file beside it and
+// takes its place only when the run has completed, so that a run that fails
+// or is cancelled leaves an existing BL file as it was. A link is followed
+// to the file it points to, and that file keeps its permissions. Where the
+// BL path names no regular file (a device such as /dev/null, a pipe), and
+// for a stream of the caller's, the lines go there directly.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace zekomat {
+
+class BlDatei {
+ public:
+  BlDatei() = default;
+  BlDatei(const BlDatei&) = delete;
+  BlDatei& operator=(const BlDatei&) = delete;
+  ~BlDatei() { schliesse(false); }
+
+  bool oeffne(const std::string& pfad);
+  // A stream the caller keeps open, written directly.
+  void nimm(std::FILE* strom);
+
+  bool schreibe(const char* text, std::size_t laenge) {
+    return std::fwrite(text, 1, laenge, strom_) == laenge;
+  }
+  // Ends the writing: with `uebernehmen`, the new lines take the BL file's
+  // place; without, a temporary file is removed. False if written lines were
+  // lost.
+  bool schliesse(bool uebernehmen);
+  // Whether the lines go straight to their target, so that a run that stops
+  // leaves them there in part.
+  bool direkt() const { return direkt_; }
+
+ private:
+  std::FILE* strom_ = nullptr;
+  bool eigen_ = false;
+  bool direkt_ = true;
+  std::filesystem::path ziel_;
+  std::filesystem::path temporaer_;
+};
+
+}  // namespace zekomat
