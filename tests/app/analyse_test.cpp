@@ -10,12 +10,6 @@
 namespace zekomat::app::test {
 namespace {
 
-// Four fields, numbers aligned right.
-const char kVierFelder[] =
-    "# Nr  Rechtswert   Hochwert    Höhe\n"
-    "1001  3500000.000  5500000.000  100.00\n"
-    "1002  3456789.123  5567890.456   50.25\n";
-
 // Field 4 holds a blank in its second data line.
 const char kBemerkung[] =
     "# Nr   Rechtswert     Hochwert  Bemerkung  Art\n"

@@ -28,6 +28,12 @@ class wxTextCtrl;
 
 namespace zekomat::app::test {
 
+// A GK file of four fields, numbers aligned right, with a comment line.
+inline constexpr char kVierFelder[] =
+    "# Nr  Rechtswert   Hochwert    Höhe\n"
+    "1001  3500000.000  5500000.000  100.00\n"
+    "1002  3456789.123  5567890.456   50.25\n";
+
 // The repository root and zekomat-cli, given by the build.
 std::filesystem::path Quelle();
 std::filesystem::path Cli();

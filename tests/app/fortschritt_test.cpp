@@ -31,11 +31,6 @@ std::string VielePunkte() {
   return inhalt;
 }
 
-const char kVierFelder[] =
-    "# Nr  Rechtswert   Hochwert    Höhe\n"
-    "1001  3500000.000  5500000.000  100.00\n"
-    "1002  3456789.123  5567890.456   50.25\n";
-
 // The progress dialog among the top-level windows, if one is there.
 wxGenericProgressDialog* Fortschrittsdialog() {
   for (wxWindow* fenster : wxTopLevelWindows)

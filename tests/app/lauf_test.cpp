@@ -10,11 +10,6 @@
 namespace zekomat::app::test {
 namespace {
 
-const char kVierFelder[] =
-    "# Nr  Rechtswert   Hochwert    Höhe\n"
-    "1001  3500000.000  5500000.000  100.00\n"
-    "1002  3456789.123  5567890.456   50.25\n";
-
 // Runs zekomat-cli and gives its exit code.
 int RufeCli(const std::vector<std::string>& argumente) {
   const std::string programm = Cli().string();
