@@ -236,6 +236,15 @@ void DialogTest::Zeige() {
   Pumpe(150);
 }
 
+void DialogTest::Zuweise(int zeile, int eintrag) {
+  Zuweisung().SetSelection(eintrag);
+  wxListCtrl& liste = *Dlg().m_listFelder;
+  const long beide = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+  for (int r = 0; r < liste.GetItemCount(); ++r) liste.SetItemState(r, 0, beide);
+  liste.SetItemState(zeile, beide, beide);
+  Dlg().OnNMClickFeldliste();
+}
+
 void DialogTest::Druecke(int id) {
   wxButton& knopf = Knopf(id);
   wxCommandEvent ereignis(wxEVT_BUTTON, knopf.GetId());

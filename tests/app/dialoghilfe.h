@@ -114,6 +114,10 @@ class DialogTest : public testing::Test {
   void KlickeKnopf(int id);
   // A real mouse click on row `zeile` of the field list, in its first column.
   void KlickeZeile(int zeile, int modifikatoren = 0);
+  // What a click on row `zeile` does with `eintrag` picked in the assignment
+  // box, without the mouse: the row alone selected and focused, then the
+  // click handler.
+  void Zuweise(int zeile, int eintrag);
   // A real mouse click into the field list at a point of its client area.
   void KlickeInListe(wxPoint punkt, int modifikatoren = 0);
 

@@ -126,16 +126,6 @@ class FortschrittTest : public DialogTest {
     return pfad;
   }
 
-  // What a click on row `zeile` does with `eintrag` picked in the box.
-  void Zuweise(int zeile, int eintrag) {
-    Zuweisung().SetSelection(eintrag);
-    for (int r = 0; r < Dlg().m_listFelder->GetItemCount(); ++r)
-      Dlg().m_listFelder->SetItemState(r, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    Dlg().m_listFelder->SetItemState(zeile, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    Dlg().OnNMClickFeldliste();
-  }
-
   const std::vector<std::vector<wxString>> kVieleZeilen{{"1", "     1", "Feld1", ""},
                                                         {"2", "3500001.000", "Feld2", ""},
                                                         {"3", "5500000.000", "Feld3", ""}};

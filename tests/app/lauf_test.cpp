@@ -37,16 +37,6 @@ class LaufTest : public DialogTest {
     return pfad;
   }
 
-  // What a click on row `zeile` does with `eintrag` picked in the box.
-  void Zuweise(int zeile, int eintrag) {
-    Zuweisung().SetSelection(eintrag);
-    for (int r = 0; r < Dlg().m_listFelder->GetItemCount(); ++r)
-      Dlg().m_listFelder->SetItemState(r, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    Dlg().m_listFelder->SetItemState(zeile, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    Dlg().OnNMClickFeldliste();
-  }
-
   wxString Pfad(const std::string& name) {
     return wxString::FromUTF8((Ordner() / std::filesystem::u8path(name)).u8string());
   }
