@@ -62,6 +62,7 @@ class Dialogbild : public wxApp {
     dlg->OnBnClickedAnalyse();
     Zuweisen(*dlg, 1, 1);  // field 2: Rechtswert
     Zuweisen(*dlg, 2, 2);  // field 3: Hochwert
+    dlg->m_nZuweisung = 1;  // "Rechtswert", the longest entry
     dlg->m_nEllipsoid = 1;  // WGS84
     dlg->m_sBL = "beispiel.bl";
     dlg->UpdateData(false);
