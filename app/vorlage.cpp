@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zekomat::app {
 namespace {
@@ -90,18 +92,47 @@ wxBitmap Programmsymbol(int kante) {
   return wxBitmap(bild);
 }
 
+// A control that has grown into one above it moves down below it, top to
+// bottom; the controls keep their template order (the tab order).
+void RueckeAuseinander(std::vector<std::pair<int, wxWindow*>> fenster, int abstand) {
+  std::stable_sort(fenster.begin(), fenster.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<wxRect> gesetzt;
+  for (const auto& [vorlage_y, f] : fenster) {
+    wxRect rahmen = f->GetRect();
+    for (bool verschoben = true; verschoben;) {
+      verschoben = false;
+      for (const wxRect& oben : gesetzt) {
+        if (!rahmen.Intersects(oben)) continue;
+        rahmen.y = oben.GetBottom() + 1 + abstand;
+        verschoben = true;
+      }
+    }
+    f->Move(rahmen.GetPosition());
+    gesetzt.push_back(rahmen);
+  }
+}
+
 void BaueVorlage(wxDialog& d, const res::Dialogvorlage& vorlage) {
   d.SetTitle(Text(vorlage.titel));
-  wxSize flaeche = d.ConvertDialogToPixels(wxSize(vorlage.breite, vorlage.hoehe));
+  std::vector<std::pair<int, wxWindow*>> fenster;
   for (std::size_t i = 0; i < vorlage.anzahl; ++i) {
     const res::Steuerelement& e = vorlage.elemente[i];
     const wxPoint pos = d.ConvertDialogToPixels(wxPoint(e.x, e.y));
     const wxSize groesse = d.ConvertDialogToPixels(wxSize(e.breite, e.hoehe));
-    wxWindow* fenster = Erzeuge(d, e, pos, groesse);
-    fenster->SetSize(Wachse(*fenster, e, groesse));
-    const wxRect rahmen = fenster->GetRect();
+    wxWindow* f = Erzeuge(d, e, pos, groesse);
+    f->SetSize(Wachse(*f, e, groesse));
+    fenster.emplace_back(e.y, f);
+  }
+  RueckeAuseinander(fenster, d.ConvertDialogToPixels(wxSize(0, 2)).y);
+
+  // The template's size, grown to hold every control with a margin.
+  const wxSize rand = d.ConvertDialogToPixels(wxSize(7, 7));
+  wxSize flaeche = d.ConvertDialogToPixels(wxSize(vorlage.breite, vorlage.hoehe));
+  for (const auto& eintrag : fenster) {
+    const wxRect rahmen = eintrag.second->GetRect();
     flaeche.x = std::max(flaeche.x, rahmen.GetRight() + 1);
-    flaeche.y = std::max(flaeche.y, rahmen.GetBottom() + 1);
+    flaeche.y = std::max(flaeche.y, rahmen.GetBottom() + 1 + rand.y);
   }
   d.SetClientSize(flaeche);
 }

@@ -31,7 +31,7 @@ constexpr Steuerelement kHauptElemente[] = {
 constexpr Steuerelement kInfoElemente[] = {
     {IDC_STATIC, Art::Symbol, "", 14, 14, 20, 20},
     {IDC_STATIC, Art::Text, "ZEKOMAT, Version 1.0", 42, 14, 114, 8},
-    {IDC_STATIC, Art::Text, "Copyright (C) 2026 ZEKOMAT-Entwicklerteam", 42, 26, 133, 8},
+    {IDC_STATIC, Art::Text, "© 2026 ZEKOMAT-Entwicklerteam", 42, 26, 133, 8},
     {IDOK, Art::StandardKnopf, "OK", 171, 124, 50, 14},
     {IDC_STATIC, Art::Text,
      "Umrechnung Gauß-Krüger in Längen- und Breitengrade. Eine Koordinatendatei "
