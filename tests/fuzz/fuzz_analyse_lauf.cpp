@@ -1,0 +1,233 @@
+// Column analysis and conversion run on arbitrary GK files.
+//
+// The input is a header of five bytes and the GK file behind it:
+//   byte 0     target ellipsoid: 0 WGS84, 1 GRS80, else none (Bessel)
+//   byte 1     the field labelled "X" (Rechtswert), modulo the field count
+//   byte 2     the field labelled "Y" (Hochwert), modulo the field count
+//   bytes 3-4  where the GK file is cut in two (little endian, modulo its
+//              size + 1)
+//
+// One engine analyses the whole file; when the analysis completes, it labels
+// the two fields and converts the file into a BL file. Then the same engine
+// analyses the two pieces of the file one after the other, so that the line
+// buffer carries what the run and the first piece left in it into the next
+// analysis. All of this is done twice, by an engine with one thread and by
+// one with two (the analysis reads two stretches of the file side by side,
+// the run converts on a worker); both must report the same, build the same
+// field table, leave the same line buffer and write the same BL file and
+// trace log.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "core/core.h"
+#include "file/engine.h"
+#include "file/meldung.h"
+#include "table/feldtabelle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zekomat;
+
+constexpr std::size_t kKopf = 5;
+
+// One folder per process, removed at exit; its files are overwritten by
+// every input.
+fs::path& Ordner() {
+  static fs::path ordner;
+  return ordner;
+}
+
+void RaeumeAuf() {
+  std::error_code fehler;
+  if (!Ordner().empty()) fs::remove_all(Ordner(), fehler);
+}
+
+std::string Pfad(const char* name) { return (Ordner() / name).string(); }
+
+void Schreibe(const std::string& pfad, std::string_view inhalt) {
+  std::FILE* datei = std::fopen(pfad.c_str(), "wb");
+  if (datei == nullptr ||
+      std::fwrite(inhalt.data(), 1, inhalt.size(), datei) != inhalt.size() ||
+      std::fclose(datei) != 0) {
+    std::perror(pfad.c_str());
+    std::abort();
+  }
+}
+
+std::string Lies(const std::string& pfad) {
+  std::ifstream datei(pfad, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
+}
+
+// Keeps everything the engine tells, as text, for the comparison.
+class Mitschrift : public Reporter {
+ public:
+  void melde(const Meldung& meldung) override {
+    text += "melde ";
+    text += std::to_string(static_cast<int>(meldung.symbol));
+    text += meldung.titel ? " [" + *meldung.titel + "] " : " [] ";
+    text += meldung.text;
+    text += '\n';
+  }
+  std::string text;
+};
+
+void Notiere(std::string& text, const char* was, long long wert) {
+  text += was;
+  text += ' ';
+  text += std::to_string(wert);
+  text += '\n';
+}
+
+void NotiereTabelle(std::string& text, const FeldTabelle& tabelle) {
+  for (const FeldSatz& s : tabelle.feld_liste()) {
+    text += "satz [" + s.format + "] [" + s.feld + "] ";
+    text += std::to_string(s.amin) + ' ' + std::to_string(s.emax) + ' ' + std::to_string(s.tr) +
+            ' ' + std::to_string(s.err) + '\n';
+  }
+}
+
+void NotierePuffer(std::string& text, const Zeilenpuffer& puffer) {
+  text += "puffer ";
+  text.append(puffer.daten(), kZeilenpufferGroesse);
+  text += '\n';
+}
+
+// A run writes one BL line per data line.
+void PruefeBl(const std::string& bl, const LaufErgebnis& ergebnis) {
+  if (ergebnis.status != LaufStatus::Fertig) return;
+  long long zeilen = 0;
+  for (const char c : bl) zeilen += c == '\n';
+  if (zeilen != ergebnis.datenzeilen || (!bl.empty() && bl.back() != '\n')) {
+    std::fprintf(stderr, "BL file: %lld lines, %lld data lines reported\n", zeilen,
+                 static_cast<long long>(ergebnis.datenzeilen));
+    std::abort();
+  }
+}
+
+struct Wahl {
+  const Ellipsoid* ellipsoid;
+  unsigned x;
+  unsigned y;
+};
+
+// Analysis, run and the two pieces with one engine; what it reported, found
+// and wrote, as text.
+std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
+                      const std::string& teil1, const std::string& teil2) {
+  // The same names for both engines: the trace log holds them.
+  const std::string bl = Pfad("ergebnis.bl");
+  const std::string log = Pfad("protokoll.txt");
+  std::remove(bl.c_str());
+
+  Mitschrift mitschrift;
+  std::string& text = mitschrift.text;
+  {
+    Engine engine(mitschrift);
+    engine.setze_threads(threads);
+    if (!engine.log().oeffne(log)) std::abort();
+
+    Notiere(text, "analyse", static_cast<int>(engine.analysiere(gk)));
+    NotiereTabelle(text, engine.tabelle());
+    NotierePuffer(text, engine.zeilenpuffer());
+
+    const int felder = engine.tabelle().feld_anzahl();
+    if (felder >= 1) {
+      engine.tabelle().setze_format(static_cast<int>(wahl.x % felder), "X");
+      engine.tabelle().setze_format(static_cast<int>(wahl.y % felder), "Y");
+      const LaufErgebnis ergebnis = engine.starte(gk, [&] {
+        return LaufZiel{bl, nullptr, wahl.ellipsoid};
+      });
+      Notiere(text, "lauf", static_cast<int>(ergebnis.status));
+      Notiere(text, "datenzeilen", ergebnis.datenzeilen);
+      Notiere(text, "ungueltige", ergebnis.ungueltige_zeilen);
+      Notiere(text, "erste", ergebnis.erste_ungueltige);
+      NotierePuffer(text, engine.zeilenpuffer());
+      const std::string bl_text = Lies(bl);
+      PruefeBl(bl_text, ergebnis);
+      text += "bl " + bl_text + '\n';
+    }
+
+    for (const std::string* teil : {&teil1, &teil2}) {
+      Notiere(text, "analyse", static_cast<int>(engine.analysiere(*teil)));
+      NotiereTabelle(text, engine.tabelle());
+      NotierePuffer(text, engine.zeilenpuffer());
+    }
+  }  // closes the trace log
+  text += "log " + Lies(log) + '\n';
+  return text;
+}
+
+// Control bytes as escapes, so that a NUL or CR in a line can be seen.
+std::string Sichtbar(std::string_view text) {
+  std::string aus;
+  for (const char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      aus += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      aus += hex;
+    }
+  }
+  return aus;
+}
+
+// The first line in which the two engines' texts differ, for the report.
+void ZeigeUnterschied(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t anfang = i == 0 ? 0 : a.rfind('\n', i - 1) + 1;  // npos + 1 == 0
+  const auto zeile = [&](const std::string& text) {
+    const std::size_t ende = std::min(text.find('\n', i), text.size());
+    return Sichtbar(std::string_view(text).substr(anfang, std::min<std::size_t>(ende - anfang, 600)));
+  };
+  std::fprintf(stderr, "one thread:  %s\ntwo threads: %s\n", zeile(a).c_str(), zeile(b).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string vorlage = (fs::temp_directory_path() / "zekomat-fuzz-XXXXXX").string();
+  if (mkdtemp(vorlage.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  Ordner() = vorlage;
+  std::atexit(RaeumeAuf);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
+  if (groesse < kKopf) return 0;
+  const Ellipsoid* const ziele[] = {&kWGS84, &kGRS80, nullptr};
+  const Wahl wahl{ziele[daten[0] < 2 ? daten[0] : 2], daten[1], daten[2]};
+  const std::string_view inhalt(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
+  const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (inhalt.size() + 1);
+
+  const std::string gk = Pfad("punkte.pp");
+  const std::string teil1 = Pfad("teil1.pp");
+  const std::string teil2 = Pfad("teil2.pp");
+  Schreibe(gk, inhalt);
+  Schreibe(teil1, inhalt.substr(0, schnitt));
+  Schreibe(teil2, inhalt.substr(schnitt));
+
+  const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2);
+  const std::string zwei = Durchlauf(2, wahl, gk, teil1, teil2);
+  if (eins != zwei) {
+    ZeigeUnterschied(eins, zwei);
+    std::abort();
+  }
+  return 0;
+}
