@@ -13,6 +13,8 @@
 #   - the trace log "protokoll.txt" must carry a banner (date and time in
 #     its 2nd line) and, behind it, equal erwartet/<name>.log if that exists,
 #   - no other file may have appeared and the GK files must be unchanged.
+# With -DBL_VORHER=<file of daten/>, that file is copied to "ergebnis.bl"
+# before the call: a BL file that is already there.
 # A line "@HILFETEXT@" in an expected file stands for the usage text, kept
 # once in erwartet/hilfe.stdout.
 #
@@ -47,6 +49,9 @@ file(GLOB gk_dateien RELATIVE "${QUELLE}/daten" "${QUELLE}/daten/*.pp")
 foreach(datei IN LISTS gk_dateien)
   file(COPY "${QUELLE}/daten/${datei}" DESTINATION "${ordner}")
 endforeach()
+if(DEFINED BL_VORHER)
+  file(COPY_FILE "${QUELLE}/daten/${BL_VORHER}" "${ordner}/ergebnis.bl")
+endif()
 
 execute_process(
   COMMAND "${CLI}" ${argumente}
