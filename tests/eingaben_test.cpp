@@ -644,7 +644,7 @@ auto OhneWarten(const std::string& rohr, Arbeit arbeit) {
   return ergebnis.get();
 }
 
-TEST_F(KeineDatei, PipeAndSocketAreRefusedAtOnceLikeAMissingFile) {
+TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
   const std::string rohr = ordner_ / "rohr.pp";
   ASSERT_EQ(mkfifo(rohr.c_str(), 0600), 0);
   const std::string steckdose = ordner_ / "s.pp";
@@ -655,15 +655,33 @@ TEST_F(KeineDatei, PipeAndSocketAreRefusedAtOnceLikeAMissingFile) {
   ASSERT_LT(steckdose.size(), sizeof adresse.sun_path);
   steckdose.copy(adresse.sun_path, steckdose.size());
   ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0);
+  const std::string ordner = ordner_ / "ordner.pp";
+  fs::create_directory(ordner);
 
+  const Meldung lesefehler = {"Die GK-Datei konnte nicht vollständig gelesen werden!",
+                              "Lesefehler", Symbol::Fehler};
+  const struct {
+    const char* name;
+    std::string gk;
+    LaufStatus lauf;  // the run opens a file that it cannot read through
+    Meldung lauf_meldung;
+  } faelle[] = {
+      {"pipe", rohr, LaufStatus::GkNichtGeoeffnet, NichtEroeffnet()},
+      {"socket", steckdose, LaufStatus::GkNichtGeoeffnet, NichtEroeffnet()},
+      {"folder", ordner, LaufStatus::GkNichtGeoeffnet, NichtEroeffnet()},
+      // Reading /proc/self/mem from its start fails with an I/O error.
+      {"read error", "/proc/self/mem", LaufStatus::Lesefehler, lesefehler},
+  };
+  const bool mit_proc = !LiesDatei("/proc/self/status").empty();
   const std::string bl = ordner_ / "punkte.bl";
-  for (const std::string& gk : {rohr, steckdose}) {
-    SCOPED_TRACE(gk);
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    if (f.lauf == LaufStatus::Lesefehler && !mit_proc) continue;
     for (const unsigned threads : kThreads) {
       engine_.setze_threads(threads);
       engine_.tabelle().ersetze(AlteTabelle());
       reporter_.meldungen.clear();
-      EXPECT_EQ(OhneWarten(rohr, [&] { return engine_.analysiere(gk); }),
+      EXPECT_EQ(OhneWarten(rohr, [&] { return engine_.analysiere(f.gk); }),
                 AnalyseErgebnis::NichtGeoeffnet);
       EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{NichtEroeffnet()});
       EXPECT_EQ(engine_.tabelle().feld_liste(), AlteTabelle());
@@ -673,15 +691,16 @@ TEST_F(KeineDatei, PipeAndSocketAreRefusedAtOnceLikeAMissingFile) {
       int austausch = 0;
       EXPECT_EQ(OhneWarten(rohr,
                            [&] {
-                             return engine_.starte(gk, [&] {
+                             return engine_.starte(f.gk, [&] {
                                ++austausch;
                                return LaufZiel{bl, nullptr, &kWGS84};
                              });
                            }),
-                Ergebnis(LaufStatus::GkNichtGeoeffnet));
-      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{NichtEroeffnet()});
-      EXPECT_EQ(austausch, 0);
+                Ergebnis(f.lauf));
+      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{f.lauf_meldung});
+      EXPECT_EQ(austausch, f.lauf == LaufStatus::Lesefehler ? 1 : 0);
       EXPECT_EQ(LiesDatei(bl), "alt\n");
+      EXPECT_EQ(Reste(ordner_.pfad()), std::vector<std::string>{});
       ErwarteGutenGang(engine_, reporter_, ordner_);
     }
   }
