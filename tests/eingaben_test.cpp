@@ -5,7 +5,7 @@
 // file. Every analysis and run ends, with its result or with a message that
 // says what is wrong; a BL file that exists is replaced only by a completed
 // run; and the same engine then analyses and converts a good file as ever.
-// The analysis reads a file in parts side by side when it has more than one
+// The analysis reads a file in sections side by side when it has more than one
 // thread, so the cases whose outcome could depend on it run with one and two.
 #include <chrono>
 #include <cstdint>
@@ -591,8 +591,8 @@ TEST(Eingaben, ByteOrderMarkAtTheStartChangesNothing) {
 TEST(Eingaben, TextEndsAtTheFirstCtrlZ) {
   const std::string gut = "1001 3500000 5500000\n";
   const std::string schlecht = "xxxxxxxxxxxxxxxxxxxx\n";
-  // With two threads the second part begins at the first line start behind
-  // the middle of the file: here right at the Ctrl-Z.
+  // With two threads, the second one reads from the first line start
+  // behind the middle of the file: here right at the Ctrl-Z.
   std::string am_teilanfang = Mal(40000, gut);
   const std::size_t teilanfang = am_teilanfang.size();
   am_teilanfang += "\x1a" + Mal(40000, schlecht);
@@ -605,7 +605,7 @@ TEST(Eingaben, TextEndsAtTheFirstCtrlZ) {
       {"random bytes", Zufallsbytes(300000, 1)},
       {"inside a data line, unreadable lines behind",
        Mal(20000, gut) + "1002 34\x1a" "56789 5567890\n" + Mal(100000, schlecht)},
-      {"first byte of the second part", am_teilanfang},
+      {"first byte that the second thread reads", am_teilanfang},
   };
   TempOrdner ordner;
   const std::vector<FeldSatz> lauf = {Spalten("X", 5, 11), Spalten("Y", 13, 19)};
