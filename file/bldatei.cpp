@@ -33,11 +33,12 @@ bool BlDatei::oeffne(const std::string& pfad) {
   if (direkt_) {
     strom_ = std::fopen(pfad.c_str(), "w");
   } else {
-    // "x": a file of that name that someone else made is never overwritten.
+    // A short name in the same folder, so that a BL name of the longest
+    // length still gets one; "x": a file someone else made is never
+    // overwritten.
     std::random_device zufall;
     for (int versuch = 0; versuch < 10 && strom_ == nullptr; ++versuch) {
-      temporaer_ = ziel_;
-      temporaer_ += ".zekomat-" + std::to_string(zufall());
+      temporaer_ = ziel_.parent_path() / (".zekomat-" + std::to_string(zufall()) + ".bl");
       strom_ = std::fopen(temporaer_.string().c_str(), "wx");
     }
     if (strom_ != nullptr && fs::exists(status))
