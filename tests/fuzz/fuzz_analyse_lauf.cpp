@@ -1,7 +1,9 @@
 // Column analysis and conversion run on arbitrary GK files.
 //
 // The input is a header of five bytes and the GK file behind it:
-//   byte 0     target ellipsoid: 0 WGS84, 1 GRS80, else none (Bessel)
+//   byte 0     bits 0-1: target ellipsoid: 0 WGS84, 1 GRS80, else none
+//              (Bessel); bits 2-3: threads of the second engine, 2 + their
+//              value modulo 3
 //   byte 1     the field labelled "X" (Rechtswert), modulo the field count
 //   byte 2     the field labelled "Y" (Hochwert), modulo the field count
 //   bytes 3-4  where the GK file is cut in two (little endian, modulo its
@@ -12,10 +14,10 @@
 // analyses the two pieces of the file one after the other, so that the line
 // buffer carries what the run and the first piece left in it into the next
 // analysis. All of this is done twice, by an engine with one thread and by
-// one with two (the analysis reads two stretches of the file side by side,
-// the run converts on a worker); both must report the same, build the same
-// field table, leave the same line buffer and write the same BL file and
-// trace log.
+// one with two to four (the analysis reads as many stretches of the file
+// side by side, the run converts on workers); both must report the same,
+// build the same field table, leave the same line buffer and write the same
+// BL file and trace log.
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,7 +195,8 @@ void ZeigeUnterschied(const std::string& a, const std::string& b) {
     const std::size_t ende = std::min(text.find('\n', i), text.size());
     return Sichtbar(std::string_view(text).substr(anfang, std::min<std::size_t>(ende - anfang, 600)));
   };
-  std::fprintf(stderr, "one thread:  %s\ntwo threads: %s\n", zeile(a).c_str(), zeile(b).c_str());
+  std::fprintf(stderr, "one thread:   %s\nmore threads: %s\n", zeile(a).c_str(),
+               zeile(b).c_str());
 }
 
 }  // namespace
@@ -212,7 +215,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   if (groesse < kKopf) return 0;
   const Ellipsoid* const ziele[] = {&kWGS84, &kGRS80, nullptr};
-  const Wahl wahl{ziele[daten[0] < 2 ? daten[0] : 2], daten[1], daten[2]};
+  const Wahl wahl{ziele[std::min(daten[0] & 3, 2)], daten[1], daten[2]};
+  const unsigned threads = 2 + ((daten[0] >> 2) & 3) % 3;
   const std::string_view inhalt(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
   const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (inhalt.size() + 1);
 
@@ -224,9 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   Schreibe(teil2, inhalt.substr(schnitt));
 
   const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2);
-  const std::string zwei = Durchlauf(2, wahl, gk, teil1, teil2);
-  if (eins != zwei) {
-    ZeigeUnterschied(eins, zwei);
+  const std::string mehr = Durchlauf(threads, wahl, gk, teil1, teil2);
+  if (eins != mehr) {
+    std::fprintf(stderr, "%u threads differ from one:\n", threads);
+    ZeigeUnterschied(eins, mehr);
     std::abort();
   }
   return 0;
