@@ -141,8 +141,10 @@ zekomat_fuzz() {
       echo "$ziel: $fertig"
     else
       fehler=1
-      echo "$ziel: FAILED (exit code $status); the end of its log:"
-      tail -n 60 "$funde/$ziel.log"
+      echo "$ziel: FAILED (exit code $status); its report:"
+      # Without the progress lines and the shadow memory map.
+      grep -v -E '^(#[0-9]+|INFO:|Shadow byte|=?>? *0x[0-9a-f]+: |  [A-Z][A-Za-z -]+: +[0-9a-f]{2})' \
+        "$funde/$ziel.log" | tail -n 80
       echo "$ziel: findings in $funde/$ziel/:"
       ls -l "$funde/$ziel/"
     fi
