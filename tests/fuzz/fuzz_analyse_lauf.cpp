@@ -1,13 +1,17 @@
 // Column analysis and conversion run on arbitrary GK files.
 //
-// The input is a header of five bytes and the GK file behind it:
+// The input is a header of six bytes and the lines behind it:
 //   byte 0     bits 0-1: target ellipsoid: 0 WGS84, 1 GRS80, else none
 //              (Bessel); bits 2-3: threads of the second engine, 2 + their
-//              value modulo 3
+//              value modulo 3; bits 4-5 both set: comment lines come first
 //   byte 1     the field labelled "X" (Rechtswert), modulo the field count
 //   byte 2     the field labelled "Y" (Hochwert), modulo the field count
-//   bytes 3-4  where the GK file is cut in two (little endian, modulo its
+//   bytes 3-4  where the lines are cut in two (little endian, modulo their
 //              size + 1)
+//   byte 5     with comment lines first: the lines begin this many bytes
+//              before the end of the first MiB, where the reader's first
+//              block ends
+// The GK file is the comment lines, if any, and the lines.
 //
 // One engine analyses the whole file; when the analysis completes, it labels
 // the two fields and converts the file into a BL file. Then the same engine
@@ -41,7 +45,26 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zekomat;
 
-constexpr std::size_t kKopf = 5;
+constexpr std::size_t kKopf = 6;
+constexpr std::size_t kBlock = std::size_t{1} << 20;  // the GK reader's first read
+
+// Comment lines of `laenge` bytes in all (at least 2): pieces of 500 bytes
+// and one or two shorter lines.
+std::string Kommentarzeilen(std::size_t laenge) {
+  std::string text;
+  const auto zeile = [&](std::size_t n) {
+    text += '#';
+    text.append(n - 2, 'k');
+    text += '\n';
+  };
+  for (; laenge > 1000; laenge -= 500) zeile(500);
+  if (laenge > 500) {
+    zeile(laenge / 2);
+    laenge -= laenge / 2;
+  }
+  zeile(laenge);
+  return text;
+}
 
 // One folder per process, removed at exit; its files are overwritten by
 // every input.
@@ -217,15 +240,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   const Ellipsoid* const ziele[] = {&kWGS84, &kGRS80, nullptr};
   const Wahl wahl{ziele[std::min(daten[0] & 3, 2)], daten[1], daten[2]};
   const unsigned threads = 2 + ((daten[0] >> 2) & 3) % 3;
-  const std::string_view inhalt(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
-  const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (inhalt.size() + 1);
+  const std::string_view zeilen(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
+  const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (zeilen.size() + 1);
+  std::string vorspann;
+  if ((daten[0] & 0x30) == 0x30) vorspann = Kommentarzeilen(kBlock - daten[5]);
 
   const std::string gk = Pfad("punkte.pp");
   const std::string teil1 = Pfad("teil1.pp");
   const std::string teil2 = Pfad("teil2.pp");
-  Schreibe(gk, inhalt);
-  Schreibe(teil1, inhalt.substr(0, schnitt));
-  Schreibe(teil2, inhalt.substr(schnitt));
+  Schreibe(gk, vorspann + std::string(zeilen));
+  Schreibe(teil1, vorspann + std::string(zeilen.substr(0, schnitt)));
+  Schreibe(teil2, zeilen.substr(schnitt));
 
   const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2);
   const std::string mehr = Durchlauf(threads, wahl, gk, teil1, teil2);
