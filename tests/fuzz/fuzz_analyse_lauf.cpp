@@ -21,7 +21,8 @@
 // one with two to four (the analysis reads as many stretches of the file
 // side by side, the run converts on workers); both must report the same,
 // build the same field table, leave the same line buffer and write the same
-// BL file and trace log.
+// BL file and trace log. Where the straightforward run of bench/ reads the
+// file as the engine does, the BL file must also equal the one it writes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/referenzlauf.h"
 #include "core/core.h"
 #include "file/engine.h"
 #include "file/meldung.h"
@@ -129,14 +131,53 @@ void NotierePuffer(std::string& text, const Zeilenpuffer& puffer) {
   text += '\n';
 }
 
-// A run writes one BL line per data line.
-void PruefeBl(const std::string& bl, const LaufErgebnis& ergebnis) {
+// Control bytes as escapes, so that a NUL or CR in a line can be seen.
+std::string Sichtbar(std::string_view text) {
+  std::string aus;
+  for (const char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      aus += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      aus += hex;
+    }
+  }
+  return aus;
+}
+
+// The line of `text` in which it first differs from `anderer`.
+std::string ErsteAndereZeile(const std::string& text, const std::string& anderer) {
+  std::size_t i = 0;
+  while (i < text.size() && i < anderer.size() && text[i] == anderer[i]) ++i;
+  const std::size_t anfang = i == 0 ? 0 : text.rfind('\n', i - 1) + 1;  // npos + 1 == 0
+  const std::size_t ende = std::min(text.find('\n', i), text.size());
+  return Sichtbar(std::string_view(text).substr(anfang, std::min<std::size_t>(ende - anfang, 600)));
+}
+
+// Whether the straightforward run of bench/ reads the GK file as the engine
+// does: it knows no CR LF, Ctrl-Z or byte order mark, and its sscanf reads
+// hexadecimal numbers, which the engine does not.
+bool ReferenzLiestGleich(std::string_view gk) {
+  return gk.find_first_of("\r\x1AxX") == std::string_view::npos &&
+         gk.substr(0, 3) != "\xEF\xBB\xBF";
+}
+
+// A completed run writes one BL line per data line, and where the
+// straightforward run reads the file alike, the lines it writes.
+void PruefeBl(const std::string& bl, const LaufErgebnis& ergebnis, const std::string& referenz) {
   if (ergebnis.status != LaufStatus::Fertig) return;
   long long zeilen = 0;
   for (const char c : bl) zeilen += c == '\n';
   if (zeilen != ergebnis.datenzeilen || (!bl.empty() && bl.back() != '\n')) {
     std::fprintf(stderr, "BL file: %lld lines, %lld data lines reported\n", zeilen,
                  static_cast<long long>(ergebnis.datenzeilen));
+    std::abort();
+  }
+  if (!referenz.empty() && bl != Lies(referenz)) {
+    const std::string erwartet = Lies(referenz);
+    std::fprintf(stderr, "BL file:                %s\nstraightforward run: %s\n",
+                 ErsteAndereZeile(bl, erwartet).c_str(), ErsteAndereZeile(erwartet, bl).c_str());
     std::abort();
   }
 }
@@ -150,7 +191,7 @@ struct Wahl {
 // Analysis, run and the two pieces with one engine; what it reported, found
 // and wrote, as text.
 std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
-                      const std::string& teil1, const std::string& teil2) {
+                      const std::string& teil1, const std::string& teil2, bool mit_referenz) {
   // The same names for both engines: the trace log holds them.
   const std::string bl = Pfad("ergebnis.bl");
   const std::string log = Pfad("protokoll.txt");
@@ -179,8 +220,15 @@ std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
       Notiere(text, "ungueltige", ergebnis.ungueltige_zeilen);
       Notiere(text, "erste", ergebnis.erste_ungueltige);
       NotierePuffer(text, engine.zeilenpuffer());
+      std::string referenz;
+      if (mit_referenz && ergebnis.status == LaufStatus::Fertig) {
+        referenz = Pfad("referenz.bl");
+        const FeldSatz& x = engine.tabelle().satz(static_cast<int>(wahl.x % felder));
+        const FeldSatz& y = engine.tabelle().satz(static_cast<int>(wahl.y % felder));
+        if (!bench::Referenzlauf(gk, x, y, wahl.ellipsoid, referenz)) std::abort();
+      }
       const std::string bl_text = Lies(bl);
-      PruefeBl(bl_text, ergebnis);
+      PruefeBl(bl_text, ergebnis, referenz);
       text += "bl " + bl_text + '\n';
     }
 
@@ -194,32 +242,10 @@ std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
   return text;
 }
 
-// Control bytes as escapes, so that a NUL or CR in a line can be seen.
-std::string Sichtbar(std::string_view text) {
-  std::string aus;
-  for (const char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      aus += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-      aus += hex;
-    }
-  }
-  return aus;
-}
-
 // The first line in which the two engines' texts differ, for the report.
-void ZeigeUnterschied(const std::string& a, const std::string& b) {
-  std::size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  const std::size_t anfang = i == 0 ? 0 : a.rfind('\n', i - 1) + 1;  // npos + 1 == 0
-  const auto zeile = [&](const std::string& text) {
-    const std::size_t ende = std::min(text.find('\n', i), text.size());
-    return Sichtbar(std::string_view(text).substr(anfang, std::min<std::size_t>(ende - anfang, 600)));
-  };
-  std::fprintf(stderr, "one thread:   %s\nmore threads: %s\n", zeile(a).c_str(),
-               zeile(b).c_str());
+void ZeigeUnterschied(const std::string& eins, const std::string& mehr) {
+  std::fprintf(stderr, "one thread:   %s\nmore threads: %s\n", ErsteAndereZeile(eins, mehr).c_str(),
+               ErsteAndereZeile(mehr, eins).c_str());
 }
 
 }  // namespace
@@ -248,12 +274,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   const std::string gk = Pfad("punkte.pp");
   const std::string teil1 = Pfad("teil1.pp");
   const std::string teil2 = Pfad("teil2.pp");
-  Schreibe(gk, vorspann + std::string(zeilen));
+  const std::string gk_inhalt = vorspann + std::string(zeilen);
+  Schreibe(gk, gk_inhalt);
   Schreibe(teil1, vorspann + std::string(zeilen.substr(0, schnitt)));
   Schreibe(teil2, zeilen.substr(schnitt));
 
-  const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2);
-  const std::string mehr = Durchlauf(threads, wahl, gk, teil1, teil2);
+  const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2, ReferenzLiestGleich(gk_inhalt));
+  const std::string mehr = Durchlauf(threads, wahl, gk, teil1, teil2, false);
   if (eins != mehr) {
     std::fprintf(stderr, "%u threads differ from one:\n", threads);
     ZeigeUnterschied(eins, mehr);
