@@ -2,6 +2,7 @@
 // call, exactly as the dialog's first "Analyse" does it, then optionally one
 // conversion run.
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,6 +126,11 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
 }
 
 int Hauptprogramm(int argc, char** argv) {
+  // The reasons of failed file operations in the user's language; numbers
+  // keep the "C" locale's point.
+#if defined(LC_MESSAGES)
+  std::setlocale(LC_MESSAGES, "");
+#endif
   const std::string programm = Programmname(argc > 0 ? argv[0] : nullptr);
   StderrReporter reporter(programm);
   const std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -154,6 +160,9 @@ int Hauptprogramm(int argc, char** argv) {
   reporter.raeume_auf();
   if (analyse != AnalyseErgebnis::Abgeschlossen) return kFehler;
   if (!aufruf->umrechnen()) {
+    if (const std::optional<Vorschlag>& vorschlag = engine.vorschlag())
+      std::fprintf(stderr, "Vorschlag: -x %d -y %d\n", vorschlag->rechtswert_feld,
+                   vorschlag->hochwert_feld);
     DruckeFeldliste(engine.tabelle());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       reporter.fehler("Die Feldliste konnte nicht vollständig geschrieben werden.");

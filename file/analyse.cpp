@@ -4,11 +4,12 @@
 // finds the field's columns (amin..emax, separator column tr = emax + 1), and
 // a check pass that tests every data line for a separator behind the field
 // and for separators inside it. A last, short pass takes the field texts from
-// the first data line. Each line is read into the shared line buffer, and the
-// tests look at fixed columns of that buffer, so the bytes that longer, earlier
-// lines left behind a short line take part in them.
+// the first data line and looks at the numbers of the first data lines for a
+// proposal of the Rechtswert and Hochwert fields. Comment and blank lines
+// take no part; the columns behind the end of a short line are blank.
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <memory>
 #include <string>
@@ -22,9 +23,9 @@ namespace zekomat {
 namespace {
 
 constexpr int kNichtGesehen = 999999;  // amin of a field no line has shown yet
+constexpr int kVorschlagszeilen = 1000;  // data lines whose numbers make the proposal
 
 bool IstTrenner(char c) { return c == ' ' || c == '\t'; }
-bool IstZeilenende(char c) { return c == '\n' || c == '\0'; }
 
 enum class Schritt {
   Weiter,
@@ -41,28 +42,20 @@ class Durchgang {
   Durchgang(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>* halt)
       : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt) {}
 
-  // The next line, or false at the end of the file or when cancelled.
-  bool zeile() {
-    std::string_view stueck;
-    if (!leser_.naechste_zeile(stueck)) return false;
-    if (static_cast<int>(stueck.size()) > laengste_) laengste_ = static_cast<int>(stueck.size());
-    if ((++zeilen_ & kAbstand) != 0) return true;
-    abgebrochen_ = reporter_ != nullptr
-                       ? !reporter_->weiter({nummer_, zeilen_, leser_.gelesen(), leser_.bereichsgroesse()})
-                       : halt_->load(std::memory_order_relaxed);
-    return !abgebrochen_;
-  }
-  // The next data line: comment lines are passed over.
+  // The next data line, passing over comment and blank lines; false at the
+  // end of the file or when cancelled.
   bool datenzeile() {
-    while (zeile())
-      if (!IstKommentar(leser_.c_zeile())) return true;
+    std::string_view zeile;
+    while (leser_.naechste_zeile(zeile)) {
+      if ((leser_.zeilen() & kAbstand) == 0 && !weiter()) return false;
+      if (IstDatenzeile(leser_.c_zeile())) return true;
+    }
     return false;
   }
 
-  std::string_view c_zeile() const { return leser_.c_zeile(); }
-  char spalte(int c) const { return leser_.spalte(static_cast<std::size_t>(c)); }
-  std::int64_t zeilen() const { return zeilen_; }
-  int laengste() const { return laengste_; }
+  // The current line as C sees it, and its number from 1 in the file or part.
+  std::string_view zeile() const { return leser_.c_zeile(); }
+  std::int64_t zeilen() const { return leser_.zeilen(); }
   Schritt ende() const {
     if (abgebrochen_) return Schritt::Benutzerabbruch;
     return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
@@ -71,12 +64,17 @@ class Durchgang {
  private:
   static constexpr std::int64_t kAbstand = (1 << 14) - 1;
 
+  bool weiter() {
+    abgebrochen_ = reporter_ != nullptr ? !reporter_->weiter({nummer_, leser_.zeilen(), leser_.gelesen(),
+                                                              leser_.bereichsgroesse()})
+                                        : halt_->load(std::memory_order_relaxed);
+    return !abgebrochen_;
+  }
+
   GkLeser& leser_;
   Reporter* reporter_;
   int nummer_;
   const std::atomic<bool>* halt_;
-  std::int64_t zeilen_ = 0;
-  int laengste_ = -1;  // longest piece so far
   bool abgebrochen_ = false;
 };
 
@@ -86,17 +84,15 @@ struct Grenzen {
   int emax = 0;
   Schritt schritt = Schritt::Weiter;
   std::int64_t zeilen = 0;
-  int laengste = -1;
 };
 
 // Bounds pass of field k: the union of the columns that the data lines show
-// for it, searched from the previous field's separator column on. It looks
-// at the lines alone, not at what earlier lines left in the line buffer.
+// for it, searched from the previous field's separator column on.
 Grenzen MesseGrenzen(Durchgang& durchgang, int k, int vorher_tr, int emax_anfang) {
   Grenzen g;
   g.emax = emax_anfang;
   while (durchgang.datenzeile()) {
-    const std::string_view zeile = durchgang.c_zeile();
+    const std::string_view zeile = durchgang.zeile();
     const int laenge = static_cast<int>(zeile.size());
     int anfang = vorher_tr;
     while (anfang < laenge && IstTrenner(zeile[anfang])) ++anfang;
@@ -116,7 +112,6 @@ Grenzen MesseGrenzen(Durchgang& durchgang, int k, int vorher_tr, int emax_anfang
   }
   g.schritt = durchgang.ende();
   g.zeilen = durchgang.zeilen();
-  g.laengste = durchgang.laengste();
   return g;
 }
 
@@ -130,58 +125,122 @@ struct Pruefung {
   std::int64_t zeilen = 0;
 };
 
-// A part of the GK file that starts at the beginning of a line, with a reader
-// of its own, so that the parts of a pass can be read side by side. The
-// first part's reader keeps the engine's line buffer; every later part keeps
-// a buffer of its own that starts each pass as the engine's would stand
-// there.
-struct Teil {
-  GkLeser leser;
-  Zeilenpuffer puffer;
-  Zeilenpuffer anfang;
-  std::int64_t zeilen = 0;  // lines of the part
-  int laengste = -1;        // longest piece of the part, -1 for none
+// Check pass of field k over the columns amin..emax and tr of every data
+// line. Fields 1 and 2 are shown by any character but blank and tab; fields
+// 3 to 20 not by the LF either. Behind fields 2 to 20 the LF counts as
+// separator.
+Pruefung PruefeTrenner(Durchgang& durchgang, int k, int amin, int emax) {
+  const int tr = emax + 1;
+  const bool zeilenende_trennt = k >= 2;
+  const auto zeigt_feld = [&](char c) { return !IstTrenner(c) && !(k >= 3 && c == '\n'); };
 
-  explicit Teil(Zeilenpuffer* eigener) : leser(eigener != nullptr ? eigener : &puffer) {}
+  Pruefung p;
+  while (durchgang.datenzeile()) {
+    const std::string_view zeile = durchgang.zeile();
+    const auto spalte = [&](int c) { return Spalte(zeile, static_cast<std::size_t>(c)); };
+
+    int c = amin;
+    while (c <= emax && !zeigt_feld(spalte(c))) ++c;
+    if (c <= emax && p.innen == 0) {
+      int g = c;
+      while (g <= emax && !IstTrenner(spalte(g))) ++g;
+      int danach = g;
+      while (danach <= emax && IstTrenner(spalte(danach))) ++danach;
+      const bool ende_am_trenner = zeilenende_trennt && spalte(tr) == '\n';
+      if (g <= emax && danach <= emax && !ende_am_trenner) p.innen = durchgang.zeilen();
+    }
+
+    const char trenner = spalte(tr);
+    if (!IstTrenner(trenner) && !(zeilenende_trennt && trenner == '\n')) {
+      p.ohne = durchgang.zeilen();
+      break;
+    }
+  }
+  p.schritt = durchgang.ende();
+  p.zeilen = durchgang.zeilen();
+  return p;
+}
+
+// Which fields hold, in every one of the first data lines, a number that
+// looks like a Rechtswert or a Hochwert of the German grid.
+class Wertebild {
+ public:
+  explicit Wertebild(int anzahl)
+      : rechtswerte_(static_cast<std::size_t>(anzahl) + 1, true),
+        hochwerte_(static_cast<std::size_t>(anzahl) + 1, true) {}
+
+  void sieh(std::string_view zeile, const std::vector<FeldSatz>& saetze) {
+    char text[kMaxZeilenlaenge + 1];
+    for (std::size_t i = 0; i < saetze.size(); ++i) {
+      const std::optional<double> wert = LeseKoordinate(SchneideFeld(zeile, saetze[i], text));
+      rechtswerte_[i + 1] = rechtswerte_[i + 1] && wert && IstGkRechtswert(*wert);
+      hochwerte_[i + 1] = hochwerte_[i + 1] && wert && IstGkHochwert(*wert);
+    }
+    ++zeilen_;
+  }
+  std::int64_t zeilen() const { return zeilen_; }
+
+  // The Hochwert first: its values also look like Rechtswerte of zone 5 in
+  // much of Germany, a Rechtswert never like a Hochwert.
+  std::optional<Vorschlag> vorschlag() const {
+    if (zeilen_ == 0) return std::nullopt;
+    const int hochwert = EinzigesFeld(hochwerte_, 0);
+    if (hochwert == 0) return std::nullopt;
+    const int rechtswert = EinzigesFeld(rechtswerte_, hochwert);
+    if (rechtswert == 0) return std::nullopt;
+    return Vorschlag{rechtswert, hochwert};
+  }
+
+ private:
+  // The one field marked in `felder` other than `ausser`, or 0.
+  static int EinzigesFeld(const std::vector<bool>& felder, int ausser) {
+    int gefunden = 0;
+    for (int i = 1; i < static_cast<int>(felder.size()); ++i) {
+      if (i == ausser || !felder[static_cast<std::size_t>(i)]) continue;
+      if (gefunden != 0) return 0;
+      gefunden = i;
+    }
+    return gefunden;
+  }
+
+  std::vector<bool> rechtswerte_;
+  std::vector<bool> hochwerte_;
+  std::int64_t zeilen_ = 0;
 };
 
-// The bytes [0, laengste] of `von` over `auf`: what the line buffer holds
-// after the pieces of a part, whose longest piece reaches column laengste.
-void Ueberlagere(Zeilenpuffer& auf, const Zeilenpuffer& von, int laengste) {
-  if (laengste >= 0) auf.uebernimm(von, static_cast<std::size_t>(laengste));
-}
+// A part of the GK file that starts at the beginning of a line, with a reader
+// of its own, so that the parts of a pass can be read side by side.
+struct Teil {
+  GkLeser leser;
+  std::int64_t zeilen = 0;  // lines of the part
+};
 
 class Spaltenanalyse {
  public:
-  Spaltenanalyse(std::vector<std::unique_ptr<Teil>>& teile, Zeilenpuffer& zeilenpuffer,
-                 TraceLog& log, Reporter& reporter)
-      : teile_(teile), zeilenpuffer_(zeilenpuffer), log_(log), reporter_(reporter) {}
+  Spaltenanalyse(std::vector<std::unique_ptr<Teil>>& teile, TraceLog& log, Reporter& reporter)
+      : teile_(teile), log_(log), reporter_(reporter) {}
 
   // Field search, field texts and the new records; Weiter when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
   // The line of the pass in which the user cancelled.
   std::int64_t abbruchzeile() const { return abbruchzeile_; }
+  const std::optional<Vorschlag>& vorschlag() const { return vorschlag_; }
 
  private:
   // Runs `arbeit` for every part, the first on this thread, the others
   // beside it, and gives their results in part order.
   template <class Ergebnis, class Arbeit>
   std::vector<Ergebnis> in_teilen(Arbeit arbeit);
-  // Rewinds the part and sets its line buffer to where the pass starts.
   Durchgang beginne(std::size_t i);
   Schritt grenzlauf(int k);
+  // After the first pass: the parts up to a Ctrl-Z, and whether text
+  // follows that Ctrl-Z.
+  void merke_teile(const std::vector<Grenzen>& teile);
   Schritt pruefe_trenner(int k);
-  Pruefung pruefe_teil(std::size_t i, int k);
-  Schritt lies_feldtexte();
-  // After the first pass: the line buffer after a whole pass, and at the
-  // start of every part.
-  void merke_anfaenge(const Zeilenpuffer& nach_erstem_teil);
+  Schritt lies_feldtexte(std::vector<FeldSatz>& saetze);
 
   std::vector<std::unique_ptr<Teil>>& teile_;
   std::size_t aktive_teile_ = 0;  // parts up to the one where a Ctrl-Z ends the text
-  Zeilenpuffer& zeilenpuffer_;
-  Zeilenpuffer voll_;  // the line buffer after a whole pass
-  bool voll_bekannt_ = false;
   TraceLog& log_;
   Reporter& reporter_;
   std::atomic<bool> halt_{false};
@@ -191,10 +250,10 @@ class Spaltenanalyse {
   std::array<int, kMaxFelder + 1> feld_emax_{};
   std::array<int, kMaxFelder + 1> feld_tr_{};
   std::array<int, kMaxFelder + 1> feld_err_{};
-  std::array<std::string, kMaxFelder + 1> feld_{};
   int anzahl_ = 0;
   int durchgang_ = 0;
   std::int64_t abbruchzeile_ = 0;
+  std::optional<Vorschlag> vorschlag_;
 };
 
 template <class Ergebnis, class Arbeit>
@@ -210,29 +269,8 @@ std::vector<Ergebnis> Spaltenanalyse::in_teilen(Arbeit arbeit) {
 }
 
 Durchgang Spaltenanalyse::beginne(std::size_t i) {
-  Teil& teil = *teile_[i];
-  teil.leser.zurueckspulen();
-  if (i > 0)
-    teil.puffer = teil.anfang;
-  else if (voll_bekannt_)
-    zeilenpuffer_ = voll_;
-  return Durchgang(teil.leser, i == 0 ? &reporter_ : nullptr, durchgang_, &halt_);
-}
-
-void Spaltenanalyse::merke_anfaenge(const Zeilenpuffer& nach_erstem_teil) {
-  voll_ = nach_erstem_teil;
-  for (std::size_t i = 1; i < aktive_teile_; ++i) {
-    teile_[i]->leser.zurueckspulen();  // writes its pieces into its buffer
-    Ueberlagere(voll_, teile_[i]->puffer, teile_[i]->laengste);
-  }
-  Zeilenpuffer anfang = voll_;
-  Ueberlagere(anfang, nach_erstem_teil, teile_[0]->laengste);
-  for (std::size_t i = 1; i < aktive_teile_; ++i) {
-    teile_[i]->anfang = anfang;
-    Ueberlagere(anfang, teile_[i]->puffer, teile_[i]->laengste);
-  }
-  zeilenpuffer_ = voll_;
-  voll_bekannt_ = true;
+  teile_[i]->leser.zurueckspulen();
+  return Durchgang(teile_[i]->leser, i == 0 ? &reporter_ : nullptr, durchgang_, &halt_);
 }
 
 Schritt Spaltenanalyse::grenzlauf(int k) {
@@ -247,24 +285,15 @@ Schritt Spaltenanalyse::grenzlauf(int k) {
 
   Grenzen g;
   g.emax = emax_anfang;
-  for (std::size_t i = 0; i < teile.size() && i < aktive_teile_; ++i) {
+  for (std::size_t i = 0; i < teile.size(); ++i) {
     if (teile[i].schritt != Schritt::Weiter) {
       if (teile[i].schritt == Schritt::Benutzerabbruch) abbruchzeile_ = teile[i].zeilen;
       return teile[i].schritt;
     }
     g.amin = std::min(g.amin, teile[i].amin);
     g.emax = std::max(g.emax, teile[i].emax);
-    if (k == 1) {
-      teile_[i]->zeilen = teile[i].zeilen;
-      teile_[i]->laengste = teile[i].laengste;
-      // A Ctrl-Z ends the text: the parts behind it are no part of it.
-      if (teile_[i]->leser.strg_z()) aktive_teile_ = i + 1;
-    }
   }
-  if (k == 1) {
-    teile_[0]->leser.zurueckspulen();  // writes its pieces into the line buffer
-    merke_anfaenge(zeilenpuffer_);
-  }
+  if (k == 1) merke_teile(teile);
   feld_amin_[k] = g.amin;
   feld_emax_[k] = g.emax;
   feld_tr_[k] = g.emax + 1;
@@ -273,43 +302,24 @@ Schritt Spaltenanalyse::grenzlauf(int k) {
   return Schritt::Weiter;
 }
 
-// Check pass of field k over the buffer columns amin..emax and tr. Fields 1
-// and 2 are shown by any character but blank and tab; fields 3 to 20 not by
-// LF or NUL either. Behind fields 2 to 20 a line end counts as separator.
-Pruefung Spaltenanalyse::pruefe_teil(std::size_t i, int k) {
-  const int amin = feld_amin_[k];
-  const int emax = feld_emax_[k];
-  const int tr = feld_tr_[k];
-  const bool zeilenende_trennt = k >= 2;
-  const auto zeigt_feld = [&](char c) {
-    return !IstTrenner(c) && !(k >= 3 && IstZeilenende(c));
-  };
-
-  Pruefung p;
-  Durchgang durchgang = beginne(i);
-  while (durchgang.zeile()) {
-    if (IstKommentar(durchgang.c_zeile())) continue;
-
-    int c = amin;
-    while (c <= emax && !zeigt_feld(durchgang.spalte(c))) ++c;
-    if (c <= emax && p.innen == 0) {
-      int g = c;
-      while (g <= emax && !IstTrenner(durchgang.spalte(g))) ++g;
-      int danach = g;
-      while (danach <= emax && IstTrenner(durchgang.spalte(danach))) ++danach;
-      const bool ende_am_trenner = zeilenende_trennt && IstZeilenende(durchgang.spalte(tr));
-      if (g <= emax && danach <= emax && !ende_am_trenner) p.innen = durchgang.zeilen();
+void Spaltenanalyse::merke_teile(const std::vector<Grenzen>& teile) {
+  std::int64_t davor = 0;  // lines of the parts before
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    teile_[i]->zeilen = teile[i].zeilen;
+    GkLeser& leser = teile_[i]->leser;
+    if (!leser.strg_z()) {
+      davor += teile[i].zeilen;
+      continue;
     }
-
-    const char trenner = durchgang.spalte(tr);
-    if (!IstTrenner(trenner) && !(zeilenende_trennt && IstZeilenende(trenner))) {
-      p.ohne = durchgang.zeilen();
-      break;
-    }
+    // A Ctrl-Z ends the text: the parts behind it are no part of it.
+    aktive_teile_ = i + 1;
+    if (leser.text_hinter_strg_z())
+      reporter_.melde({Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
+                                  "Der Rest der Datei wurde nicht gelesen.",
+                                  static_cast<long long>(davor + leser.strg_z_zeile())),
+                       "Dateiende", Symbol::Warnung});
+    break;
   }
-  p.schritt = durchgang.ende();
-  p.zeilen = durchgang.zeilen();
-  return p;
 }
 
 // The parts' findings in file order, as one pass over the whole file would
@@ -317,8 +327,10 @@ Pruefung Spaltenanalyse::pruefe_teil(std::size_t i, int k) {
 // and the first line without a separator stops the analysis.
 Schritt Spaltenanalyse::pruefe_trenner(int k) {
   ++durchgang_;
-  const std::vector<Pruefung> teile =
-      in_teilen<Pruefung>([&](std::size_t i) { return pruefe_teil(i, k); });
+  const std::vector<Pruefung> teile = in_teilen<Pruefung>([&](std::size_t i) {
+    Durchgang durchgang = beginne(i);
+    return PruefeTrenner(durchgang, k, feld_amin_[k], feld_emax_[k]);
+  });
   std::int64_t davor = 0;  // lines of the parts before
   for (std::size_t i = 0; i < teile.size(); ++i) {
     const Pruefung& p = teile[i];
@@ -336,12 +348,6 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
                                   k, feld_amin_[k] + 1, feld_emax_[k] + 1,
                                   static_cast<long long>(davor + p.ohne)),
                        "Kein Trennzeichen", Symbol::Fehler});
-      if (i > 0) {
-        // The line buffer stands as that part's reader left it.
-        teile_[0]->leser.zurueckspulen();
-        teile_[i]->leser.zurueckspulen();
-        zeilenpuffer_ = teile_[i]->puffer;
-      }
       return Schritt::Abbruch;
     }
     if (p.schritt != Schritt::Weiter) {
@@ -353,14 +359,15 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
   return Schritt::Weiter;
 }
 
-// Field texts from the first data line, as they stand in the buffer's columns
-// amin..emax (up to a NUL); then the reading goes on to the second data line.
-Schritt Spaltenanalyse::lies_feldtexte() {
+// Field texts from the first data line, as they stand in its columns
+// amin..emax; then the numbers of the first data lines for the proposal.
+Schritt Spaltenanalyse::lies_feldtexte(std::vector<FeldSatz>& saetze) {
   GkLeser& leser = teile_[0]->leser;
   leser.begrenze(0, UINT64_MAX);
-  zeilenpuffer_ = voll_;
   Durchgang durchgang(leser, &reporter_, ++durchgang_, &halt_);
+  saetze.clear();
   if (durchgang.datenzeile()) {
+    const std::string_view zeile = durchgang.zeile();
     for (int i = 1; i <= anzahl_; ++i) {
       if (feld_emax_[i] - feld_amin_[i] > kMaxFeldbreite - 1) {
         reporter_.melde({Formatiere("Größe des Feldes %d überschreitet die "
@@ -368,15 +375,18 @@ Schritt Spaltenanalyse::lies_feldtexte() {
                          "Überlauf", Symbol::Fehler});
         return Schritt::Abbruch;
       }
-      std::string& text = feld_[i];
-      text.clear();
-      for (int c = feld_amin_[i]; c <= feld_emax_[i] && durchgang.spalte(c) != '\0'; ++c)
-        text += durchgang.spalte(c);
-      log_.zeile("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i,
-                 feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i],
-                 text.c_str());
+      const auto amin = static_cast<std::size_t>(feld_amin_[i]);
+      const auto breite = static_cast<std::size_t>(feld_emax_[i] - feld_amin_[i] + 1);
+      const std::string text(amin < zeile.size() ? zeile.substr(amin, breite) : std::string_view());
+      log_.zeile("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i, feld_amin_[i],
+                 feld_emax_[i], feld_tr_[i], feld_err_[i], text.c_str());
+      saetze.push_back({"", text, feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i]});
     }
-    durchgang.datenzeile();
+    Wertebild bild(anzahl_);
+    do {
+      bild.sieh(durchgang.zeile(), saetze);
+    } while (bild.zeilen() < kVorschlagszeilen && durchgang.datenzeile());
+    vorschlag_ = bild.vorschlag();
   }
   const Schritt schritt = durchgang.ende();
   if (schritt == Schritt::Benutzerabbruch) abbruchzeile_ = durchgang.zeilen();
@@ -392,29 +402,27 @@ Schritt Spaltenanalyse::fuehre_aus(std::vector<FeldSatz>& saetze) {
     if (schritt != Schritt::Weiter) return schritt;
     anzahl_ = k;
   }
-  const Schritt schritt = lies_feldtexte();
-  if (schritt != Schritt::Weiter) return schritt;
-
-  saetze.clear();
-  for (int i = 1; i <= anzahl_; ++i)
-    saetze.push_back({"", feld_[i], feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i]});
-  return Schritt::Weiter;
+  return lies_feldtexte(saetze);
 }
 
 // The file in as many parts as threads convert, split at line starts; one
-// part where the file cannot be opened again or its size is unknown.
-std::vector<std::unique_ptr<Teil>> Teile(const std::string& gk_pfad, Zeilenpuffer& zeilenpuffer,
-                                         unsigned threads) {
+// part where the file cannot be opened again or its size is unknown. Empty
+// when the file cannot be opened; `fehlernummer` then says why.
+std::vector<std::unique_ptr<Teil>> Teile(const std::string& gk_pfad, unsigned threads,
+                                         int& fehlernummer) {
   std::vector<std::unique_ptr<Teil>> teile;
-  teile.push_back(std::make_unique<Teil>(&zeilenpuffer));
-  if (!teile[0]->leser.oeffne(gk_pfad)) return {};
+  teile.push_back(std::make_unique<Teil>());
+  if (!teile[0]->leser.oeffne(gk_pfad)) {
+    fehlernummer = teile[0]->leser.fehlernummer();
+    return {};
+  }
   const std::uint64_t groesse = teile[0]->leser.groesse();
   std::vector<std::uint64_t> grenzen{0};
   for (unsigned i = 1; i < threads && groesse > 0; ++i)
     grenzen.push_back(std::max(grenzen.back(), teile[0]->leser.zeilenanfang_ab(groesse * i / threads)));
   grenzen.push_back(UINT64_MAX);
   for (std::size_t i = 1; i + 1 < grenzen.size(); ++i) {
-    teile.push_back(std::make_unique<Teil>(nullptr));
+    teile.push_back(std::make_unique<Teil>());
     if (!teile.back()->leser.oeffne(gk_pfad)) {
       teile.resize(1);
       grenzen = {0, UINT64_MAX};
@@ -423,6 +431,13 @@ std::vector<std::unique_ptr<Teil>> Teile(const std::string& gk_pfad, Zeilenpuffe
   }
   for (std::size_t i = 0; i < teile.size(); ++i) teile[i]->leser.begrenze(grenzen[i], grenzen[i + 1]);
   return teile;
+}
+
+// Why the reading of a part failed.
+int Lesefehlernummer(const std::vector<std::unique_ptr<Teil>>& teile) {
+  for (const std::unique_ptr<Teil>& teil : teile)
+    if (teil->leser.lesefehler()) return teil->leser.fehlernummer();
+  return EIO;
 }
 
 // "1, 3, 5" for the fields with a separator inside.
@@ -437,18 +452,41 @@ std::string MarkierteFelder(const std::vector<FeldSatz>& saetze, int& anzahl) {
   return liste;
 }
 
+// The result of a completed analysis, as its message says it.
+Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze) {
+  const int anzahl = static_cast<int>(saetze.size());
+  int markiert = 0;
+  const std::string liste = MarkierteFelder(saetze, markiert);
+  const char* const titel = "Ergebnis der Analyse";
+  if (markiert == 0)
+    return {Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl), titel, Symbol::Information};
+  if (markiert == 1)
+    return {Formatiere("Die Punkteatei besteht aus %d Felder.\nFeld %s enthält ein "
+                       "Trennzeichen.\nEs ist nur als Bemerkung geeignet!",
+                       anzahl, liste.c_str()),
+            titel, Symbol::Fehler};
+  return {Formatiere("Die Punkteatei besteht aus %d Felder.\nDie Felder %s enthalten "
+                     "Trennzeichen.\nSie sind nur als Bemerkung geeignet!",
+                     anzahl, liste.c_str()),
+          titel, Symbol::Fehler};
+}
+
 }  // namespace
 
 AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
+  // Until this analysis completes, no run may use the table.
+  tabelle_.loese_von_datei();
+  vorschlag_.reset();
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
-  std::vector<std::unique_ptr<Teil>> teile = Teile(gk_pfad, zeilenpuffer_, threads_);
+  int fehlernummer = 0;
+  std::vector<std::unique_ptr<Teil>> teile = Teile(gk_pfad, threads_, fehlernummer);
   if (teile.empty()) {
-    reporter_.melde(NichtEroeffnet());
+    reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, fehlernummer));
     return AnalyseErgebnis::NichtGeoeffnet;
   }
 
   std::vector<FeldSatz> saetze;
-  Spaltenanalyse analyse(teile, zeilenpuffer_, log_, reporter_);
+  Spaltenanalyse analyse(teile, log_, reporter_);
   switch (analyse.fuehre_aus(saetze)) {
     case Schritt::Weiter:
       break;
@@ -456,7 +494,7 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
       return AnalyseErgebnis::Abgebrochen;
     case Schritt::Lesefehler:
       // A file that cannot be read through (a folder, say) is no GK file.
-      reporter_.melde(NichtEroeffnet());
+      reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, Lesefehlernummer(teile)));
       return AnalyseErgebnis::NichtGeoeffnet;
     case Schritt::Benutzerabbruch:
       reporter_.melde({Formatiere("Die Analyse wurde in Zeile %lld abgebrochen.\n"
@@ -465,32 +503,23 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
                        "Abbruch", Symbol::Warnung});
       return AnalyseErgebnis::Abgebrochen;
   }
-  tabelle_.ersetze(std::move(saetze));
   teile.clear();  // closes the GK file
 
-  const int anzahl = tabelle_.feld_anzahl();
-  int markiert = 0;
-  const std::string liste = MarkierteFelder(tabelle_.feld_liste(), markiert);
-  const char* const titel = "Ergebnis der Analyse";
-  if (markiert == 0) {
-    reporter_.melde({Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl),
-                     titel, Symbol::Information});
+  vorschlag_ = analyse.vorschlag();
+  Meldung ergebnis = Ergebnismeldung(saetze);
+  if (vorschlag_ && vorbelegen_) {
+    saetze[static_cast<std::size_t>(vorschlag_->rechtswert_feld - 1)].format = "X";
+    saetze[static_cast<std::size_t>(vorschlag_->hochwert_feld - 1)].format = "Y";
+    ergebnis.text += Formatiere("\nRechtswert und Hochwert wurden vorbelegt (Feld %d, Feld %d).",
+                                vorschlag_->rechtswert_feld, vorschlag_->hochwert_feld);
+  }
+  tabelle_.ersetze(std::move(saetze), gk_pfad);
+
+  reporter_.melde(ergebnis);
+  if (ergebnis.symbol == Symbol::Information)
     for (const FeldSatz& satz : tabelle_.feld_liste())
       log_.zeile("Liste amin=%d emax=%d tr=%d  feld=%s format=%s\n", satz.amin,
                  satz.emax, satz.tr, satz.feld.c_str(), satz.format.c_str());
-  } else if (markiert == 1) {
-    reporter_.melde({Formatiere("Die Punkteatei besteht aus %d Felder.\nFeld %s "
-                                "enthält ein Trennzeichen.\nEs ist nur als "
-                                "Bemerkung geeignet!",
-                                anzahl, liste.c_str()),
-                     titel, Symbol::Fehler});
-  } else {
-    reporter_.melde({Formatiere("Die Punkteatei besteht aus %d Felder.\nDie "
-                                "Felder %s enthalten Trennzeichen.\nSie sind "
-                                "nur als Bemerkung geeignet!",
-                                anzahl, liste.c_str()),
-                     titel, Symbol::Fehler});
-  }
   return AnalyseErgebnis::Abgeschlossen;
 }
 

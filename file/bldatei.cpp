@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "file/fehlergrund.h"
+
 namespace zekomat {
 namespace {
 
@@ -24,12 +26,17 @@ fs::path FolgeVerweisen(fs::path pfad) {
 
 bool BlDatei::oeffne(const std::string& pfad) {
   schliesse(false);
-  if (pfad.empty()) return false;
+  fehlernummer_ = 0;
+  if (pfad.empty()) {
+    fehlernummer_ = kKeinDateiname;
+    return false;
+  }
   ziel_ = FolgeVerweisen(pfad);
   std::error_code fehler;
   const fs::file_status status = fs::status(ziel_, fehler);
   eigen_ = true;
   direkt_ = fs::exists(status) && !fs::is_regular_file(status);
+  errno = 0;
   if (direkt_) {
     strom_ = std::fopen(pfad.c_str(), "w");
   } else {
@@ -45,6 +52,7 @@ bool BlDatei::oeffne(const std::string& pfad) {
       fs::permissions(temporaer_, status.permissions(), fehler);
   }
   if (strom_ == nullptr) {
+    merke_fehler(errno);
     temporaer_.clear();
     return false;
   }
@@ -61,14 +69,17 @@ void BlDatei::nimm(std::FILE* strom) {
 
 bool BlDatei::schliesse(bool uebernehmen) {
   if (strom_ == nullptr) return true;
+  errno = 0;
   bool ok = std::fflush(strom_) == 0 && !std::ferror(strom_);
   if (eigen_) ok = std::fclose(strom_) == 0 && ok;
+  if (!ok) merke_fehler(errno);
   strom_ = nullptr;
   if (!temporaer_.empty()) {
     std::error_code fehler;
     if (uebernehmen && ok) {
       fs::rename(temporaer_, ziel_, fehler);
       ok = !fehler;
+      if (fehler) merke_fehler(fehler.value());
     }
     if (!uebernehmen || !ok) fs::remove(temporaer_, fehler);
     temporaer_.clear();

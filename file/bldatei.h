@@ -6,6 +6,7 @@
 // for a stream of the caller's, the lines go there directly.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,7 +25,10 @@ class BlDatei {
   void nimm(std::FILE* strom);
 
   bool schreibe(const char* text, std::size_t laenge) {
-    return std::fwrite(text, 1, laenge, strom_) == laenge;
+    errno = 0;
+    if (std::fwrite(text, 1, laenge, strom_) == laenge) return true;
+    merke_fehler(errno);
+    return false;
   }
   // Ends the writing: with `uebernehmen`, the new lines take the BL file's
   // place; without, a temporary file is removed. False if written lines were
@@ -33,13 +37,21 @@ class BlDatei {
   // Whether the lines go straight to their target, so that a run that stops
   // leaves them there in part.
   bool direkt() const { return direkt_; }
+  // Why the file could not be opened or written: an errno value, or
+  // kKeinDateiname.
+  int fehlernummer() const { return fehlernummer_; }
 
  private:
+  void merke_fehler(int fehlernummer) {
+    if (fehlernummer_ == 0) fehlernummer_ = fehlernummer != 0 ? fehlernummer : EIO;
+  }
+
   std::FILE* strom_ = nullptr;
   bool eigen_ = false;
   bool direkt_ = true;
   std::filesystem::path ziel_;
   std::filesystem::path temporaer_;
+  int fehlernummer_ = 0;  // the first failure's
 };
 
 }  // namespace zekomat

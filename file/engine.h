@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/core.h"
@@ -32,6 +33,7 @@ struct LaufZiel {
 
 enum class LaufStatus {
   Fertig,            // every data line converted (some may be marked "* *")
+  AnalyseFehlt,      // the field table belongs to no file or to another one
   ZuweisungFehlt,    // no field labelled "X" or none "Y"
   GkNichtGeoeffnet,
   BlIstGk,           // the BL file names the GK file
@@ -41,11 +43,24 @@ enum class LaufStatus {
   Abgebrochen,       // cancelled by the user through the progress report
 };
 
+// Line numbers are 1-based and count every line of the file.
 struct LaufErgebnis {
   LaufStatus status = LaufStatus::Fertig;
   std::int64_t datenzeilen = 0;         // BL lines written
   std::int64_t ungueltige_zeilen = 0;   // of them marked "* *"
-  std::int64_t erste_ungueltige = 0;    // 1-based line number, 0 if none
+  std::int64_t erste_ungueltige = 0;    // line number, 0 if none
+  std::int64_t lange_zeilen = 0;        // data lines of more than 499 characters
+  std::int64_t erste_lange = 0;
+  std::int64_t ausserhalb = 0;          // points outside the German GK grid
+  std::int64_t erste_ausserhalb = 0;
+  std::int64_t strg_z_zeile = 0;        // line of a Ctrl-Z with text behind it, 0 if none
+};
+
+// The fields that the first data lines show to hold the Rechtswert and the
+// Hochwert, numbered from 1.
+struct Vorschlag {
+  int rechtswert_feld = 0;
+  int hochwert_feld = 0;
 };
 
 // Whether two paths name the same file: the same text, or the same file
@@ -63,14 +78,19 @@ class Engine {
   // Threads that convert in a run; 1 converts on the caller's thread.
   void setze_threads(unsigned threads) { threads_ = threads > 0 ? threads : 1; }
   unsigned threads() const { return threads_; }
-  const Zeilenpuffer& zeilenpuffer() const { return zeilenpuffer_; }
   TraceLog& log() { return log_; }
 
   // "Analyse": finds the fields of the GK file, reports the result and, when
   // it completes, replaces the field table.
   AnalyseErgebnis analysiere(const std::string& gk_pfad);
+  // The proposal of the last completed analysis, if it found one.
+  const std::optional<Vorschlag>& vorschlag() const { return vorschlag_; }
+  // With `ja`, a completed analysis labels the proposed fields "X" and "Y"
+  // and says so in its result message.
+  void setze_vorbelegen(bool ja) { vorbelegen_ = ja; }
 
-  // "Start": converts every data line of the GK file into a BL line.
+  // "Start": converts every data line of the GK file into a BL line. It
+  // refuses a file other than the one the field table was found in.
   // `datenaustausch` is called once, after the GK file has been opened.
   LaufErgebnis starte(const std::string& gk_pfad,
                       const std::function<LaufZiel()>& datenaustausch);
@@ -78,7 +98,8 @@ class Engine {
  private:
   Reporter& reporter_;
   FeldTabelle tabelle_;
-  Zeilenpuffer zeilenpuffer_;
+  std::optional<Vorschlag> vorschlag_;
+  bool vorbelegen_ = false;
   TraceLog log_;
   unsigned threads_ = StandardThreads();
 };

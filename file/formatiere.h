@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "file/fehlergrund.h"
 #include "file/meldung.h"
 
 namespace zekomat {
@@ -25,8 +26,19 @@ inline std::string Formatiere(const char* format, ...) {
   return text;
 }
 
-// The message shown when a file cannot be opened; it names no file, the
-// trace log holds the path.
-inline Meldung NichtEroeffnet() { return {"konnte nicht eröffnet werden", std::nullopt, Symbol::Keins}; }
+enum class Dateiart { Gk, Bl };
+
+// The lines that name the file a message is about and the reason:
+// "\nGK-Datei: PATH\n(REASON)".
+inline std::string NenneDatei(Dateiart art, const std::string& pfad, int fehlernummer) {
+  return std::string(art == Dateiart::Gk ? "\nGK-Datei: " : "\nBL-Datei: ") + pfad + "\n(" +
+         Fehlergrund(fehlernummer) + ")";
+}
+
+// The message shown when a file cannot be opened.
+inline Meldung NichtEroeffnet(Dateiart art, const std::string& pfad, int fehlernummer) {
+  return {"konnte nicht eröffnet werden" + NenneDatei(art, pfad, fehlernummer), std::nullopt,
+          Symbol::Keins};
+}
 
 }  // namespace zekomat

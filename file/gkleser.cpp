@@ -1,8 +1,7 @@
 #include "file/gkleser.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
-
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -13,60 +12,27 @@ namespace {
 
 constexpr std::size_t kBlockgroesse = 1 << 20;  // bytes per read
 constexpr char kStrgZ = 0x1A;                   // ends a file read as text
-// Whether the bytes hold a CR, a Ctrl-Z or a NUL.
+
+// Whether the bytes hold a CR or a NUL.
 bool HatSonderzeichen(const char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
   const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i strg_z = _mm_set1_epi8(kStrgZ);
   const __m128i nul = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i treffer = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, strg_z)), _mm_cmpeq_epi8(b, nul));
+    const __m128i treffer = _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, nul));
     if (_mm_movemask_epi8(treffer) != 0) return true;
   }
 #endif
   for (; i < n; ++i)
-    if (p[i] == '\r' || p[i] == kStrgZ || p[i] == '\0') return true;
+    if (p[i] == '\r' || p[i] == '\0') return true;
   return false;
 }
 
-}  // namespace
-
-// The buffer holds a block, the unread rest before it, a CR carried over,
-// and room for reading a whole LF window behind the last byte.
-GkLeser::GkLeser(Zeilenpuffer* zeilenpuffer)
-    : puffer_(kBlockgroesse + kMaxZeilenstueck + 1 + detail::kFenster),
-      daten_(puffer_.data()),
-      zeilenpuffer_(zeilenpuffer) {}
-
-bool GkLeser::oeffne(const std::string& pfad) {
-  schliesse();
-#if !defined(_WIN32)
-  // A folder, a pipe or a socket is no file that can be read again from its
-  // start (opening a pipe would even wait for a writer); Windows does not
-  // open them as files either.
-  struct stat info;
-  if (stat(pfad.c_str(), &info) == 0 &&
-      (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
-    return false;
-#endif
-  datei_ = std::fopen(pfad.c_str(), "rb");
-  if (datei_ == nullptr) return false;
-  if (std::fseek(datei_, 0, SEEK_END) == 0) {
-    const long ende = std::ftell(datei_);
-    groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
-  }
-  std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
-  zurueckspulen();
-  return true;
-}
-
-void GkLeser::schliesse() {
-  gleiche_puffer_ab();
-  if (datei_ != nullptr) std::fclose(datei_);
-  datei_ = nullptr;
+// What may follow a Ctrl-Z without being text the reader leaves unread.
+bool IstFuellzeichen(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kStrgZ;
 }
 
 // fseek to any offset, also beyond 2 GiB.
@@ -76,6 +42,59 @@ bool Suche(std::FILE* datei, std::uint64_t pos) {
 #else
   return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
 #endif
+}
+
+}  // namespace
+
+// The buffer holds a block, the unread rest of a line before it, a CR
+// carried over, and room for reading a whole LF window behind the last byte.
+GkLeser::GkLeser()
+    : puffer_(kBlockgroesse + kMaxZeilenlaenge + 1 + detail::kFenster), daten_(puffer_.data()) {}
+
+bool GkLeser::oeffne(const std::string& pfad) {
+  schliesse();
+  fehlernummer_ = 0;
+  if (pfad.empty()) {
+    fehlernummer_ = kKeinDateiname;
+    return false;
+  }
+#if !defined(_WIN32)
+  // A folder, a pipe or a socket is no file that can be read again from its
+  // start (opening a pipe would even wait for a writer); Windows does not
+  // open them as files either.
+  struct stat info;
+  if (stat(pfad.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) fehlernummer_ = EISDIR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) fehlernummer_ = kKeineRegulaereDatei;
+    if (fehlernummer_ != 0) return false;
+  }
+#endif
+  errno = 0;
+  datei_ = std::fopen(pfad.c_str(), "rb");
+  if (datei_ == nullptr) {
+    fehlernummer_ = errno;
+    return false;
+  }
+  if (std::fseek(datei_, 0, SEEK_END) == 0) {
+    const long ende = std::ftell(datei_);
+    groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
+  }
+  std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
+  cr_zeilenenden_ = hat_nur_cr_zeilenenden();
+  zurueckspulen();
+  return true;
+}
+
+bool GkLeser::hat_nur_cr_zeilenenden() {
+  if (!Suche(datei_, 0)) return false;
+  const std::size_t n = std::fread(puffer_.data(), 1, kBlockgroesse, datei_);
+  const char* p = puffer_.data();
+  return std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) != nullptr;
+}
+
+void GkLeser::schliesse() {
+  if (datei_ != nullptr) std::fclose(datei_);
+  datei_ = nullptr;
 }
 
 void GkLeser::begrenze(std::uint64_t von, std::uint64_t bis) {
@@ -89,40 +108,41 @@ std::uint64_t GkLeser::zeilenanfang_ab(std::uint64_t ab) {
   std::clearerr(datei_);
   if (!Suche(datei_, ab)) return groesse_;
   char stueck[4096];
+  bool nach_cr = false;  // the last byte looked at was a CR line end
   for (std::uint64_t pos = ab;;) {
     const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_);
-    if (n == 0) return groesse_;
-    if (const void* lf = std::memchr(stueck, '\n', n))
-      return pos + static_cast<std::uint64_t>(static_cast<const char*>(lf) - stueck) + 1;
+    if (n == 0) return nach_cr ? pos : groesse_;
+    for (std::size_t i = 0; i < n; ++i) {
+      // CR LF is one line end; in a file of CR line ends the next line
+      // starts behind the CR, or behind an LF that follows it.
+      if (nach_cr) return pos + i + (stueck[i] == '\n' ? 1 : 0);
+      if (stueck[i] == '\n') return pos + i + 1;
+      nach_cr = cr_zeilenenden_ && stueck[i] == '\r';
+    }
     pos += n;
   }
 }
 
 void GkLeser::zurueckspulen() {
-  gleiche_puffer_ab();
   if (datei_ != nullptr) {
     std::clearerr(datei_);
     Suche(datei_, bereich_von_);
   }
   pos_ = ende_ = 0;
   lf_fenster_ = kKeinFenster;
-  stueck_anfang_ = stueck_laenge_ = 0;
+  zeile_ = {};
   gelesen_ = 0;
+  zeilen_ = lange_zeilen_ = erste_lange_zeile_ = 0;
+  letzte_mit_lf_ = true;
   cr_offen_ = dateiende_ = lesefehler_ = strg_z_ = nul_im_puffer_ = false;
 }
 
-// Text-mode translation of puffer_[von, bis) in place: the data ends at a
-// Ctrl-Z, and a CR directly before an LF is dropped. A CR at the very end of
-// a block waits for the next block to tell whether an LF follows it.
-// Returns the end of the translated bytes.
-std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis,
-                                bool letzter_block) {
+// Text-mode translation of puffer_[von, bis) in place: a CR directly before
+// an LF is dropped; a lone CR stays, or becomes the LF of a file with CR
+// line ends. A CR at the very end of a block waits for the next block to
+// tell whether an LF follows it. Returns the end of the translated bytes.
+std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis, bool letzter_block) {
   char* const p = puffer_.data();
-  if (const void* z = std::memchr(p + von, kStrgZ, bis - von)) {
-    bis = static_cast<std::size_t>(static_cast<const char*>(z) - p);
-    dateiende_ = strg_z_ = true;
-    letzter_block = true;
-  }
   std::size_t lesen = von;
   std::size_t schreiben = von;
   while (lesen < bis) {
@@ -142,7 +162,7 @@ std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis,
       ++lesen;  // CR LF reads as LF
       continue;
     }
-    p[schreiben++] = '\r';  // a lone CR stays
+    p[schreiben++] = cr_zeilenenden_ ? '\n' : '\r';
     ++lesen;
   }
   return schreiben;
@@ -152,15 +172,12 @@ std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis,
 // False when nothing more can come.
 bool GkLeser::fuelle() {
   if (dateiende_ || datei_ == nullptr) return false;
-  // The pieces before pos_ are about to be overwritten.
-  sammle_bis_hier();
-  gleiche_puffer_ab();
   char* const p = puffer_.data();
   const std::size_t rest = ende_ - pos_;
   if (rest != 0 && pos_ != 0) std::memmove(p, p + pos_, rest);
   pos_ = 0;
   ende_ = rest;
-  sammel_anfang_ = 0;
+  zeile_ = {};
 
   std::size_t neu_ab = rest;
   if (cr_offen_) {
@@ -170,21 +187,34 @@ bool GkLeser::fuelle() {
   const std::uint64_t bereich_rest = bereich_bis_ - bereich_von_ - gelesen_;
   const std::size_t wunsch =
       bereich_rest < kBlockgroesse ? static_cast<std::size_t>(bereich_rest) : kBlockgroesse;
-  const bool dateianfang = bereich_von_ + gelesen_ == 0;
+  const std::uint64_t stelle = bereich_von_ + gelesen_;  // of the first byte read
+  errno = 0;
   const std::size_t roh = std::fread(p + neu_ab, 1, wunsch, datei_);
+  const int lesefehlernummer = errno;
   gelesen_ += roh;
   std::size_t gelesen = roh;
+  std::uint64_t verschoben = 0;  // bytes removed before the first one kept
   // A UTF-8 byte order mark at the start of the file is no part of the first
   // line's columns.
-  if (dateianfang && gelesen >= 3 && std::memcmp(p + neu_ab, "\xEF\xBB\xBF", 3) == 0) {
+  if (stelle == 0 && gelesen >= 3 && std::memcmp(p + neu_ab, "\xEF\xBB\xBF", 3) == 0) {
     std::memmove(p + neu_ab, p + neu_ab + 3, gelesen - 3);
     gelesen -= 3;
+    verschoben = 3;
   }
   if (roh < wunsch || wunsch < kBlockgroesse) {
-    if (std::ferror(datei_)) lesefehler_ = true;
+    if (std::ferror(datei_)) {
+      lesefehler_ = true;
+      fehlernummer_ = lesefehlernummer != 0 ? lesefehlernummer : EIO;
+    }
     dateiende_ = true;
   }
-  // Most blocks hold no CR, Ctrl-Z or NUL at all: one scan tells.
+  if (const void* z = std::memchr(p + neu_ab, kStrgZ, gelesen)) {
+    const std::size_t vor_strg_z = static_cast<std::size_t>(static_cast<const char*>(z) - (p + neu_ab));
+    strg_z_stelle_ = stelle + verschoben + vor_strg_z;
+    gelesen = vor_strg_z;
+    dateiende_ = strg_z_ = true;
+  }
+  // Most blocks hold no CR or NUL at all: one scan tells.
   if (HatSonderzeichen(p + rest, neu_ab + gelesen - rest)) {
     ende_ = uebersetze(rest, neu_ab + gelesen, dateiende_);
     nul_im_puffer_ = std::memchr(p, '\0', ende_) != nullptr;
@@ -196,55 +226,57 @@ bool GkLeser::fuelle() {
   return ende_ > rest || !dateiende_;
 }
 
-
-
-
-bool GkLeser::lies_zeile(Zeilenpuffer& puffer) {
-  std::string_view zeile;
-  if (!naechste_zeile(zeile)) return false;
-  puffer.speichere(zeile.data(), zeile.size());
+bool GkLeser::lange_zeile(std::string_view& zeile) {
+  std::memcpy(lange_zeile_.data(), daten_ + pos_, kMaxZeilenlaenge);
+  lange_zeile_[kMaxZeilenlaenge] = '\n';
+  const std::string_view kopf(lange_zeile_.data(), kMaxZeilenlaenge);
+  pos_ += kMaxZeilenlaenge;
+  // The rest up to the line's LF is passed over; whether it holds more than
+  // blanks tells whether a line with a blank start holds something.
+  bool rest_leer = true;
+  bool mit_lf = false;
+  for (;;) {
+    const std::size_t lf = naechstes_lf(pos_, ende_);
+    rest_leer = rest_leer && IstLeerzeile({daten_ + pos_, lf - pos_});
+    if (lf < ende_) {
+      pos_ = lf + 1;
+      mit_lf = true;
+      break;
+    }
+    pos_ = ende_;
+    if (!fuelle()) break;
+  }
+  zeile = zeile_ = {lange_zeile_.data(), kMaxZeilenlaenge + 1};
+  ++zeilen_;
+  letzte_mit_lf_ = mit_lf;
+  if (!IstKommentar(kopf) && !(rest_leer && IstLeerzeile(kopf)) && lange_zeilen_++ == 0)
+    erste_lange_zeile_ = zeilen_;
   return true;
 }
 
-std::int64_t GkLeser::lies_stuecke(std::vector<char>& ziel, std::size_t hoechstens) {
-  sammler_ = &ziel;
-  sammel_anfang_ = pos_;
-  std::int64_t stuecke = 0;
+std::int64_t GkLeser::lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens) {
+  std::int64_t zeilen = 0;
   std::string_view zeile;
-  while (ziel.size() + (pos_ - sammel_anfang_) < hoechstens && naechste_zeile(zeile)) ++stuecke;
-  sammle_bis_hier();
-  sammler_ = nullptr;
-  return stuecke;
-}
-
-void GkLeser::sammle_bis_hier() {
-  if (sammler_ == nullptr) return;
-  sammler_->insert(sammler_->end(), daten_ + sammel_anfang_, daten_ + pos_);
-  sammel_anfang_ = pos_;
-}
-
-std::string_view GkLeser::BisNul(const char* anfang, std::size_t laenge) {
-  if (const void* nul = std::memchr(anfang, '\0', laenge))
-    laenge = static_cast<std::size_t>(static_cast<const char*>(nul) - anfang);
-  return {anfang, laenge};
-}
-
-
-// A column behind the current piece's NUL: it shows the latest earlier
-// piece that reached it, or what the line buffer held before.
-char GkLeser::dahinter(std::size_t spalte) const {
-  for (std::size_t i = sichtbar_anzahl_; i-- > 0;) {
-    const Sichtbar& s = sichtbar_[i];
-    if (s.laenge > spalte) return daten_[s.anfang + spalte];
-    if (s.laenge == spalte) return '\0';
+  while (ziel.size() < hoechstens && naechste_zeile(zeile)) {
+    ziel.insert(ziel.end(), zeile.begin(), zeile.end());
+    ++zeilen;
   }
-  return (*zeilenpuffer_)[spalte];
+  return zeilen;
 }
 
-void GkLeser::gleiche_puffer_ab() {
-  for (std::size_t i = 0; i < sichtbar_anzahl_; ++i)
-    zeilenpuffer_->speichere(daten_ + sichtbar_[i].anfang, sichtbar_[i].laenge);
-  sichtbar_anzahl_ = 0;
+bool GkLeser::text_hinter_strg_z() {
+  if (!strg_z_ || datei_ == nullptr) return false;
+  std::clearerr(datei_);
+  if (!Suche(datei_, strg_z_stelle_ + 1)) return false;
+  char stueck[4096];
+  while (const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_))
+    for (std::size_t i = 0; i < n; ++i)
+      if (!IstFuellzeichen(stueck[i])) return true;
+  return false;
+}
+
+std::string_view GkLeser::BisNul(std::string_view zeile) {
+  return zeile.substr(0, std::min(zeile.find('\0'), zeile.size()));
 }
 
 }  // namespace zekomat

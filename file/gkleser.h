@@ -1,13 +1,10 @@
 // Reads a GK file as the Windows C runtime reads a file opened in text mode,
-// on every platform: CR LF becomes LF, a lone CR stays, a Ctrl-Z byte (0x1A)
-// ends the file. Lines come out as fgets(zeilenpuffer, 501, f) delivers them:
-// at most 500 bytes, the LF included where it fits, a longer line in pieces.
-// The file is read through a large buffer, never a byte per system call.
-//
-// A reader given the line buffer keeps it as fgets would have left it after
-// each piece, without copying every piece into it: it remembers the pieces
-// that still show in the buffer (each one longer than all that came after
-// it) and writes them into it only when the read buffer moves on.
+// on every platform: CR LF becomes LF, a Ctrl-Z byte (0x1A) ends the file.
+// A file whose first block holds no LF but CRs has CR line ends; elsewhere
+// a lone CR is a character of its line. Lines come out whole, up to and
+// including their LF; a line of more than 499 characters comes out as its
+// first 499 and an LF, and is counted. The file is read through a large
+// buffer, never a byte per system call.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "table/feldtabelle.h"
+#include "file/fehlergrund.h"
+#include "table/zeile.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -65,50 +63,52 @@ inline unsigned ErstesBit(std::uint64_t maske) {
 
 class GkLeser {
  public:
-  explicit GkLeser(Zeilenpuffer* zeilenpuffer = nullptr);
+  GkLeser();
   ~GkLeser() { schliesse(); }
   GkLeser(const GkLeser&) = delete;
   GkLeser& operator=(const GkLeser&) = delete;
 
+  // False when the file cannot be opened; fehlernummer() says why.
   bool oeffne(const std::string& pfad);
   void schliesse();
-  // Back to the first byte of the file, as fseek(f, 0, SEEK_SET), or of the
-  // part that begrenze() chose.
+  // Back to the first byte of the file, or of the part that begrenze() chose.
   void zurueckspulen();
   // Reads only the bytes [von, bis) of the file from now on, as a file of
   // its own; von should be the start of a line.
   void begrenze(std::uint64_t von, std::uint64_t bis);
   // The offset of the first line that starts at or after `ab`: the byte
-  // behind the next LF, or the size of the file.
+  // behind the next line end, or the size of the file.
   std::uint64_t zeilenanfang_ab(std::uint64_t ab);
 
-  // The next line piece, or false at the end of the file or on a read error.
-  // The view stays valid until the next call.
+  // The next line, or false at the end of the file or on a read error. The
+  // view stays valid until the next call.
   bool naechste_zeile(std::string_view& zeile);
-  // The same, stored into `puffer` at once as fgets stores it.
-  bool lies_zeile(Zeilenpuffer& puffer);
+  // Whole lines, about `hoechstens` bytes of them, appended to `ziel` as
+  // naechste_zeile gives them; the number of lines, 0 at the end.
+  std::int64_t lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens);
 
-  // Whole pieces, about `hoechstens` bytes of them, appended to `ziel`, for
-  // work done elsewhere; the number of pieces, 0 at the end of the file.
-  std::int64_t lies_stuecke(std::vector<char>& ziel, std::size_t hoechstens);
+  // The current line as C sees it: the bytes before its first NUL.
+  std::string_view c_zeile() const { return nul_im_puffer_ ? BisNul(zeile_) : zeile_; }
 
-  // The current piece as C sees it: the bytes before its first NUL.
-  std::string_view c_zeile() const {
-    const char* anfang = daten_ + stueck_anfang_;
-    return nul_im_puffer_ ? BisNul(anfang, stueck_laenge_) : std::string_view(anfang, stueck_laenge_);
-  }
-  // The line buffer's byte at `spalte` with the current piece stored in it
-  // (only for a reader given the line buffer).
-  char spalte(std::size_t spalte) const {
-    if (spalte < stueck_laenge_) return daten_[stueck_anfang_ + spalte];
-    if (spalte == stueck_laenge_) return '\0';
-    return dahinter(spalte);
-  }
+  // Lines read since the start of the file or part.
+  std::int64_t zeilen() const { return zeilen_; }
+  // Lines of more than 499 characters that are no comment and not blank,
+  // and the number (from 1, in the file or part) of the first.
+  std::int64_t lange_zeilen() const { return lange_zeilen_; }
+  std::int64_t erste_lange_zeile() const { return erste_lange_zeile_; }
 
   bool lesefehler() const { return lesefehler_; }
+  // The errno of a failed open or read, or kKeinDateiname, kKeineRegulaereDatei.
+  int fehlernummer() const { return fehlernummer_; }
   // The text ended at a Ctrl-Z before the end of the file (or part).
   bool strg_z() const { return strg_z_; }
-  // Every piece has been read.
+  // Once every line is read: the number (from 1) of the line the Ctrl-Z
+  // stands in.
+  std::int64_t strg_z_zeile() const { return zeilen_ + (letzte_mit_lf_ ? 1 : 0); }
+  // Whether anything but blanks, tabs, line ends and further Ctrl-Z bytes
+  // follows the Ctrl-Z up to the end of the file. Moves the read position.
+  bool text_hinter_strg_z();
+  // Every line has been read.
   bool am_ende() const { return dateiende_ && pos_ == ende_; }
   // Size of the file and bytes read from it so far, for progress.
   std::uint64_t groesse() const { return groesse_; }
@@ -120,25 +120,17 @@ class GkLeser {
   std::uint64_t gelesen() const { return gelesen_; }
 
  private:
-  // A piece that still shows in the line buffer: its place in daten_.
-  struct Sichtbar {
-    std::uint32_t anfang;
-    std::uint32_t laenge;
-  };
-
-  static std::string_view BisNul(const char* anfang, std::size_t laenge);
+  static std::string_view BisNul(std::string_view zeile);
   bool fuelle();
-  // The piece that starts at pos_, if it is whole: up to and including its
-  // LF, 500 bytes, or the last bytes of the file; else 0.
-  std::size_t ganzes_stueck();
+  // Whether the first block of the file has CRs but no LF.
+  bool hat_nur_cr_zeilenenden();
   // The first LF in [ab, bis) of the translated bytes, or bis.
   std::size_t naechstes_lf(std::size_t ab, std::size_t bis);
   std::size_t uebersetze(std::size_t von, std::size_t bis, bool letzter_block);
-  void merke_stueck(std::size_t anfang, std::size_t laenge);
-  char dahinter(std::size_t spalte) const;
-  // Writes the remembered pieces into the line buffer.
-  void gleiche_puffer_ab();
-  void sammle_bis_hier();
+  bool nimm_zeile(std::size_t laenge, std::string_view& zeile);
+  // A line longer than 499 characters from pos_ on: its first 499 and an
+  // LF, the rest passed over.
+  bool lange_zeile(std::string_view& zeile);
 
   std::FILE* datei_ = nullptr;
   std::vector<char> puffer_;
@@ -146,9 +138,12 @@ class GkLeser {
   std::size_t pos_ = 0;   // next unread translated byte
   std::size_t ende_ = 0;  // end of the translated bytes
   bool cr_offen_ = false;  // a CR whose successor has not been read yet
+  bool cr_zeilenenden_ = false;  // a lone CR ends a line
   bool dateiende_ = false;
   bool lesefehler_ = false;
+  int fehlernummer_ = 0;
   bool strg_z_ = false;
+  std::uint64_t strg_z_stelle_ = 0;  // offset of the Ctrl-Z in the file
   bool nul_im_puffer_ = false;  // a NUL byte among the translated bytes
   std::uint64_t groesse_ = 0;
   std::uint64_t gelesen_ = 0;  // bytes of the part read so far
@@ -160,29 +155,13 @@ class GkLeser {
   std::size_t lf_fenster_ = kKeinFenster;
   std::uint64_t lf_maske_ = 0;
 
-  std::size_t stueck_anfang_ = 0;
-  std::size_t stueck_laenge_ = 0;
-
-  Zeilenpuffer* zeilenpuffer_;
-  std::array<Sichtbar, kZeilenpufferGroesse> sichtbar_{};
-  std::size_t sichtbar_anzahl_ = 0;
-
-  std::vector<char>* sammler_ = nullptr;  // where lies_stuecke collects
-  std::size_t sammel_anfang_ = 0;
+  std::string_view zeile_;
+  std::int64_t zeilen_ = 0;
+  bool letzte_mit_lf_ = true;  // the last line read ended in an LF (or there was none)
+  std::int64_t lange_zeilen_ = 0;
+  std::int64_t erste_lange_zeile_ = 0;
+  std::array<char, kMaxZeilenlaenge + 1> lange_zeile_{};  // the first 499 characters and an LF
 };
-
-// A comment line begins with "#" or ";"; every other line is a data line.
-inline bool IstKommentar(std::string_view zeile) {
-  return !zeile.empty() && (zeile[0] == '#' || zeile[0] == ';');
-}
-
-// The next piece of a run of whole pieces: up to and including its LF, or
-// 500 bytes, or the rest.
-inline std::size_t StueckLaenge(const char* anfang, std::size_t verfuegbar) {
-  const std::size_t such = verfuegbar < kMaxZeilenstueck ? verfuegbar : kMaxZeilenstueck;
-  const void* lf = std::char_traits<char>::find(anfang, such, '\n');
-  return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : such;
-}
 
 // The hot path of reading, line by line.
 
@@ -202,37 +181,24 @@ inline std::size_t GkLeser::naechstes_lf(std::size_t ab, std::size_t bis) {
   return std::min(lf_fenster_ + detail::ErstesBit(maske), bis);
 }
 
-inline std::size_t GkLeser::ganzes_stueck() {
-  const std::size_t verfuegbar = ende_ - pos_;
-  const std::size_t such_ende = pos_ + std::min(verfuegbar, kMaxZeilenstueck);
-  const std::size_t lf = naechstes_lf(pos_, such_ende);
-  if (lf < such_ende) return lf + 1 - pos_;
-  if (verfuegbar >= kMaxZeilenstueck) return kMaxZeilenstueck;
-  return dateiende_ ? verfuegbar : 0;
-}
-
-// Only pieces longer than every later one still show in the line buffer;
-// the new piece hides those that are not longer than itself.
-inline void GkLeser::merke_stueck(std::size_t anfang, std::size_t laenge) {
-  while (sichtbar_anzahl_ > 0 && sichtbar_[sichtbar_anzahl_ - 1].laenge <= laenge)
-    --sichtbar_anzahl_;
-  sichtbar_[sichtbar_anzahl_++] = {static_cast<std::uint32_t>(anfang),
-                                   static_cast<std::uint32_t>(laenge)};
+inline bool GkLeser::nimm_zeile(std::size_t laenge, std::string_view& zeile) {
+  zeile = zeile_ = {daten_ + pos_, laenge};
+  pos_ += laenge;
+  ++zeilen_;
+  letzte_mit_lf_ = zeile.back() == '\n';
+  return true;
 }
 
 inline bool GkLeser::naechste_zeile(std::string_view& zeile) {
   for (;;) {
-    if (const std::size_t laenge = ganzes_stueck()) {
-      stueck_anfang_ = pos_;
-      stueck_laenge_ = laenge;
-      pos_ += laenge;
-      if (zeilenpuffer_ != nullptr) merke_stueck(stueck_anfang_, laenge);
-      zeile = {daten_ + stueck_anfang_, laenge};
-      return true;
-    }
-    if (!fuelle() && ende_ == pos_) {
-      gleiche_puffer_ab();
-      return false;
+    const std::size_t verfuegbar = ende_ - pos_;
+    const std::size_t such_ende = pos_ + std::min(verfuegbar, kMaxZeilenlaenge + 1);
+    const std::size_t lf = naechstes_lf(pos_, such_ende);
+    if (lf < such_ende) return nimm_zeile(lf + 1 - pos_, zeile);
+    if (verfuegbar > kMaxZeilenlaenge) return lange_zeile(zeile);
+    if (!fuelle()) {
+      if (pos_ == ende_) return false;
+      return nimm_zeile(ende_ - pos_, zeile);  // the last line, without LF
     }
   }
 }

@@ -44,9 +44,59 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, fehler) && !fehler;
 }
 
+namespace {
+
+// What a completed run has to tell besides its BL file, in this order: long
+// lines, a Ctrl-Z before further text, points without coordinates, points
+// outside the grid.
+void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
+  if (e.lange_zeilen > 0)
+    reporter.melde({Formatiere("Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\n"
+                               "Nur die ersten 499 Zeichen wurden gelesen.",
+                               static_cast<long long>(e.lange_zeilen),
+                               static_cast<long long>(e.erste_lange)),
+                    "Zeilenlänge", Symbol::Warnung});
+  if (e.strg_z_zeile > 0)
+    reporter.melde({Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
+                               "Der Rest der Datei wurde nicht gelesen.",
+                               static_cast<long long>(e.strg_z_zeile)),
+                    "Dateiende", Symbol::Warnung});
+  if (e.ungueltige_zeilen > 0)
+    reporter.melde({Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: "
+                               "Zeile %lld).\nSie sind in der BL-Datei mit * "
+                               "markiert.",
+                               static_cast<long long>(e.ungueltige_zeilen),
+                               static_cast<long long>(e.erste_ungueltige)),
+                    "Umrechnung", Symbol::Warnung});
+  if (e.ausserhalb > 0)
+    reporter.melde({Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld "
+                               "(erste: Zeile %lld).\nSind Rechtswert und Hochwert vertauscht?",
+                               static_cast<long long>(e.ausserhalb),
+                               static_cast<long long>(e.erste_ausserhalb)),
+                    "Plausibilität", Symbol::Warnung});
+}
+
+// Adds a block's counts to the run's.
+void Zaehle(const Stapel& stapel, LaufErgebnis& e) {
+  e.datenzeilen += stapel.datenzeilen;
+  if (stapel.ungueltige > 0 && e.ungueltige_zeilen == 0) e.erste_ungueltige = stapel.erste_ungueltige;
+  e.ungueltige_zeilen += stapel.ungueltige;
+  if (stapel.ausserhalb > 0 && e.ausserhalb == 0) e.erste_ausserhalb = stapel.erste_ausserhalb;
+  e.ausserhalb += stapel.ausserhalb;
+}
+
+}  // namespace
+
 LaufErgebnis Engine::starte(const std::string& gk_pfad,
                             const std::function<LaufZiel()>& datenaustausch) {
   LaufErgebnis ergebnis;
+  const std::string& analysiert = tabelle_.gk_datei();
+  if (analysiert.empty() || !IstDieselbeDatei(analysiert, gk_pfad)) {
+    reporter_.melde({"Bitte zuerst die GK-Datei analysieren!\n" + gk_pfad, "Analyse fehlt",
+                     Symbol::Fehler});
+    ergebnis.status = LaufStatus::AnalyseFehlt;
+    return ergebnis;
+  }
   const Zuweisung zuweisung = FindeZuweisung(tabelle_);
   if (zuweisung.rechtswert == nullptr || zuweisung.hochwert == nullptr) {
     reporter_.melde({"Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem "
@@ -57,9 +107,9 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   }
 
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
-  GkLeser leser(&zeilenpuffer_);
+  GkLeser leser;
   if (!leser.oeffne(gk_pfad)) {
-    reporter_.melde(NichtEroeffnet());
+    reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, leser.fehlernummer()));
     ergebnis.status = LaufStatus::GkNichtGeoeffnet;
     return ergebnis;
   }
@@ -76,13 +126,13 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   if (ziel.bl_strom != nullptr)
     bl.nimm(ziel.bl_strom);
   else if (!bl.oeffne(ziel.bl_pfad)) {
-    reporter_.melde(NichtEroeffnet());
+    reporter_.melde(NichtEroeffnet(Dateiart::Bl, ziel.bl_pfad, bl.fehlernummer()));
     ergebnis.status = LaufStatus::BlNichtGeoeffnet;
     return ergebnis;
   }
 
-  // Blocks of line pieces go through the converting threads and come back
-  // in file order; between blocks the user may cancel.
+  // Blocks of lines go through the converting threads and come back in
+  // file order; between blocks the user may cancel.
   Umrechnungsauftrag auftrag{zuweisung.rechtswert, zuweisung.hochwert, ziel.ellipsoid,
                              log_.offen()};
   Stapelband band(threads_, auftrag);
@@ -96,10 +146,10 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
       Stapel& stapel = band.zu_fuellen();
       stapel.gk.clear();
       stapel.erste_zeile = gelesene_zeilen;
-      stapel.stuecke = leser.lies_stuecke(stapel.gk, kStapelgroesse);
-      dateiende = stapel.stuecke == 0;
+      stapel.zeilen = leser.lies_zeilen(stapel.gk, kStapelgroesse);
+      dateiende = stapel.zeilen == 0;
       if (dateiende) break;
-      gelesene_zeilen += stapel.stuecke;
+      gelesene_zeilen += stapel.zeilen;
       band.gib_ab();
     }
     if (band.leer()) break;
@@ -107,11 +157,8 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
     const Stapel& stapel = band.aeltestes_ergebnis();
     log_.schreibe(stapel.trace.data(), stapel.trace.size());
     schreibfehler = !bl.schreibe(stapel.bl.data(), stapel.bl.size());
-    ergebnis.datenzeilen += stapel.datenzeilen;
-    if (stapel.ungueltige > 0 && ergebnis.ungueltige_zeilen == 0)
-      ergebnis.erste_ungueltige = stapel.erste_ungueltige;
-    ergebnis.ungueltige_zeilen += stapel.ungueltige;
-    geschriebene_zeilen = stapel.erste_zeile + stapel.stuecke;
+    Zaehle(stapel, ergebnis);
+    geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
     band.gib_zurueck();
     const bool alles_geschrieben = band.leer() && leser.am_ende();
     abgebrochen = !alles_geschrieben &&
@@ -119,8 +166,13 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   }
 
   const bool lesefehler = leser.lesefehler();
-  leser.schliesse();
   const bool vollstaendig = !abgebrochen && !lesefehler && !schreibfehler;
+  if (vollstaendig) {
+    ergebnis.lange_zeilen = leser.lange_zeilen();
+    ergebnis.erste_lange = leser.erste_lange_zeile();
+    if (leser.strg_z() && leser.text_hinter_strg_z()) ergebnis.strg_z_zeile = leser.strg_z_zeile();
+  }
+  leser.schliesse();
   schreibfehler = !bl.schliesse(vollstaendig) && !abgebrochen && !lesefehler;
   log_.flush();
 
@@ -132,20 +184,17 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
                      "Abbruch", Symbol::Warnung});
     ergebnis.status = LaufStatus::Abgebrochen;
   } else if (lesefehler) {
-    reporter_.melde({"Die GK-Datei konnte nicht vollständig gelesen werden!",
+    reporter_.melde({"Die GK-Datei konnte nicht vollständig gelesen werden!" +
+                         NenneDatei(Dateiart::Gk, gk_pfad, leser.fehlernummer()),
                      "Lesefehler", Symbol::Fehler});
     ergebnis.status = LaufStatus::Lesefehler;
   } else if (schreibfehler) {
-    reporter_.melde({"Die BL-Datei konnte nicht vollständig geschrieben werden!",
+    reporter_.melde({"Die BL-Datei konnte nicht vollständig geschrieben werden!" +
+                         NenneDatei(Dateiart::Bl, ziel.bl_pfad, bl.fehlernummer()),
                      "Schreibfehler", Symbol::Fehler});
     ergebnis.status = LaufStatus::Schreibfehler;
-  } else if (ergebnis.ungueltige_zeilen > 0) {
-    reporter_.melde({Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: "
-                                "Zeile %lld).\nSie sind in der BL-Datei mit * "
-                                "markiert.",
-                                static_cast<long long>(ergebnis.ungueltige_zeilen),
-                                static_cast<long long>(ergebnis.erste_ungueltige)),
-                     "Umrechnung", Symbol::Warnung});
+  } else {
+    MeldeWarnungen(ergebnis, reporter_);
   }
   return ergebnis;
 }

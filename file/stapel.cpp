@@ -1,26 +1,13 @@
 #include "file/stapel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "file/gkleser.h"
+#include "table/zeile.h"
 
 namespace zekomat {
 namespace {
-
-bool IstLeerraum(char c) {  // isspace of the "C" locale
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// A field's text in the line (the bytes before its NUL), columns amin..emax,
-// with every white-space character removed. `text` has room for a whole line.
-std::string_view SchneideFeld(std::string_view zeile, const FeldSatz& satz, char* text) {
-  std::size_t n = 0;
-  const std::size_t ende = std::min(zeile.size(), static_cast<std::size_t>(satz.emax) + 1);
-  for (std::size_t c = static_cast<std::size_t>(satz.amin); c < ende; ++c)
-    if (!IstLeerraum(zeile[c])) text[n++] = zeile[c];
-  return {text, n};
-}
 
 void HaengeAn(std::string& ziel, std::int64_t zahl) {
   char text[24];
@@ -40,28 +27,36 @@ void TraceZeile(std::string& ziel, const char* art, std::int64_t zeile,
   ziel += '\n';
 }
 
+// Counts a point in `anzahl` and keeps the line number of the first.
+void Zaehle(std::int64_t& anzahl, std::int64_t& erste, std::int64_t zeile) {
+  if (anzahl++ == 0) erste = zeile + 1;
+}
+
 }  // namespace
 
 void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
   stapel.bl.clear();
   stapel.trace.clear();
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
+  stapel.ausserhalb = stapel.erste_ausserhalb = 0;
 
   // Data lines are converted kGruppe at a time and written in their order.
-  char xwert[kGruppe][kZeilenpufferGroesse];
-  char ywert[kGruppe][kZeilenpufferGroesse];
+  char xwert[kGruppe][kMaxZeilenlaenge + 1];
+  char ywert[kGruppe][kMaxZeilenlaenge + 1];
   std::string_view x[kGruppe];
   std::string_view y[kGruppe];
   std::int64_t zeilen[kGruppe];
   Gradtext breite[kGruppe];
   Gradtext laenge[kGruppe];
   bool gueltig[kGruppe];
+  bool im_netz[kGruppe];
   std::size_t n = 0;
   const auto wandle_gruppe_um = [&] {
-    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig);
+    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz);
     for (std::size_t i = 0; i < n; ++i) {
       if (auftrag.mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeilen[i], x[i], y[i]);
-      if (!gueltig[i] && stapel.ungueltige++ == 0) stapel.erste_ungueltige = zeilen[i] + 1;
+      if (!gueltig[i]) Zaehle(stapel.ungueltige, stapel.erste_ungueltige, zeilen[i]);
+      if (gueltig[i] && !im_netz[i]) Zaehle(stapel.ausserhalb, stapel.erste_ausserhalb, zeilen[i]);
       if (auftrag.mit_trace)
         TraceZeile(stapel.trace, "BL-Zeile=", zeilen[i], breite[i].sicht(), laenge[i].sicht());
       stapel.bl += laenge[i].sicht();
@@ -78,11 +73,12 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
   const bool mit_nul = std::memchr(anfang, '\0', groesse) != nullptr;
   std::int64_t zeile = stapel.erste_zeile;
   for (std::size_t pos = 0; pos < groesse; ++zeile) {
-    const std::size_t stueck = StueckLaenge(anfang + pos, groesse - pos);
-    std::string_view c_zeile(anfang + pos, stueck);
-    pos += stueck;
-    if (mit_nul) c_zeile = c_zeile.substr(0, c_zeile.find('\0'));
-    if (IstKommentar(c_zeile)) continue;
+    const void* lf = std::memchr(anfang + pos, '\n', groesse - pos);
+    const std::size_t ende = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
+    std::string_view c_zeile(anfang + pos, ende - pos);
+    pos = ende;
+    if (mit_nul) c_zeile = c_zeile.substr(0, std::min(c_zeile.find('\0'), c_zeile.size()));
+    if (!IstDatenzeile(c_zeile)) continue;
 
     x[n] = SchneideFeld(c_zeile, *auftrag.rechtswert, xwert[n]);
     y[n] = SchneideFeld(c_zeile, *auftrag.hochwert, ywert[n]);

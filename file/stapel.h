@@ -23,21 +23,24 @@ struct Umrechnungsauftrag {
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
 };
 
-// A block of whole line pieces of the GK file, as the reader cut them, and
-// what their conversion gives.
+// A block of whole lines of the GK file, as the reader gave them, and what
+// their conversion gives.
 struct Stapel {
   std::vector<char> gk;
-  std::int64_t erste_zeile = 0;  // line counter of the first piece
-  std::int64_t stuecke = 0;
+  std::int64_t erste_zeile = 0;  // line counter (from 0) of the first line
+  std::int64_t zeilen = 0;
 
   std::string bl;     // one line per data line
   std::string trace;  // the trace lines of the data lines
   std::int64_t datenzeilen = 0;
-  std::int64_t ungueltige = 0;
+  std::int64_t ungueltige = 0;        // points marked "* *"
   std::int64_t erste_ungueltige = 0;  // 1-based line number, 0 if none
+  std::int64_t ausserhalb = 0;        // points outside the German grid
+  std::int64_t erste_ausserhalb = 0;
 };
 
-// Converts every data line of the block; comment lines give nothing.
+// Converts every data line of the block; comment and blank lines give
+// nothing.
 void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag);
 
 // A ring of blocks: the caller fills them in file order, worker threads

@@ -1,9 +1,7 @@
-// Field table and line buffer: what the column analysis finds out about the
-// columns of a GK file, what the column assignment writes into it, and the
-// 501-byte line buffer that the analysis and the conversion run share.
+// Field table: what the column analysis finds out about the columns of a GK
+// file, and what the column assignment writes into it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,8 +11,6 @@ namespace zekomat {
 
 constexpr int kMaxFelder = 20;        // fields per GK file
 constexpr int kMaxFeldbreite = 50;    // columns per field
-constexpr std::size_t kZeilenpufferGroesse = 501;
-constexpr std::size_t kMaxZeilenstueck = kZeilenpufferGroesse - 1;
 
 // One field of the GK file. Columns are 0-based positions in a line as read.
 struct FeldSatz {
@@ -26,7 +22,8 @@ struct FeldSatz {
   int err = 0;         // 1: a blank or tab stands inside the field
 };
 
-// The current table: record r describes field r + 1.
+// The current table: record r describes field r + 1. It knows the GK file
+// it was found in, so that a run converts only that file with its columns.
 class FeldTabelle {
  public:
   int feld_anzahl() const { return static_cast<int>(feld_liste_.size()); }
@@ -34,34 +31,25 @@ class FeldTabelle {
   const FeldSatz& satz(int r) const { return feld_liste_.at(static_cast<std::size_t>(r)); }
 
   // Writes an assignment label; false (and nothing changed) for a row that
-  // has no record.
+  // has no record. "X" and "Y" stand on one record at most: the label is
+  // taken from every other record that carries it.
   bool setze_format(int r, std::string_view label);
 
-  // Replaces the whole table, assignments included.
-  void ersetze(std::vector<FeldSatz> neue_saetze) { feld_liste_ = std::move(neue_saetze); }
+  // Replaces the whole table, assignments included, with the records found
+  // in the GK file `gk_datei`.
+  void ersetze(std::vector<FeldSatz> neue_saetze, std::string gk_datei) {
+    feld_liste_ = std::move(neue_saetze);
+    gk_datei_ = std::move(gk_datei);
+  }
+  // The GK file the records were found in; empty while the table belongs
+  // to no file (none analysed yet, or the last analysis did not complete).
+  const std::string& gk_datei() const { return gk_datei_; }
+  // The records stay as they are but belong to no file any more.
+  void loese_von_datei() { gk_datei_.clear(); }
 
  private:
   std::vector<FeldSatz> feld_liste_;
-};
-
-// The line buffer `zeilenpuffer`. A line is stored as fgets stores it: at most
-// 500 bytes at the front and a NUL behind them; nothing behind that NUL is
-// touched, so the columns after a short line keep what longer lines (of this
-// file or of one read before) left there. It is never cleared.
-class Zeilenpuffer {
- public:
-  // Stores one line piece of at most 500 bytes and its terminating NUL.
-  void speichere(const char* zeile, std::size_t laenge);
-  // Takes the columns 0 to `bis` (included) from another buffer.
-  void uebernimm(const Zeilenpuffer& von, std::size_t bis);
-
-  char operator[](std::size_t spalte) const { return zeichen_[spalte]; }
-  const char* daten() const { return zeichen_.data(); }
-  // The line as C sees it: the bytes before the first NUL.
-  std::string_view zeile() const;
-
- private:
-  std::array<char, kZeilenpufferGroesse> zeichen_{};
+  std::string gk_datei_;
 };
 
 }  // namespace zekomat
