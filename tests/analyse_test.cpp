@@ -1,6 +1,9 @@
 // Column analysis ("Analyse"): the fields it finds, its messages, its trace
-// lines, the bytes it sees in the line buffer behind short lines, and what it
-// does to the field table.
+// lines, the lines it passes over, the proposal of the Rechtswert and
+// Hochwert fields, and what it does to the field table.
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,13 @@ Meldung TrennzeichenImFeld(int feld, int von, int bis, int zeile) {
           "Trennzeichen im Feld", Symbol::Fehler};
 }
 
+Meldung Dateiende(int zeile) {
+  return {Formatiere("In Zeile %d steht ein Dateiende-Zeichen (Strg-Z).\nDer Rest der Datei "
+                     "wurde nicht gelesen.",
+                     zeile),
+          "Dateiende", Symbol::Warnung};
+}
+
 Meldung Ueberlauf(int feld) {
   return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!", feld),
           "Überlauf", Symbol::Fehler};
@@ -72,7 +82,7 @@ std::vector<FeldSatz> AlteTabelle() {
 
 class Analyse : public EngineTest {
  protected:
-  void SetzeAlteTabelle() { engine_.tabelle().ersetze(AlteTabelle()); }
+  void SetzeAlteTabelle() { engine_.tabelle().ersetze(AlteTabelle(), ordner_ / "alt.pp"); }
   std::vector<FeldSatz> Tabelle() { return engine_.tabelle().feld_liste(); }
   const std::vector<Meldung>& Meldungen() { return reporter_.meldungen; }
   std::string In() { return "m_sIN=" + gkpfad_ + "\n"; }
@@ -80,16 +90,26 @@ class Analyse : public EngineTest {
 
 // --- Files that cannot be analysed ------------------------------------------------
 
-TEST_F(Analyse, FileThatCannotBeOpenedChangesNothing) {
-  const std::string ordner = ordner_.pfad().string();
-  for (const std::string& pfad : {std::string(), ordner_ / "fehlt.pp", ordner}) {
-    SCOPED_TRACE("path \"" + pfad + "\"");
+TEST_F(Analyse, FileThatCannotBeOpenedChangesNothingButSaysWhy) {
+  const struct {
+    std::string pfad;
+    std::string grund;
+  } faelle[] = {
+      {"", "kein Dateiname angegeben"},
+      {ordner_ / "fehlt.pp", std::strerror(ENOENT)},
+      {ordner_.pfad().string(), std::strerror(EISDIR)},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE("path \"" + f.pfad + "\"");
     SetzeAlteTabelle();
     reporter_.meldungen.clear();
-    EXPECT_EQ(engine_.analysiere(pfad), AnalyseErgebnis::NichtGeoeffnet);
-    EXPECT_EQ(Meldungen(), std::vector<Meldung>{NichtEroeffnet()});
-    EXPECT_EQ(NeuerLog(), "m_sIN=" + pfad + "\n");
+    EXPECT_EQ(engine_.analysiere(f.pfad), AnalyseErgebnis::NichtGeoeffnet);
+    EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nGK-Datei: " +
+                                                      f.pfad + "\n(" + f.grund + ")",
+                                                  std::nullopt, Symbol::Keins}}));
+    EXPECT_EQ(NeuerLog(), "m_sIN=" + f.pfad + "\n");
     EXPECT_EQ(Tabelle(), AlteTabelle());
+    EXPECT_EQ(engine_.tabelle().gk_datei(), "") << "no run may use the old table";
   }
 }
 
@@ -104,30 +124,29 @@ TEST_F(Analyse, ReadErrorLeavesTheTable) {
 
 // --- Files without fields ------------------------------------------------------------
 
-TEST_F(Analyse, FilesWithoutFieldsGiveAnEmptyTable) {
+TEST_F(Analyse, FilesWithoutDataLinesGiveAnEmptyTable) {
   const struct {
     const char* name;
     std::string inhalt;
-    std::string ana;
+    std::vector<Meldung> meldungen;
   } faelle[] = {
-      {"empty file", "", Ana(1, 999999, 0, 1)},
-      {"comment lines only", "# Nr Rechtswert Hochwert\n; Ende\n#", Ana(1, 999999, 0, 1)},
-      {"comment lines with CR LF", "# a\r\n;b\r\n", Ana(1, 999999, 0, 1)},
-      {"only Ctrl-Z before the data", "\x1a" "1234 3500000\n", Ana(1, 999999, 0, 1)},
-      // A blank line's LF is taken as the start of field 1 and gives an end
-      // one column before it.
-      {"one blank and LF", " \n", Ana(1, 1, 0, 1)},
-      {"two blanks and LF", "  \n", Ana(1, 2, 1, 2)},
-      {"tab and blank", "\t \n\t \n", Ana(1, 2, 1, 2)},
+      {"empty file", "", {Felder(0)}},
+      {"comment lines only", "# Nr Rechtswert Hochwert\n; Ende\n#", {Felder(0)}},
+      {"comment lines with CR LF", "# a\r\n;b\r\n", {Felder(0)}},
+      {"empty lines", "\n\n\r\n", {Felder(0)}},
+      {"blanks, tabs and CRs", " \n  \n\t \n\t\r\r\n \r", {Felder(0)}},
+      {"a comment line of 600 characters", "#" + std::string(600, 'x') + "\n", {Felder(0)}},
+      {"only Ctrl-Z before the data", "\x1a" "1234 3500000\n", {Dateiende(1), Felder(0)}},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     SetzeAlteTabelle();
     reporter_.meldungen.clear();
     EXPECT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgeschlossen);
-    EXPECT_EQ(NeuerLog(), In() + f.ana);
-    EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(0)});
+    EXPECT_EQ(NeuerLog(), In() + Ana(1, 999999, 0, 1));
+    EXPECT_EQ(Meldungen(), f.meldungen);
     EXPECT_EQ(engine_.tabelle().feld_anzahl(), 0);
+    EXPECT_EQ(engine_.tabelle().gk_datei(), gkpfad_);
   }
 }
 
@@ -174,7 +193,7 @@ TEST_F(Analyse, RightAlignedNumbersFormOneFieldAndKeepTheirLeadingBlanks) {
 
 TEST_F(Analyse, LastLineWithoutLineFeedEndsItsFieldAtItsLastCharacter) {
   // The first data line ends inside field 2, so its text keeps the LF; the
-  // separator column of field 2 holds the NUL of the last line.
+  // separator column of field 2 lies behind the last line.
   EXPECT_EQ(Analysiere("1 2\n3 456"), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(Log(), In() + Ana(1, 0, 0, 1) + Ana(2, 2, 4, 5) + Ana(3, 999999, 0, 1) +
                        Feld(1, 0, 0, 0, "1") + Feld(2, 2, 4, 0, "2\n") + Liste(0, 0, "1") +
@@ -222,26 +241,39 @@ TEST_F(Analyse, FieldOfFiftyColumnsIsAcceptedAndFiftyOneOverflow) {
   EXPECT_EQ(Tabelle(), AlteTabelle());
 }
 
-TEST_F(Analyse, CrLfFileAndCtrlZGiveTheSameAnalysisAsLf) {
+TEST_F(Analyse, CrLfCrAndCtrlZGiveTheSameAnalysisAsLf) {
   const std::string lf = "1234 3500000 5500000\n1235 3456789 5567890\n\n";
   EXPECT_EQ(Analysiere(lf, "lf.pp"), AnalyseErgebnis::Abgeschlossen);
   const std::string erwartet_log = NeuerLog().substr(In().size());
   const std::vector<FeldSatz> erwartet = Tabelle();
   ASSERT_EQ(erwartet.size(), 3u);
 
-  const std::string varianten[] = {
-      "1234 3500000 5500000\r\n1235 3456789 5567890\r\n\r\n",
+  const struct {
+    const char* name;
+    std::string inhalt;
+    std::vector<Meldung> meldungen;
+  } varianten[] = {
+      {"CR LF", "1234 3500000 5500000\r\n1235 3456789 5567890\r\n\r\n", {Felder(3)}},
+      {"CR alone", "1234 3500000 5500000\r1235 3456789 5567890\r\r", {Felder(3)}},
+      {"CR alone, no line end at the end", "1234 3500000 5500000\r1235 3456789 5567890",
+       {Felder(3)}},
       // Nothing behind a Ctrl-Z is read; here it would stop the analysis.
-      lf + "\x1a" "12345678\n",
-      "1234 3500000 5500000\r\n1235 3456789 5567890\r\n\r\n\x1a" "1\r\n",
+      {"Ctrl-Z before a line", lf + "\x1a" "12345678\n", {Dateiende(4), Felder(3)}},
+      {"Ctrl-Z inside a line", "1234 3500000 5500000\n1235 3456789 5567890\x1a" "1\n",
+       {Dateiende(2), Felder(3)}},
+      {"Ctrl-Z with CR LF", "1234 3500000 5500000\r\n1235 3456789 5567890\r\n\r\n\x1a" "1\r\n",
+       {Dateiende(4), Felder(3)}},
+      // What old editors put behind the end of a text says nothing.
+      {"Ctrl-Z with only line ends, blanks and Ctrl-Z behind it",
+       lf + "\x1a\r\n \t\n\x1a\x1a", {Felder(3)}},
   };
-  for (const std::string& inhalt : varianten) {
-    SCOPED_TRACE(Sichtbar(inhalt));
+  for (const auto& v : varianten) {
+    SCOPED_TRACE(v.name);
     reporter_.meldungen.clear();
-    EXPECT_EQ(Analysiere(inhalt, "variante.pp"), AnalyseErgebnis::Abgeschlossen);
+    EXPECT_EQ(Analysiere(v.inhalt, "variante.pp"), AnalyseErgebnis::Abgeschlossen);
     EXPECT_EQ(NeuerLog(), In() + erwartet_log);
     EXPECT_EQ(Tabelle(), erwartet);
-    EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(3)});
+    EXPECT_EQ(Meldungen(), v.meldungen);
   }
 }
 
@@ -276,19 +308,25 @@ TEST_F(Analyse, FieldThatNoLineHasClosesTheSearch) {
   }
 }
 
-TEST_F(Analyse, FieldEndingInColumn499HasItsSeparatorInTheLastBufferByte) {
-  // A line of exactly 500 characters: its NUL in column 500 is the separator
-  // of field 2, and its LF is a line of its own, whose tests find the 500
-  // characters' bytes behind its LF and NUL.
+TEST_F(Analyse, LinesAreReadUpTo499CharactersAndTheRestIsPassedOver) {
+  // A line of 499 characters ends field 2 in column 498 with its LF behind
+  // it; a longer line is read as its first 499 characters and an LF, so the
+  // digits behind them make no field of their own and no field wider.
   std::string zeile = "1234";
-  zeile.resize(490, ' ');
-  zeile += "3500000000\n";
-  ASSERT_EQ(zeile.size(), 501u);
-  EXPECT_EQ(Analysiere(zeile + zeile), AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(Log(), In() + Ana(1, 0, 3, 4) + Ana(2, 490, 499, 500) + Ana(3, 999999, 0, 1) +
-                       Feld(1, 0, 3, 0, "1234") + Feld(2, 490, 499, 0, "3500000000") +
-                       Liste(0, 3, "1234") + Liste(490, 499, "3500000000"));
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(2)});
+  zeile.resize(489, ' ');
+  zeile += "3500000000";
+  ASSERT_EQ(zeile.size(), 499u);
+  const std::string erwartet_log = In() + Ana(1, 0, 3, 4) + Ana(2, 489, 498, 499) +
+                                   Ana(3, 999999, 0, 1) + Feld(1, 0, 3, 0, "1234") +
+                                   Feld(2, 489, 498, 0, "3500000000\n") +
+                                   Liste(0, 3, "1234") + Liste(489, 498, "3500000000\n");
+  for (const std::string& zweite : {zeile, zeile + "9", zeile + "77 88" + std::string(5000, '9')}) {
+    SCOPED_TRACE(zweite.size());
+    reporter_.meldungen.clear();
+    EXPECT_EQ(Analysiere(zeile + "\n" + zweite + "\n"), AnalyseErgebnis::Abgeschlossen);
+    EXPECT_EQ(NeuerLog(), erwartet_log);
+    EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(2)});
+  }
 }
 
 TEST_F(Analyse, CrLfSplitByTheReadBlockBoundaryIsOneLineEnd) {
@@ -312,7 +350,7 @@ TEST_F(Analyse, OneValuePerLineHasNoSeparatorAfterField1) {
   EXPECT_EQ(Tabelle(), AlteTabelle());
 }
 
-TEST_F(Analyse, LineNumbersCountFromOneWithCommentLinesAndLongLinePieces) {
+TEST_F(Analyse, LineNumbersCountEveryLineFromOne) {
   const std::string lang = "1 2" + std::string(497, ' ') + "3 4" + std::string(97, ' ') + "\n";
   ASSERT_EQ(lang.size(), 601u);
   const struct {
@@ -324,10 +362,14 @@ TEST_F(Analyse, LineNumbersCountFromOneWithCommentLinesAndLongLinePieces) {
       {"comment at the top", "# Kopf\n3500000\n", KeinTrennzeichen(1, 1, 7, 2)},
       {"comment between", "1 2\n; c\n3\n", KeinTrennzeichen(1, 1, 1, 3)},
       {"comment only at column 0", "# a\n #\n", KeinTrennzeichen(1, 2, 2, 2)},
-      {"a line of 600 characters counts twice", lang + "5 6\n7\n", KeinTrennzeichen(1, 1, 1, 4)},
-      {"an empty data line alone", "\n", KeinTrennzeichen(1, 1, 1, 1)},
+      {"a line of 600 characters counts once", lang + "5 6\n7\n", KeinTrennzeichen(1, 1, 1, 3)},
+      {"a comment of 600 characters counts once", "#" + lang + "5 6\n7\n",
+       KeinTrennzeichen(1, 1, 1, 3)},
+      {"blank lines count", "1 2\n\n \t\n\r\n5\n", KeinTrennzeichen(1, 1, 1, 5)},
       {"CR LF lines count once", "1 2\r\n3 4\r\n5\r\n", KeinTrennzeichen(1, 1, 1, 3)},
-      {"a lone CR is no line end", "1 2\r3 4\n5 6\n77 8\n", KeinTrennzeichen(1, 1, 2, 1)},
+      {"CR line ends", "1 2\r3 4\r5\r", KeinTrennzeichen(1, 1, 1, 3)},
+      {"a lone CR in a file of LF lines is no line end", "1 2\r3 4\n5 6\n77 8\n",
+       KeinTrennzeichen(1, 1, 2, 1)},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -387,10 +429,9 @@ TEST_F(Analyse, SeveralFlaggedFieldsAreListed) {
 }
 
 TEST_F(Analyse, TabIsOneColumnAndDoesNotLineUpWithBlanks) {
-  // Field 2 spans columns 3 to 9 over both lines. In line 1 the columns
-  // behind its NUL still hold "4 5" of line 2 from the pass before, so
-  // field 2 holds a blank there; field 3's text in line 1 is the "5" that
-  // line 2 left in the line buffer.
+  // Field 2 spans columns 3 to 9 over both lines; in line 1 it holds "34 5",
+  // a blank inside. Field 3 stands only in line 2, so line 1 gives it an
+  // empty text.
   EXPECT_EQ(Analysiere("12\t34 5\n"
                        "12      34 5\n"),
             AnalyseErgebnis::Abgeschlossen);
@@ -402,113 +443,70 @@ TEST_F(Analyse, TabIsOneColumnAndDoesNotLineUpWithBlanks) {
                  kErgebnis, Symbol::Fehler}}));
   EXPECT_EQ(Log(), In() + Ana(1, 0, 1, 2) + Ana(2, 3, 9, 10) + Ana(3, 11, 11, 12) +
                        Ana(4, 999999, 0, 1) + Feld(1, 0, 1, 0, "12") +
-                       Feld(2, 3, 9, 1, "34 5\n") + Feld(3, 11, 11, 0, "5"));
+                       Feld(2, 3, 9, 1, "34 5\n") + Feld(3, 11, 11, 0, ""));
 }
 
-// --- Bytes behind the line's NUL ---------------------------------------------------------
+// --- Lines that are no data lines, and short lines ----------------------------------------
 
-TEST_F(Analyse, EmptyLastLinePassesOnWhatThePreviousLineLeft) {
-  // The empty line's separator tests look behind its LF and NUL and find
-  // the blanks and digits of the data line before it.
-  EXPECT_EQ(Analysiere("1234 3500000 5500000\n"
-                       "1235 3456789 5567890\n"
-                       "\n"),
-            AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(3)});
-  EXPECT_EQ(Log(), In() + Ana(1, 0, 3, 4) + Ana(2, 5, 11, 12) + Ana(3, 13, 19, 20) +
-                       Ana(4, 999999, 0, 1) + Feld(1, 0, 3, 0, "1234") +
-                       Feld(2, 5, 11, 0, "3500000") + Feld(3, 13, 19, 0, "5500000") +
-                       Liste(0, 3, "1234") + Liste(5, 11, "3500000") +
-                       Liste(13, 19, "5500000"));
-}
+TEST_F(Analyse, CommentAndBlankLinesAnywhereLeaveTheFieldsAsTheyAre) {
+  const std::string daten = "1234 3500000 5500000\n1235 3456789 5567890\n";
+  EXPECT_EQ(Analysiere(daten), AnalyseErgebnis::Abgeschlossen);
+  const std::string erwartet_log = NeuerLog().substr(In().size());
+  const std::vector<FeldSatz> erwartet = Tabelle();
+  ASSERT_EQ(erwartet.size(), 3u);
 
-TEST_F(Analyse, EmptyLastLineFailsWhenAnEarlierLineLeftNuls) {
-  // The same data, but a comment line of NUL bytes stands before the empty
-  // line: it leaves a NUL in field 1's separator column.
-  SetzeAlteTabelle();
-  EXPECT_EQ(Analysiere("1234 3500000 5500000\n"
-                       "1235 3456789 5567890\n"
-                       "#" + std::string(24, '\0') + "\n"
-                       "\n"),
-            AnalyseErgebnis::Abgebrochen);
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{KeinTrennzeichen(1, 1, 4, 4)});
-  EXPECT_EQ(Log(), In() + Ana(1, 0, 3, 4));
-  EXPECT_EQ(Tabelle(), AlteTabelle());
-}
-
-TEST_F(Analyse, ShortLineBeforeField2PassesOnlyOnLeftSeparators) {
-  // Line 3 ends before field 2 (columns 2 and 3). Field 2's separator column
-  // 4 then holds what the line before it left there: the comment line in
-  // between decides.
-  const struct {
-    const char* name;
-    std::string kommentar;
-    std::vector<Meldung> meldungen;
-  } faelle[] = {
-      {"comment too short: line 1's blank stays", "#x\n", {Felder(3)}},
-      {"comment leaves its NUL", "#xx\n", {Felder(3)}},
-      {"comment leaves its LF", "#xxx\n", {Felder(3)}},
-      {"comment leaves a blank", "#xxx \n", {Felder(3)}},
-      {"comment leaves a tab", "#xxx\t\n", {Felder(3)}},
-      {"comment leaves a letter", "#xxxxxxx\n", {KeinTrennzeichen(2, 3, 4, 3)}},
-      {"comment leaves a digit", ";2222222\n", {KeinTrennzeichen(2, 3, 4, 3)}},
+  const std::string varianten[] = {
+      "# Messung Nord 2023\n\n" + daten,
+      "1234 3500000 5500000\n\n1235 3456789 5567890\n\n",
+      "\n   \n\t\n" + daten + " \n\n",
+      "1234 3500000 5500000\n#" + std::string(24, '\0') + "\n\n1235 3456789 5567890\n",
   };
-  for (const auto& f : faelle) {
-    SCOPED_TRACE(f.name);
-    SetzeAlteTabelle();
+  for (const std::string& inhalt : varianten) {
+    SCOPED_TRACE(Sichtbar(inhalt));
     reporter_.meldungen.clear();
-    const AnalyseErgebnis ergebnis = Analysiere("1 22 3\n" + f.kommentar + "1 \n");
-    EXPECT_EQ(Meldungen(), f.meldungen);
-    if (f.meldungen[0] == Felder(3)) {
-      EXPECT_EQ(ergebnis, AnalyseErgebnis::Abgeschlossen);
-      EXPECT_EQ(Tabelle(), (std::vector<FeldSatz>{Satz("1", 0, 0), Satz("22", 2, 3),
-                                                  Satz("3", 5, 5)}));
-    } else {
-      EXPECT_EQ(ergebnis, AnalyseErgebnis::Abgebrochen);
-      EXPECT_EQ(Tabelle(), AlteTabelle());
+    EXPECT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
+    EXPECT_EQ(NeuerLog(), In() + erwartet_log);
+    EXPECT_EQ(Tabelle(), erwartet);
+    EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(3)});
+  }
+}
+
+TEST_F(Analyse, ColumnsBehindAShortLineAreBlank) {
+  // Line 3 ends before or where field 2 begins; behind it, whatever a longer
+  // line before it held, the columns are blank: a separator behind field 2
+  // and nothing inside it.
+  const std::string kommentare[] = {"#x\n", "#xx\n", "#xxxxxxx\n", ";2222222\n", "#xxx x  y\n"};
+  for (const std::string& kommentar : kommentare) {
+    SCOPED_TRACE(kommentar);
+    for (const std::string& kurz : {"1 \n", "1", "1 "}) {
+      reporter_.meldungen.clear();
+      EXPECT_EQ(Analysiere("1 22222 3\n" + kommentar + kurz), AnalyseErgebnis::Abgeschlossen);
+      EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(3)});
+      EXPECT_EQ(Tabelle(), (std::vector<FeldSatz>{Satz("1", 0, 0), Satz("22222", 2, 6),
+                                                  Satz("3", 8, 8)}));
     }
   }
 }
 
-TEST_F(Analyse, LineEndShowsFields1And2ButNotTheLaterOnes) {
-  // Line 3 ends (LF, NUL) where field 2 begins; behind that, the comment
-  // line left a blank and an "x" inside field 2's columns. The LF shows
-  // field 2, so the blank counts as a separator inside it.
-  EXPECT_EQ(Analysiere("1 22222 3\n"
-                       "#xxx x  y\n"
-                       "1 \n"),
+TEST_F(Analyse, NothingCarriesOverFromAnEarlierFile) {
+  // A file of long lines, then one of short lines: the second analysis is
+  // that of a fresh engine.
+  EXPECT_EQ(Analysiere("1234 3500000 5500000 9999999 8888888\n1235 3456789 5567890 9 8\n",
+                       "a.pp"),
             AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(Meldungen(),
-            (std::vector<Meldung>{
-                TrennzeichenImFeld(2, 3, 7, 3),
-                {"Die Punkteatei besteht aus 3 Felder.\nFeld 2 enthält ein "
-                 "Trennzeichen.\nEs ist nur als Bemerkung geeignet!",
-                 kErgebnis, Symbol::Fehler}}));
+  NeuerLog();
+  const std::string kurz = "1 2\n3 4\n\n5 6";
+  EXPECT_EQ(Analysiere(kurz, "b.pp"), AnalyseErgebnis::Abgeschlossen);
+  const std::string nach_langer = NeuerLog();
 
-  // The same for field 3: LF and NUL do not show it, the field begins at
-  // the "x" and nothing but blanks follows, so nothing is flagged.
-  reporter_.meldungen.clear();
-  EXPECT_EQ(Analysiere("1 22222 33333 4\n"
-                       "#xxxxxxxxx x  \n"
-                       "1 22222 \n"),
-            AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(4)});
-  EXPECT_EQ(Tabelle(), (std::vector<FeldSatz>{Satz("1", 0, 0), Satz("22222", 2, 6),
-                                              Satz("33333", 8, 12), Satz("4", 14, 14)}));
-}
-
-TEST_F(Analyse, LineBufferKeepsTheBytesOfEarlierFiles) {
-  // After an analysis the buffer holds the second data line (the field
-  // texts are read up to it). A later file with shorter lines overwrites
-  // only its own bytes and its NUL.
-  EXPECT_EQ(Analysiere("1234 3500000 5500000\n1235 3456789 5567890\n#c\n", "a.pp"),
-            AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(std::string(engine_.zeilenpuffer().daten(), 23),
-            std::string("1235 3456789 5567890\n\0\0", 23));
-  EXPECT_EQ(Analysiere("1 2\n", "b.pp"), AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(engine_.zeilenpuffer().zeile(), "1 2\n");
-  EXPECT_EQ(std::string(engine_.zeilenpuffer().daten(), 23),
-            std::string("1 2\n\0" "3456789 5567890\n\0\0", 23));
+  test::Protokollant frisch_reporter;
+  Engine frisch(frisch_reporter);
+  const std::string frisch_log = ordner_ / "frisch.txt";
+  ASSERT_TRUE(frisch.log().oeffne(frisch_log));
+  EXPECT_EQ(frisch.analysiere(gkpfad_), AnalyseErgebnis::Abgeschlossen);
+  frisch.log().flush();
+  EXPECT_EQ(nach_langer, LiesDatei(frisch_log));
+  EXPECT_EQ(Tabelle(), frisch.tabelle().feld_liste());
 }
 
 // --- Field table lifecycle -----------------------------------------------------------------
@@ -528,9 +526,12 @@ TEST_F(Analyse, StoppedAnalysisLeavesTableAndAssignments) {
     SetzeAlteTabelle();
     EXPECT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgebrochen);
     EXPECT_EQ(Tabelle(), AlteTabelle());
+    EXPECT_EQ(engine_.tabelle().gk_datei(), "") << "no run may use the old table";
   }
+  SetzeAlteTabelle();
   EXPECT_EQ(engine_.analysiere(fehlt), AnalyseErgebnis::NichtGeoeffnet);
   EXPECT_EQ(Tabelle(), AlteTabelle());
+  EXPECT_EQ(engine_.tabelle().gk_datei(), "");
 }
 
 TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
@@ -540,6 +541,7 @@ TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
   const std::vector<FeldSatz> erwartet = {Satz("1001", 0, 3), Satz("3500000", 5, 11),
                                           Satz("5500000", 13, 19)};
   EXPECT_EQ(Tabelle(), erwartet);
+  EXPECT_EQ(engine_.tabelle().gk_datei(), gkpfad_);
 
   ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
   ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
@@ -555,6 +557,99 @@ TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
   ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
   EXPECT_EQ(Analysiere("# nichts\n"), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_anzahl(), 0);
+}
+
+TEST(FeldTabelle, OneRecordAtMostCarriesXAndOneY) {
+  FeldTabelle tabelle;
+  tabelle.ersetze({Satz("a", 0, 0), Satz("b", 2, 2), Satz("c", 4, 4)}, "punkte.pp");
+  const auto formate = [&] {
+    std::vector<std::string> f;
+    for (const FeldSatz& satz : tabelle.feld_liste()) f.push_back(satz.format);
+    return f;
+  };
+  ASSERT_TRUE(tabelle.setze_format(0, "X"));
+  ASSERT_TRUE(tabelle.setze_format(1, "X"));
+  EXPECT_EQ(formate(), (std::vector<std::string>{"", "X", ""}));
+  ASSERT_TRUE(tabelle.setze_format(2, "Y"));
+  ASSERT_TRUE(tabelle.setze_format(1, "Y"));  // loses its X
+  EXPECT_EQ(formate(), (std::vector<std::string>{"", "Y", ""}));
+  ASSERT_TRUE(tabelle.setze_format(0, "X"));
+  ASSERT_TRUE(tabelle.setze_format(1, ""));
+  EXPECT_EQ(formate(), (std::vector<std::string>{"X", "", ""}));
+  EXPECT_FALSE(tabelle.setze_format(3, "Y"));
+  EXPECT_EQ(formate(), (std::vector<std::string>{"X", "", ""}));
+}
+
+// --- Proposal of the Rechtswert and Hochwert fields ---------------------------------------
+
+TEST_F(Analyse, FieldsOfRechtswerteAndHochwerteAreProposed) {
+  std::string tausend;
+  for (int i = 0; i < 1000; ++i) tausend += "1001  3500000.000  5500000.000\n";
+  const struct {
+    const char* name;
+    std::string inhalt;
+    std::optional<Vorschlag> vorschlag;
+  } faelle[] = {
+      {"number, Rechtswert, Hochwert, height",
+       "# Nr  Rechtswert   Hochwert    Höhe\n"
+       "1001  3500000.000  5500000.000  100.00\n"
+       "1002  3456789.123  5567890.456   50.25\n",
+       Vorschlag{2, 3}},
+      {"Hochwert before Rechtswert", "1 5500000 2600000\n2 5900000 4468000\n", Vorschlag{3, 2}},
+      {"decimal commas", "1 3500000,5 5500000,25\n", Vorschlag{2, 3}},
+      {"a blank line and a comment between", "1 3500000 5500000\n\n; x\n2 3400000 5600000\n",
+       Vorschlag{2, 3}},
+      // 5,400,000 is a Rechtswert of zone 5 and a Hochwert of southern Germany.
+      {"zone 5 Rechtswerte look like Hochwerte", "1 5400000 5500000\n", std::nullopt},
+      {"two fields of Rechtswerte", "3500000 3600000 5500000\n", std::nullopt},
+      {"a value that is no number", "1 3500000 5500000\n2 3500000 55000oo\n", std::nullopt},
+      {"a line without the Hochwert", "1 3500000 5500000\n2 3500000\n", std::nullopt},
+      {"a Rechtswert out of its zone", "1 3500000 5500000\n2 3800000 5500000\n", std::nullopt},
+      {"only one field", "1 5500000\n", std::nullopt},
+      {"no data line", "# nichts\n", std::nullopt},
+      {"only the first 1000 data lines count", tausend + "1 25062oo 56274S0\n", Vorschlag{2, 3}},
+      {"the 1000th data line counts", tausend.substr(31) + "1001  3500000.000  55000000.00\n",
+       std::nullopt},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    reporter_.meldungen.clear();
+    ASSERT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgeschlossen);
+    ASSERT_EQ(engine_.vorschlag().has_value(), f.vorschlag.has_value());
+    if (f.vorschlag) {
+      EXPECT_EQ(engine_.vorschlag()->rechtswert_feld, f.vorschlag->rechtswert_feld);
+      EXPECT_EQ(engine_.vorschlag()->hochwert_feld, f.vorschlag->hochwert_feld);
+    }
+    // Without being asked to, the analysis labels nothing and says nothing of it.
+    for (const FeldSatz& satz : Tabelle()) EXPECT_EQ(satz.format, "");
+    ASSERT_EQ(Meldungen().size(), 1u);
+    EXPECT_EQ(Meldungen()[0].text.find("vorbelegt"), std::string::npos);
+  }
+}
+
+TEST_F(Analyse, ProposedFieldsAreLabelledWhenAskedTo) {
+  engine_.setze_vorbelegen(true);
+  ASSERT_EQ(Analysiere("1 5500000 2600000\n2 5900000 4468000\n"), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"Die Punkteatei besteht aus 3 Felder.\n"
+                                                 "Rechtswert und Hochwert wurden vorbelegt "
+                                                 "(Feld 3, Feld 2).",
+                                                 kErgebnis, Symbol::Information}}));
+  EXPECT_EQ(Tabelle(), (std::vector<FeldSatz>{Satz("1", 0, 0), Satz("5500000", 2, 8, 0, "Y"),
+                                              Satz("2600000", 10, 16, 0, "X")}));
+  EXPECT_NE(Log().find("Liste amin=10 emax=16 tr=17  feld=2600000 format=X\n"), std::string::npos);
+
+  // A flagged field does not stop the proposal; no proposal labels nothing.
+  reporter_.meldungen.clear();
+  ASSERT_EQ(Analysiere("1 3500000 5500000 12345\n2 3500000 5500000 12 45\n"),
+            AnalyseErgebnis::Abgeschlossen);
+  ASSERT_EQ(Meldungen().size(), 2u);
+  EXPECT_EQ(Meldungen()[1].text,
+            "Die Punkteatei besteht aus 4 Felder.\nFeld 4 enthält ein Trennzeichen.\nEs ist nur "
+            "als Bemerkung geeignet!\nRechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).");
+  reporter_.meldungen.clear();
+  ASSERT_EQ(Analysiere("1 2\n"), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(2)});
+  EXPECT_EQ(Tabelle(), (std::vector<FeldSatz>{Satz("1", 0, 0), Satz("2", 2, 2)}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// The column analysis gives the same messages, trace lines, table and line
-// buffer whether the bounds passes run beside the check passes or not.
+// The column analysis gives the same messages, trace lines, table and
+// proposal whether it reads the file in parts side by side or not.
+#include <optional>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "testhilfe.h"
@@ -14,7 +17,7 @@ struct Ausgang {
   std::vector<Meldung> meldungen;
   std::string log;
   std::vector<FeldSatz> tabelle;
-  std::string puffer;
+  std::optional<Vorschlag> vorschlag;
 };
 
 // Two analyses in a row (the second of another file), as a user would do
@@ -35,14 +38,14 @@ Ausgang Analysiere(unsigned threads, const std::string& erste, const std::string
   a.meldungen = reporter.meldungen;
   a.log = LiesDatei(log);
   a.tabelle = engine.tabelle().feld_liste();
-  a.puffer.assign(engine.zeilenpuffer().daten(), kZeilenpufferGroesse);
+  a.vorschlag = engine.vorschlag();
   return a;
 }
 
 TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
   const std::string lang(600, '7');
   std::vector<std::pair<std::string, std::string>> faelle = {
-      // an empty last line passes through what the line before left
+      // an empty last line
       {"1 2 3\n", "1234 56 78\n1234 56 78\n\n"},
       // separator missing behind field 2, and behind field 3
       {"1\n", "1 22 3\n1 223 4\n"},
@@ -51,7 +54,7 @@ TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
       {"9 9 9 9\n", "1 12345 7\n1 12 45 8\n"},
       // a field wider than 50 columns
       {"", "1 " + lang.substr(0, 51) + " 3\n"},
-      // comment lines, a line of 600 characters in two pieces, NUL bytes
+      // comment lines, a line of 600 characters, NUL bytes
       {"#\n", "# Kopf\n;x\n1 2 3\n" + lang + "\n1 2\0 3\n"s},
       // 21 fields, CR LF line ends, Ctrl-Z
       {"1 1\n",
@@ -78,11 +81,16 @@ TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
   faelle.push_back({"", mal(20, "1 2 3\n") + "1 2 3    x\n" + mal(20, "1 2\n")});
   faelle.push_back({mal(5, "1234567890123456789012345678901234567890\n"),
                     mal(20, "1 2\n") + "#\n" + mal(20, "1 2 3\n") + "4\n"});
-  // Empty lines around the middle start the second part: their separator
-  // column shows what the first part's last line left, not what the
-  // comment line at the end of the file leaves.
+  // Blank lines around the middle start the second part.
   faelle.push_back({"", mal(30, "1234 5 6\n") + mal(20, "\n") + mal(30, "1234 5 6\n") + "#234x5 6\n"});
   faelle.push_back({"", "\xEF\xBB\xBF" + mal(40, "12 3 4\n")});
+  // Ctrl-Z with text behind it in the second part, CR line ends, a long line
+  // across the middle, a proposal.
+  faelle.push_back({"", mal(30, gut) + mal(5, gut) + "\x1a" + mal(20, gut)});
+  faelle.push_back({"", mal(40, "  1 3500000.0 5500000.0\r")});
+  faelle.push_back({"", mal(20, gut) + "  1 3500000.0 5500000.0" + std::string(900, ' ') + "x\n" +
+                            mal(20, gut)});
+  faelle.push_back({"", mal(30, "1 3500000,5 5500000,25\n") + "\n\n" + mal(30, "1 3500000 5500000\n")});
   for (const auto& [erste, zweite] : faelle) {
     const Ausgang eins = Analysiere(1, erste, zweite);
     for (const unsigned threads : {2u, 3u}) {
@@ -99,7 +107,11 @@ TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
       };
       EXPECT_EQ(ohne_pfade(eins.log), ohne_pfade(zwei.log)) << Sichtbar(zweite);
       EXPECT_EQ(eins.tabelle, zwei.tabelle) << Sichtbar(zweite);
-      EXPECT_EQ(Sichtbar(eins.puffer), Sichtbar(zwei.puffer)) << Sichtbar(zweite);
+      ASSERT_EQ(eins.vorschlag.has_value(), zwei.vorschlag.has_value()) << Sichtbar(zweite);
+      if (eins.vorschlag) {
+        EXPECT_EQ(eins.vorschlag->rechtswert_feld, zwei.vorschlag->rechtswert_feld);
+        EXPECT_EQ(eins.vorschlag->hochwert_feld, zwei.vorschlag->hochwert_feld);
+      }
     }
   }
 }

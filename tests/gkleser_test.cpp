@@ -1,8 +1,10 @@
-// The GK reader: text-mode translation of line ends, fgets-style pieces of
-// at most 500 bytes, the 1 MiB read blocks, and the line buffer that keeps
-// the bytes behind each line's NUL.
+// The GK reader: text-mode translation of line ends, whole lines of at most
+// 499 characters read, CR line ends, the Ctrl-Z, the 1 MiB read blocks, and
+// why a file cannot be opened or read.
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +18,6 @@
 #endif
 
 #include "file/gkleser.h"
-#include "table/feldtabelle.h"
 #include "testhilfe.h"
 
 namespace zekomat {
@@ -28,19 +29,35 @@ using test::TempOrdner;
 
 constexpr std::size_t kMiB = 1 << 20;
 
-// What a file opened in text mode yields on Windows: CR LF reads as LF, a
-// lone CR stays, and the data ends at the first Ctrl-Z.
-std::string Textmodus(const std::string& roh) {
-  std::string aus;
-  for (std::size_t i = 0; i < roh.size(); ++i) {
-    if (roh[i] == '\x1a') break;
-    if (roh[i] == '\r' && i + 1 < roh.size() && roh[i + 1] == '\n') continue;
-    aus += roh[i];
+// What the reader yields, spelled out simply: the text-mode bytes (CR LF
+// reads as LF, the data ends at the first Ctrl-Z; in a file whose first
+// block has CRs but no LF a lone CR is a line end too), split behind every
+// LF; a line of more than 499 characters as its first 499 and an LF.
+std::vector<std::string> ErwarteteZeilen(const std::string& roh) {
+  const std::string block = roh.substr(0, kMiB);
+  const bool cr_zeilenenden =
+      block.find('\n') == std::string::npos && block.find('\r') != std::string::npos;
+  std::string text;
+  std::size_t i = roh.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (; i < roh.size() && roh[i] != '\x1a'; ++i) {
+    const bool vor_lf = i + 1 < roh.size() && roh[i + 1] == '\n';
+    if (roh[i] == '\r' && vor_lf) continue;
+    text += roh[i] == '\r' && cr_zeilenenden ? '\n' : roh[i];
   }
-  return aus;
+  std::vector<std::string> zeilen;
+  for (std::size_t anfang = 0; anfang < text.size();) {
+    const std::size_t lf = text.find('\n', anfang);
+    const std::size_t ende = lf == std::string::npos ? text.size() : lf + 1;
+    std::string zeile = text.substr(anfang, ende - anfang);
+    const std::size_t zeichen = zeile.size() - (lf == std::string::npos ? 0 : 1);
+    if (zeichen > kMaxZeilenlaenge) zeile = zeile.substr(0, kMaxZeilenlaenge) + "\n";
+    zeilen.push_back(zeile);
+    anfang = ende;
+  }
+  return zeilen;
 }
 
-// All pieces the reader delivers, from the start of the file.
+// All lines the reader delivers, from the start of the file.
 std::vector<std::string> Stuecke(GkLeser& leser) {
   std::vector<std::string> stuecke;
   std::string_view zeile;
@@ -74,53 +91,36 @@ std::string ErsterUnterschied(std::string_view a, std::string_view b) {
          Sichtbar(std::string(b.substr(von, 40))) + "\"";
 }
 
-// Reads the files one after the other with the reader and, from their
-// text-mode form, with the C library's fgets into one 501-byte buffer; after
-// every line the pieces and all 501 bytes of both buffers must agree.
-void VergleicheMitFgets(const std::vector<std::string>& dateien) {
+// The reader, line by line and in blocks of lines as the run takes them,
+// gives the lines that ErwarteteZeilen spells out.
+void VergleicheMitModell(const std::string& inhalt) {
   TempOrdner ordner;
-  char fgets_puffer[kZeilenpufferGroesse] = {};
-  Zeilenpuffer puffer;
-  for (std::size_t d = 0; d < dateien.size(); ++d) {
-    SCOPED_TRACE(testing::Message() << "file " << d);
-    const std::string roh_pfad = ordner / ("roh" + std::to_string(d) + ".pp");
-    const std::string text_pfad = ordner / ("text" + std::to_string(d) + ".pp");
-    const std::string text = Textmodus(dateien[d]);
-    SchreibeDatei(roh_pfad, dateien[d]);
-    SchreibeDatei(text_pfad, text);
-
-    std::FILE* f = std::fopen(text_pfad.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    GkLeser stueckleser;
-    GkLeser pufferleser;
-    ASSERT_TRUE(stueckleser.oeffne(roh_pfad));
-    ASSERT_TRUE(pufferleser.oeffne(roh_pfad));
-    for (std::size_t n = 0;; ++n) {
-      const long vorher = std::ftell(f);
-      const bool mit_fgets = std::fgets(fgets_puffer, sizeof fgets_puffer, f) != nullptr;
-      const long nachher = std::ftell(f);
-      std::string_view stueck;
-      const bool mit_leser = stueckleser.naechste_zeile(stueck);
-      const bool in_puffer = pufferleser.lies_zeile(puffer);
-      ASSERT_EQ(mit_leser, mit_fgets) << "line piece " << n;
-      ASSERT_EQ(in_puffer, mit_fgets) << "line piece " << n;
-      if (!mit_fgets) break;
-      const std::string_view erwartet =
-          std::string_view(text).substr(static_cast<std::size_t>(vorher),
-                                        static_cast<std::size_t>(nachher - vorher));
-      ASSERT_TRUE(stueck == erwartet)
-          << "line piece " << n << ": " << ErsterUnterschied(stueck, erwartet);
-      const std::string_view ist(puffer.daten(), kZeilenpufferGroesse);
-      const std::string_view soll(fgets_puffer, kZeilenpufferGroesse);
-      ASSERT_TRUE(ist == soll) << "line buffer after piece " << n << ": "
-                               << ErsterUnterschied(ist, soll);
-    }
-    EXPECT_FALSE(stueckleser.lesefehler());
-    std::fclose(f);
+  const std::string pfad = ordner / "gk.pp";
+  SchreibeDatei(pfad, inhalt);
+  const std::vector<std::string> erwartet = ErwarteteZeilen(inhalt);
+  GkLeser leser;
+  ASSERT_TRUE(leser.oeffne(pfad));
+  std::string_view zeile;
+  for (std::size_t n = 0; n < erwartet.size(); ++n) {
+    ASSERT_TRUE(leser.naechste_zeile(zeile)) << "line " << n;
+    ASSERT_TRUE(zeile == erwartet[n]) << "line " << n << ": " << ErsterUnterschied(zeile, erwartet[n]);
   }
+  EXPECT_FALSE(leser.naechste_zeile(zeile));
+  EXPECT_EQ(leser.zeilen(), static_cast<std::int64_t>(erwartet.size()));
+  EXPECT_FALSE(leser.lesefehler());
+
+  std::string alle;
+  for (const std::string& z : erwartet) alle += z;
+  leser.zurueckspulen();
+  std::vector<char> bloecke;
+  std::int64_t zeilen = 0;
+  while (const std::int64_t neu = leser.lies_zeilen(bloecke, bloecke.size() + 100000)) zeilen += neu;
+  EXPECT_EQ(zeilen, static_cast<std::int64_t>(erwartet.size()));
+  EXPECT_TRUE(std::string_view(bloecke.data(), bloecke.size()) == alle)
+      << ErsterUnterschied(std::string_view(bloecke.data(), bloecke.size()), alle);
 }
 
-// Lines of many lengths (0 to 639 bytes, so some are longer than 500), with
+// Lines of many lengths (0 to 639 bytes, so some are longer than 499), with
 // blanks between digit groups and CR LF ends, cut to exactly `laenge` bytes.
 // The cut never leaves a CR as the last byte.
 std::string Fuellzeilen(std::size_t laenge, unsigned saat = 1) {
@@ -148,16 +148,18 @@ TEST(GkLeser, TranslatesLineEndsAndStopsAtCtrlZ) {
   } faelle[] = {
       {"CR LF becomes LF", "a b\r\nc d\r\n", {"a b\n", "c d\n"}},
       {"LF stays", "a\nb\n", {"a\n", "b\n"}},
-      {"lone CR stays inside a line", "a\rb\r\n", {"a\rb\n"}},
+      {"lone CR stays inside a line of a file with LFs", "a\rb\r\n", {"a\rb\n"}},
+      {"lone CR ends the line of a file without LF", "a b\rc d\r", {"a b\n", "c d\n"}},
+      {"CR LF in a file of CR line ends", "a\rb\r\n\rc", {"a\n", "b\n", "\n", "c"}},
       {"CR CR LF keeps the first CR", "a\r\r\nb", {"a\r\n", "b"}},
       {"LF CR: the CR begins the next line", "a\n\rb\n", {"a\n", "\rb\n"}},
-      {"CR at the end of the file stays", "a\nb\r", {"a\n", "b\r"}},
+      {"CR at the end of a file with LFs stays", "a\nb\r", {"a\n", "b\r"}},
       {"CR LF alone is an empty line", "\r\n\r\n", {"\n", "\n"}},
       {"Ctrl-Z ends the file inside a line", "a\nb\x1a" "c\n", {"a\n", "b"}},
       {"Ctrl-Z after a line end", "a\r\n\x1a" "b\r\n", {"a\n"}},
       {"Ctrl-Z as first byte", "\x1a" "a\n", {}},
-      {"CR before Ctrl-Z stays", "a\r\x1a\n", {"a\r"}},
-      {"CR and LF split by Ctrl-Z", "a\r\x1a\nb", {"a\r"}},
+      {"CR before Ctrl-Z ends the line", "a\r\x1a\n", {"a\n"}},
+      {"CR before Ctrl-Z in a file with LFs stays", "a\n\r\x1a\n", {"a\n", "\r"}},
       {"empty file", "", {}},
       {"last line without line end", "a\nbc", {"a\n", "bc"}},
       {"NUL bytes belong to the line", "a\0b\nc"s, {"a\0b\n"s, "c"}},
@@ -169,37 +171,47 @@ TEST(GkLeser, TranslatesLineEndsAndStopsAtCtrlZ) {
   }
 }
 
-TEST(GkLeser, LinesAroundFiveHundredBytesComeInPieces) {
+TEST(GkLeser, LinesOfMoreThan499CharactersAreCutAndCounted) {
   const std::string x499(499, 'x');
   const std::string x500(500, 'x');
   const std::string x501(501, 'x');
   const struct {
     const char* name;
     std::string inhalt;
-    std::vector<std::string> stuecke;
+    std::vector<std::string> zeilen;
+    std::int64_t lange = 0;
+    std::int64_t erste_lange = 0;
   } faelle[] = {
-      {"499 bytes and LF: one piece of 500", x499 + "\n", {x499 + "\n"}},
-      {"499 bytes and CR LF: one piece of 500", x499 + "\r\n", {x499 + "\n"}},
-      {"500 bytes and LF: the LF is a line of its own", x500 + "\n", {x500, "\n"}},
-      {"500 bytes and CR LF", x500 + "\r\n", {x500, "\n"}},
-      {"501 bytes and LF", x501 + "\n", {x500, "x\n"}},
-      {"1000 bytes and LF", x500 + x500 + "\n", {x500, x500, "\n"}},
-      {"1001 bytes and CR LF", x500 + x501 + "\r\n", {x500, x500, "x\n"}},
-      {"500 bytes at the end without LF", "a\n" + x500, {"a\n", x500}},
-      {"501 bytes at the end without LF", "a\n" + x501, {"a\n", x500, "x"}},
-      {"a lone CR counts as a byte of the piece", x499 + "\r\n" + x499 + "\rx\n",
-       {x499 + "\n", x499 + "\r", "x\n"}},
-      {"a piece may begin with #", x500 + "#1\n", {x500, "#1\n"}},
+      {"499 bytes and LF", x499 + "\n", {x499 + "\n"}},
+      {"499 bytes and CR LF", x499 + "\r\n", {x499 + "\n"}},
+      {"500 bytes and LF", x500 + "\n", {x499 + "\n"}, 1, 1},
+      {"500 bytes and CR LF", "a\n" + x500 + "\r\n", {"a\n", x499 + "\n"}, 1, 2},
+      {"10 MiB and LF, then a line", std::string(10 * kMiB, 'y') + "\nb\n",
+       {std::string(499, 'y') + "\n", "b\n"}, 1, 1},
+      {"500 bytes at the end without LF", "a\n" + x500, {"a\n", x499 + "\n"}, 1, 2},
+      {"a long comment is one comment, not counted", "#" + x501 + "\n1\n", {"#" + x499.substr(1) + "x\n", "1\n"}},
+      {"a long blank line is not counted", std::string(700, ' ') + "\n", {std::string(499, ' ') + "\n"}},
+      {"blank start, text behind column 499 is counted", std::string(600, ' ') + "7\n",
+       {std::string(499, ' ') + "\n"}, 1, 1},
+      {"every long data line is counted",
+       "a\n" + x501 + "\n" + x500 + "\n#" + x500 + "\n" + x501, {"a\n", x499 + "\n", x499 + "\n",
+        "#" + x499.substr(1) + "\n", x499 + "\n"}, 3, 2},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    EXPECT_EQ(SichtbarListe(StueckeDerDatei(f.inhalt)), SichtbarListe(f.stuecke));
+    TempOrdner ordner;
+    SchreibeDatei(ordner / "gk.pp", f.inhalt);
+    GkLeser leser;
+    ASSERT_TRUE(leser.oeffne(ordner / "gk.pp"));
+    EXPECT_EQ(SichtbarListe(Stuecke(leser)), SichtbarListe(f.zeilen));
+    EXPECT_EQ(leser.lange_zeilen(), f.lange);
+    EXPECT_EQ(leser.erste_lange_zeile(), f.erste_lange);
   }
 }
 
 // --- Read blocks ---------------------------------------------------------------
 
-TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryReadAsFgetsReadsThem) {
+TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryAreReadWhole) {
   const struct {
     const char* name;
     std::string inhalt;
@@ -210,7 +222,7 @@ TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryReadAsFgetsReadsThem) {
       {"CR LF just before the boundary", Fuellzeilen(kMiB - 2) + "\r\n" + "a b\r\n"},
       {"line of 600 bytes across the boundary",
        Fuellzeilen(kMiB - 300) + "\r\n" + std::string(600, 'a') + "\r\n" + "b\r\n"},
-      {"500-byte piece ending at the boundary, CR LF behind it",
+      {"500-byte line ending at the boundary, CR LF behind it",
        Fuellzeilen(kMiB - 502) + "\r\n" + std::string(500, 'c') + "\r\n" + "d\r\n"},
       {"499 bytes, then CR at the boundary and LF behind it",
        Fuellzeilen(kMiB - 501) + "\r\n" + std::string(499, 'e') + "\r\n" + "f\r\n"},
@@ -225,10 +237,14 @@ TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryReadAsFgetsReadsThem) {
       {"CR LF split by the second block boundary",
        Fuellzeilen(2 * kMiB - 1, 3) + "\r\n" + "6 7\r\n"},
       {"last line without LF in the second block", Fuellzeilen(kMiB + 100, 5)},
+      {"long line over two block boundaries", "a\n" + std::string(3 * kMiB, 'z') + "\r\nb\r\n"},
+      {"CR line ends across the boundary", std::string(kMiB - 1, 'q') + "\r" + "1 2\r3 4\r"},
+      {"CR line ends, the LF behind the first block is a line end too",
+       std::string(kMiB + 10, 'q') + "\r\n1 2\r3 4\n"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    ASSERT_NO_FATAL_FAILURE(VergleicheMitFgets({f.inhalt}));
+    ASSERT_NO_FATAL_FAILURE(VergleicheMitModell(f.inhalt));
   }
 }
 
@@ -251,32 +267,35 @@ TEST(GkLeser, CrLfSplitByTheBlockBoundaryGivesOneLineFeed) {
   EXPECT_EQ(cr, 0u);
 }
 
-// --- Line buffer -----------------------------------------------------------------
+// --- Ctrl-Z and rewinding ---------------------------------------------------------
 
-TEST(GkLeser, LineBufferKeepsBytesBehindTheNulAcrossLinesAndFiles) {
-  using namespace std::string_literals;
-  // Each file is read after the ones before it into the same buffer; the
-  // short lines leave the longer earlier lines' bytes behind their NUL.
-  ASSERT_NO_FATAL_FAILURE(VergleicheMitFgets({
-      "1234 3500000 5500000\r\n\r\n12\r\n",
-      std::string(520, '7') + "\n" + "#\0\0\0\0\0\0\0\0\0\0\n"s + "\n",
-      "",
-      "a b\x1a" "ccccccccccccccccccccccccccccccc\n",
-      "\r\n",
-  }));
-}
-
-TEST(GkLeser, EmptyLineAfterALongerOneLeavesItsBytesFromTheThirdPosition) {
-  TempOrdner ordner;
-  SchreibeDatei(ordner / "gk.pp", "1234 3500000\r\n\r\n");
-  GkLeser leser;
-  Zeilenpuffer puffer;
-  ASSERT_TRUE(leser.oeffne(ordner / "gk.pp"));
-  ASSERT_TRUE(leser.lies_zeile(puffer));
-  ASSERT_TRUE(leser.lies_zeile(puffer));
-  EXPECT_EQ(puffer.zeile(), "\n");
-  EXPECT_EQ(Sichtbar(std::string(puffer.daten(), 15)), "\\n\\0" "34 3500000\\n\\0\\0");
-  EXPECT_FALSE(leser.lies_zeile(puffer));
+TEST(GkLeser, CtrlZTellsItsLineAndWhetherTextFollows) {
+  const struct {
+    const char* name;
+    std::string inhalt;
+    std::int64_t zeile;
+    bool text_dahinter;
+  } faelle[] = {
+      {"at the start of a line", "1 2\n3 4\n\x1a" "5 6\n", 3, true},
+      {"inside a line", "1 2\n3 4\x1a" "5 6\n", 2, true},
+      {"as first byte", "\x1a" "x", 1, true},
+      {"only line ends, blanks, tabs behind it", "1 2\n\x1a\r\n \t\n", 2, false},
+      {"more Ctrl-Z behind it", "1 2\n\x1a\x1a\x1a", 2, false},
+      {"at the very end", "1 2\n\x1a", 2, false},
+      {"a digit far behind it", "1 2\n\x1a" + std::string(3 * kMiB, ' ') + "7", 2, true},
+      {"behind a long line", std::string(600, 'x') + "\x1a" "y", 1, true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner ordner;
+    SchreibeDatei(ordner / "gk.pp", f.inhalt);
+    GkLeser leser;
+    ASSERT_TRUE(leser.oeffne(ordner / "gk.pp"));
+    Stuecke(leser);
+    EXPECT_TRUE(leser.strg_z());
+    EXPECT_EQ(leser.strg_z_zeile(), f.zeile);
+    EXPECT_EQ(leser.text_hinter_strg_z(), f.text_dahinter);
+  }
 }
 
 TEST(GkLeser, RewindReadsTheFileAgainFromItsStart) {
@@ -296,12 +315,15 @@ TEST(GkLeser, RewindReadsTheFileAgainFromItsStart) {
 
 // --- Files that are none ---------------------------------------------------------
 
-TEST(GkLeser, FolderAndMissingFileDoNotOpen) {
+TEST(GkLeser, FolderAndMissingFileDoNotOpenAndSayWhy) {
   TempOrdner ordner;
   GkLeser leser;
   EXPECT_FALSE(leser.oeffne(ordner.pfad().string()));
+  EXPECT_EQ(leser.fehlernummer(), EISDIR);
   EXPECT_FALSE(leser.oeffne(ordner / "fehlt.pp"));
+  EXPECT_EQ(leser.fehlernummer(), ENOENT);
   EXPECT_FALSE(leser.oeffne(""));
+  EXPECT_EQ(leser.fehlernummer(), kKeinDateiname);
   std::string_view zeile;
   EXPECT_FALSE(leser.naechste_zeile(zeile));
 }
@@ -315,6 +337,7 @@ TEST(GkLeser, PipeDoesNotOpen) {
   ASSERT_EQ(mkfifo(pfad.c_str(), 0600), 0);
   GkLeser leser;
   EXPECT_FALSE(leser.oeffne(pfad));
+  EXPECT_EQ(leser.fehlernummer(), kKeineRegulaereDatei);
 }
 #endif
 
@@ -338,6 +361,7 @@ TEST(GkLeser, ReadErrorEndsTheLinesAndIsKept) {
   std::string_view zeile;
   EXPECT_FALSE(leser.naechste_zeile(zeile));
   EXPECT_TRUE(leser.lesefehler());
+  EXPECT_EQ(leser.fehlernummer(), EIO);
   leser.zurueckspulen();
   EXPECT_FALSE(leser.lesefehler());
 }

@@ -83,12 +83,16 @@ inline void PrintTo(const FeldSatz& s, std::ostream* os) {
 
 inline bool operator==(const LaufErgebnis& a, const LaufErgebnis& b) {
   return a.status == b.status && a.datenzeilen == b.datenzeilen &&
-         a.ungueltige_zeilen == b.ungueltige_zeilen && a.erste_ungueltige == b.erste_ungueltige;
+         a.ungueltige_zeilen == b.ungueltige_zeilen && a.erste_ungueltige == b.erste_ungueltige &&
+         a.lange_zeilen == b.lange_zeilen && a.erste_lange == b.erste_lange &&
+         a.ausserhalb == b.ausserhalb && a.erste_ausserhalb == b.erste_ausserhalb &&
+         a.strg_z_zeile == b.strg_z_zeile;
 }
 
 inline void PrintTo(LaufStatus status, std::ostream* os) {
   switch (status) {
     case LaufStatus::Fertig: *os << "Fertig"; break;
+    case LaufStatus::AnalyseFehlt: *os << "AnalyseFehlt"; break;
     case LaufStatus::ZuweisungFehlt: *os << "ZuweisungFehlt"; break;
     case LaufStatus::GkNichtGeoeffnet: *os << "GkNichtGeoeffnet"; break;
     case LaufStatus::BlIstGk: *os << "BlIstGk"; break;
@@ -103,7 +107,9 @@ inline void PrintTo(const LaufErgebnis& e, std::ostream* os) {
   *os << "{";
   PrintTo(e.status, os);
   *os << " datenzeilen=" << e.datenzeilen << " ungueltige=" << e.ungueltige_zeilen
-      << " erste=" << e.erste_ungueltige << "}";
+      << " erste=" << e.erste_ungueltige << " lange=" << e.lange_zeilen << " erste_lange="
+      << e.erste_lange << " ausserhalb=" << e.ausserhalb << " erste_ausserhalb="
+      << e.erste_ausserhalb << " strg_z_zeile=" << e.strg_z_zeile << "}";
 }
 
 inline void PrintTo(AnalyseErgebnis e, std::ostream* os) {
