@@ -4,6 +4,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ std::string Programmname(const char* argv0) {
 }
 
 // Messages go to stderr as "CAPTION: TEXT"; a message without a caption of
-// its own carries the program's name.
+// its own carries the program's name. A warning that the analysis and then
+// the run both give (a Ctrl-Z before further text) is shown once per call.
 // On a terminal, work that takes longer than a second shows a progress
 // line on stderr, overwritten in place and cleared before any message.
 class StderrReporter : public Reporter {
@@ -47,9 +49,10 @@ class StderrReporter : public Reporter {
 
   void melde(const Meldung& meldung) override {
     if (meldung.symbol == Symbol::Information && !informationen_zeigen_) return;
+    const std::string zeilen = meldung.titel.value_or(programm_) + ": " + meldung.text;
+    if (meldung.symbol == Symbol::Warnung && !gezeigte_warnungen_.insert(zeilen).second) return;
     raeume_auf();
-    std::fprintf(stderr, "%s: %s\n", meldung.titel.value_or(programm_).c_str(),
-                 meldung.text.c_str());
+    std::fprintf(stderr, "%s\n", zeilen.c_str());
   }
 
   bool weiter(const Fortschritt& stand) override {
@@ -88,6 +91,7 @@ class StderrReporter : public Reporter {
   bool terminal_;
   bool zeile_sichtbar_ = false;
   bool informationen_zeigen_ = true;
+  std::set<std::string> gezeigte_warnungen_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
