@@ -130,7 +130,7 @@ TEST_P(Pfade, AnalysisAndRunAsWithPlainNames) {
     const Aufruf lauf = Rufe(arbeit_, {"-x", "2", "-y", "3", "--protokoll", "protokoll.txt", gk, bl});
     EXPECT_EQ(lauf.rc, 0);
     EXPECT_EQ(lauf.aus, "");
-    EXPECT_EQ(lauf.fehler, "");
+    EXPECT_EQ(lauf.fehler, Erwartet("grs80_datei.stderr"));
     EXPECT_EQ(LiesDatei(arbeit_ / bl), Erwartet("grs80_datei.bl"));
     const std::string log = Ersetze(Ersetze(Erwartet("grs80_datei.log"), "m_sIN=punkte.pp",
                                             "m_sIN=" + gk),

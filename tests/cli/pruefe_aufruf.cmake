@@ -15,12 +15,20 @@
 #   - no other file may have appeared and the GK files must be unchanged.
 # With -DBL_VORHER=<file of daten/>, that file is copied to "ergebnis.bl"
 # before the call: a BL file that is already there.
-# A line "@HILFETEXT@" in an expected file stands for the usage text, kept
-# once in erwartet/hilfe.stdout.
+# With -DWIE=<case>, the outputs are compared with that case's expected
+# files: two calls that must give the same.
+# With -DSCHREIBGESCHUETZT=<folder>, that folder is made in the working
+# folder without write permission; where it can be written all the same (as
+# root), the case is skipped with a line "skipped: ...".
+# The argument "@LEER@" stands for an empty argument, a line "@HILFETEXT@"
+# in an expected file for the usage text, kept once in erwartet/hilfe.stdout.
+# zekomat-cli runs in the "C" locale, so that the reasons of failed file
+# operations are the C library's English texts on every machine.
 #
 # With the environment variable ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN=1 the actual
 # outputs are written into erwartet/ instead of compared (the exit code is
-# still checked). Every file written that way must be checked by hand.
+# still checked; cases with WIE only compare). Every file written that way
+# must be checked by hand.
 cmake_minimum_required(VERSION 3.22)
 
 foreach(var CLI FALL RC QUELLE ARBEIT)
@@ -52,13 +60,38 @@ endforeach()
 if(DEFINED BL_VORHER)
   file(COPY_FILE "${QUELLE}/daten/${BL_VORHER}" "${ordner}/ergebnis.bl")
 endif()
+if(DEFINED SCHREIBGESCHUETZT)
+  set(geschuetzt "${ordner}/${SCHREIBGESCHUETZT}")
+  file(MAKE_DIRECTORY "${geschuetzt}")
+  file(CHMOD "${geschuetzt}" DIRECTORY_PERMISSIONS
+       OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${geschuetzt}/probe"
+                  RESULT_VARIABLE nicht_beschreibbar OUTPUT_QUIET ERROR_QUIET)
+  if(NOT nicht_beschreibbar)
+    message("skipped: the folder ${SCHREIBGESCHUETZT} without write permission can be written")
+    return()
+  endif()
+endif()
 
-execute_process(
-  COMMAND "${CLI}" ${argumente}
-  WORKING_DIRECTORY "${ordner}"
+# The reasons of failed file operations come from the C library in the
+# language of LC_MESSAGES.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
+# execute_process drops the empty elements of a list, so the call is
+# written out with every argument in brackets.
+set(befehl "execute_process(COMMAND [==[${CLI}]==]")
+foreach(argument IN LISTS argumente)
+  if(argument STREQUAL "@LEER@")
+    set(argument "")
+  endif()
+  string(APPEND befehl " [==[${argument}]==]")
+endforeach()
+string(APPEND befehl "
+  WORKING_DIRECTORY [==[${ordner}]==]
   RESULT_VARIABLE rc
-  OUTPUT_FILE "${ARBEIT}/stdout"
-  ERROR_FILE "${ARBEIT}/stderr")
+  OUTPUT_FILE [==[${ARBEIT}/stdout]==]
+  ERROR_FILE [==[${ARBEIT}/stderr]==])")
+cmake_language(EVAL CODE "${befehl}")
 
 set(fehler "")
 if(NOT rc STREQUAL RC)
@@ -66,8 +99,13 @@ if(NOT rc STREQUAL RC)
 endif()
 
 set(schreiben FALSE)
-if("$ENV{ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN}" STREQUAL "1")
+if("$ENV{ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN}" STREQUAL "1" AND NOT DEFINED WIE)
   set(schreiben TRUE)
+endif()
+# The case whose expected files count.
+set(vorbild "${FALL}")
+if(DEFINED WIE)
+  set(vorbild "${WIE}")
 endif()
 
 file(READ "${erwartet}/hilfe.stdout" hilfetext)
@@ -79,13 +117,16 @@ function(lies_text pfad ergebnis)
   set(${ergebnis} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Compares the actual text with erwartet/<FALL>.<endung>.
+# Compares the actual text with erwartet/<vorbild>.<endung>.
 function(vergleiche ist endung)
-  set(soll_pfad "${erwartet}/${FALL}.${endung}")
+  set(soll_pfad "${erwartet}/${vorbild}.${endung}")
   if(schreiben)
     if(ist STREQUAL "" AND endung MATCHES "^std")
       file(REMOVE "${soll_pfad}")
     else()
+      if(NOT FALL STREQUAL "hilfe")
+        string(REPLACE "${hilfetext}" "@HILFETEXT@\n" ist "${ist}")
+      endif()
       file(WRITE "${soll_pfad}" "${ist}")
     endif()
     return()
@@ -130,10 +171,10 @@ foreach(datei IN LISTS gk_dateien)
   endif()
 endforeach()
 
-# Compares an output file of the call with erwartet/<FALL>.<endung>; a file
-# that is not expected must not have been written.
+# Compares an output file of the call with erwartet/<vorbild>.<endung>; a
+# file that is not expected must not have been written.
 function(vergleiche_datei datei endung)
-  set(soll_pfad "${erwartet}/${FALL}.${endung}")
+  set(soll_pfad "${erwartet}/${vorbild}.${endung}")
   if(EXISTS "${ordner}/${datei}")
     if(schreiben OR EXISTS "${soll_pfad}")
       lies_text("${ordner}/${datei}" ist)
@@ -154,7 +195,7 @@ vergleiche_datei(ergebnis.bl bl)
 
 # The trace log: the banner, checked by its form since it holds the time of
 # the call, then the lines of the analysis and of the run.
-set(log_soll "${erwartet}/${FALL}.log")
+set(log_soll "${erwartet}/${vorbild}.log")
 if(EXISTS "${ordner}/protokoll.txt")
   lies_text("${ordner}/protokoll.txt" protokoll)
   set(banner_muster "^DEBUG des WINDOWS-Programm zekomat V1\\.0 [^\n]*\n\tvom [1-9][0-9]?\\.[1-9][0-9]?\\.20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n")
