@@ -7,6 +7,8 @@
 //                    similarity transformation
 //   Umrechnung       the per-point entry: two coordinate texts in, the
 //                    latitude and longitude texts ("%.6f") out
+//   IstGkRechtswert, IstGkHochwert
+//                    whether a coordinate lies in the German grid
 //
 // Pure functions: no state, no I/O, no allocation. Every formula keeps the
 // prescribed order of operations so that results are bit-reproducible; the
@@ -44,6 +46,14 @@ double Fusspunktbreite(double gk_hochwert_m);
 // millions of the Rechtswert; no argument is range-checked.
 Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m);
 
+// The German Gauss-Krüger grid. A Rechtswert belongs to it when its zone
+// (the millions, floor(R / 1e6)) is 2, 3, 4 or 5 and it lies at most 250 km
+// from the zone's central meridian (Rechtswert zone * 1e6 + 500000); a
+// Hochwert when it lies from 5,200,000 to 6,200,000 m. NaN and infinity
+// belong to neither.
+bool IstGkRechtswert(double rechtswert_m);
+bool IstGkHochwert(double hochwert_m);
+
 // Carries a Bessel point (height 0) to the target ellipsoid.
 Geographisch Datumsuebergang(Geographisch bessel, const Ellipsoid& ziel);
 
@@ -62,6 +72,14 @@ void Datumsuebergaenge(const Geographisch* bessel, std::size_t anzahl, const Ell
 // hexadecimal forms are no numbers. Empty when no number stands at the start.
 std::optional<double> LeseZahl(std::string_view text);
 
+// Reads a coordinate field: after the white space at both ends is skipped,
+// the text must be one number as LeseZahl reads it, with nothing behind it,
+// and then gives LeseZahl's value. A German decimal comma is taken as well:
+// [sign] digits, one comma, digits (no point, no exponent) gives exactly the
+// value of the text with a point in its place. Empty for any other text,
+// e.g. "25062oo.412", "2506200.412m", "1,", "1.000,5" or "1,5e3".
+std::optional<double> LeseKoordinate(std::string_view text);
+
 // Room for "%.6f" of any finite double: sign, 309 integer digits, the point,
 // six decimals.
 struct Gradtext {
@@ -77,15 +95,17 @@ bool FormatiereGrad(double grad, Gradtext& text);
 
 // The per-point conversion. `ziel` is the selected target ellipsoid, or null
 // when none is selected: the result then stays on Bessel. A point whose
-// Rechtswert or Hochwert text holds no number at its start, or whose result is
-// not finite, yields "*" and "*" and the result false.
+// Rechtswert or Hochwert text is no number for LeseKoordinate, or whose result
+// is not finite, yields "*" and "*" and the result false.
 bool Umrechnung(std::string_view rechtswert, std::string_view hochwert,
                 const Ellipsoid* ziel, Gradtext& breite, Gradtext& laenge);
 
 // Umrechnung for `anzahl` (at most kGruppe) points at once; gueltig[i] is
-// what Umrechnung would return for point i.
+// what Umrechnung would return for point i. Where `im_netz` is not null,
+// im_netz[i] tells whether both texts of point i were read as numbers and
+// lie in the German grid (IstGkRechtswert and IstGkHochwert).
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,
                   std::size_t anzahl, const Ellipsoid* ziel, Gradtext* breiten,
-                  Gradtext* laengen, bool* gueltig);
+                  Gradtext* laengen, bool* gueltig, bool* im_netz = nullptr);
 
 }  // namespace zekomat

@@ -1,4 +1,5 @@
-// Gauss-Krüger inverse on the Bessel ellipsoid (DHDN, 3-degree zones).
+// Gauss-Krüger inverse on the Bessel ellipsoid (DHDN, 3-degree zones), and
+// the bounds of the German grid.
 //
 // The footpoint latitude comes from a series in the Hochwert; latitude and
 // longitude then follow from the classical expansions in y = distance from
@@ -32,8 +33,25 @@ constexpr double kMeterProZonenziffer = 1000000;
 constexpr double kFalscherOstwert = 500000;  // false easting of every zone, m
 constexpr double kGradProZone = 3;
 
+// The German grid: zones 2 to 5 (central meridians 6 to 15 degrees east),
+// at most 250 km either side of the central meridian, and the Hochwerte
+// from south of the Alps to north of the coast.
+constexpr double kErsteDeutscheZone = 2;
+constexpr double kLetzteDeutscheZone = 5;
+constexpr double kGroessterMeridianabstand = 250000;  // m
+constexpr double kKleinsterDeutscherHochwert = 5200000;  // m
+constexpr double kGroessterDeutscherHochwert = 6200000;  // m
+
 // Degrees per radian, from pi = 4 atan(1) computed at run time.
 double GradProRadiant() { return 180 / (4 * std::atan(1.0)); }
+
+// Zone from the millions of the Rechtswert (floor, also below zero).
+double Zone(double gk_rechtswert_m) { return std::floor(gk_rechtswert_m / kMeterProZonenziffer); }
+
+// Distance from the zone's central meridian, m, positive east.
+double Meridianabstand(double gk_rechtswert_m, double zone) {
+  return gk_rechtswert_m - zone * kMeterProZonenziffer - kFalscherOstwert;
+}
 
 }  // namespace
 
@@ -56,11 +74,9 @@ Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m) {
   const double n = kPolkruemmungsradius / std::sqrt(1 + eta2);
   const double t = std::tan(phi_f);
 
-  // Zone from the millions of the Rechtswert (floor, also below zero), and
-  // the easting from the zone's central meridian reduced by N.
-  const double zone = std::floor(gk_rechtswert_m / kMeterProZonenziffer);
-  const double y =
-      (gk_rechtswert_m - zone * kMeterProZonenziffer - kFalscherOstwert) / n;
+  // The easting from the zone's central meridian reduced by N.
+  const double zone = Zone(gk_rechtswert_m);
+  const double y = Meridianabstand(gk_rechtswert_m, zone) / n;
 
   const double y2 = y * y;
   const double y3 = y2 * y;
@@ -83,6 +99,17 @@ Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m) {
   const double laenge = kGradProZone * zone + (l * rho) / cf;
 
   return {breite, laenge};
+}
+
+bool IstGkRechtswert(double rechtswert_m) {
+  const double zone = Zone(rechtswert_m);
+  // The comparisons are false for NaN and infinity as well.
+  return zone >= kErsteDeutscheZone && zone <= kLetzteDeutscheZone &&
+         std::fabs(Meridianabstand(rechtswert_m, zone)) <= kGroessterMeridianabstand;
+}
+
+bool IstGkHochwert(double hochwert_m) {
+  return hochwert_m >= kKleinsterDeutscherHochwert && hochwert_m <= kGroessterDeutscherHochwert;
 }
 
 }  // namespace zekomat

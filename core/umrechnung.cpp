@@ -1,4 +1,5 @@
 // The per-point conversion entry: coordinate texts in, degree texts out.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -66,9 +67,14 @@ bool SchreibeMikrograd(double grad, Gradtext& text) {
 #endif
 }
 
-}  // namespace
+// The number at the start of `text` as LeseZahl reads it, and where it ends:
+// `ende` points behind its last character (to the start when there is none).
+struct Zahlanfang {
+  std::optional<double> wert;
+  const char* ende;
+};
 
-std::optional<double> LeseZahl(std::string_view text) {
+Zahlanfang LeseZahlanfang(std::string_view text) {
   constexpr std::uint64_t kGenau = std::uint64_t{1} << 53;
   static constexpr double kZehnhoch[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -100,7 +106,7 @@ std::optional<double> LeseZahl(std::string_view text) {
     ++p;
     lies_ziffern(nachkomma);
   }
-  if (stellen + nachkomma == 0) return std::nullopt;
+  if (stellen + nachkomma == 0) return {std::nullopt, text.data()};
 
   // Exponent, only where at least one digit follows "e" and its sign.
   bool exponent = false;
@@ -114,7 +120,7 @@ std::optional<double> LeseZahl(std::string_view text) {
   }
   if (genau && !exponent && nachkomma <= 22) {
     const double betrag = static_cast<double>(ziffern) / kZehnhoch[nachkomma];
-    return negativ ? -betrag : betrag;
+    return {negativ ? -betrag : betrag, p};
   }
 
   double wert = 0;
@@ -123,9 +129,44 @@ std::optional<double> LeseZahl(std::string_view text) {
     // Overflow and underflow give what strtod gives: +-HUGE_VAL or the
     // nearest tiny value.
     const std::string kopie(anfang, p);
-    return std::strtod(kopie.c_str(), nullptr);
+    return {std::strtod(kopie.c_str(), nullptr), p};
   }
-  return wert;
+  return {wert, p};
+}
+
+// A text without the white space at its ends.
+std::string_view OhneRandleerraum(std::string_view text) {
+  while (!text.empty() && IstLeerraum(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IstLeerraum(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The decimal comma form: [sign] digits, the comma at `komma`, digits.
+bool IstDezimalkomma(std::string_view text, std::size_t komma) {
+  const std::size_t erste_ziffer = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const auto nur_ziffern = [](std::string_view teil) {
+    return !teil.empty() && std::all_of(teil.begin(), teil.end(), IstZiffer);
+  };
+  return nur_ziffern(text.substr(erste_ziffer, komma - erste_ziffer)) &&
+         nur_ziffern(text.substr(komma + 1));
+}
+
+}  // namespace
+
+std::optional<double> LeseZahl(std::string_view text) { return LeseZahlanfang(text).wert; }
+
+std::optional<double> LeseKoordinate(std::string_view text) {
+  text = OhneRandleerraum(text);
+  const Zahlanfang zahl = LeseZahlanfang(text);
+  if (zahl.ende == text.data() + text.size()) return zahl.wert;  // none for an empty text
+  // Otherwise only a decimal comma where the reading stopped leaves a number.
+  if (*zahl.ende != ',') return std::nullopt;
+  const std::size_t komma = static_cast<std::size_t>(zahl.ende - text.data());
+  if (!IstDezimalkomma(text, komma)) return std::nullopt;
+  // The same number with a point: the same reading and the same bits.
+  std::string mit_punkt(text);
+  mit_punkt[komma] = '.';
+  return LeseZahl(mit_punkt);
 }
 
 bool FormatiereGrad(double grad, Gradtext& text) {
@@ -143,15 +184,17 @@ bool FormatiereGrad(double grad, Gradtext& text) {
 
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,
                   std::size_t anzahl, const Ellipsoid* ziel, Gradtext* breiten,
-                  Gradtext* laengen, bool* gueltig) {
+                  Gradtext* laengen, bool* gueltig, bool* im_netz) {
   // The points with numbers, on Bessel, then carried to the target together.
   Geographisch punkte[kGruppe]{};
   std::size_t mit_zahlen[kGruppe];
   std::size_t n = 0;
   for (std::size_t i = 0; i < anzahl; ++i) {
-    const std::optional<double> gk_rechts = LeseZahl(rechtswerte[i]);
-    const std::optional<double> gk_hoch = LeseZahl(hochwerte[i]);
+    const std::optional<double> gk_rechts = LeseKoordinate(rechtswerte[i]);
+    const std::optional<double> gk_hoch = LeseKoordinate(hochwerte[i]);
     gueltig[i] = gk_rechts && gk_hoch;
+    if (im_netz != nullptr)
+      im_netz[i] = gueltig[i] && IstGkRechtswert(*gk_rechts) && IstGkHochwert(*gk_hoch);
     if (gueltig[i]) {
       punkte[n] = GKInvers(*gk_rechts, *gk_hoch);
       mit_zahlen[n++] = i;

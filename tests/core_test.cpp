@@ -1,8 +1,12 @@
 // Conversion core: Gauss-Krüger inverse on Bessel, datum shift to WGS84 and
-// GRS80, number reading and the per-point entry with its six-decimal texts.
+// GRS80, number reading, coordinate fields, the bounds of the German grid and
+// the per-point entry with its six-decimal texts.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iomanip>
 #include <limits>
 #include <optional>
 #include <algorithm>
@@ -312,6 +316,128 @@ TEST(LeseZahl, StopsAtTheEndOfTheView) {
   EXPECT_EQ(LeseZahl(std::string_view(exponent).substr(0, 4)), 3.5);
 }
 
+// --- Coordinate fields -------------------------------------------------------
+
+// The bits of a value, to tell -0 from 0.
+std::uint64_t Bits(double wert) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &wert, sizeof bits);
+  return bits;
+}
+
+TEST(LeseKoordinate, WholeNumberGivesTheBitsOfItsPointForm) {
+  // Each text is read exactly as LeseZahl reads `punktform`: white space at
+  // the ends does not count, a decimal comma stands for the point.
+  const struct {
+    std::string_view text;
+    const char* punktform;
+  } faelle[] = {
+      {"2506200.412", "2506200.412"},
+      {"  2506200.412\t", "2506200.412"},
+      {"\t5627450.118\n", "5627450.118"},
+      {"\v\f\r 3.5e6 \r\n", "3.5e6"},
+      {"-200000", "-200000"},
+      {"+7", "+7"},
+      {".5", ".5"},
+      {"5.", "5."},
+      {"1e400", "1e400"},  // a whole number, though too large for a double
+      {"2506200,412", "2506200.412"},
+      {" 5627450,118\r\n", "5627450.118"},
+      {"3500000,75", "3500000.75"},
+      {"+3500000,75", "3500000.75"},
+      {"-0,5", "-0.5"},
+      {"-0,0", "-0.0"},
+      {"0,1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+      {"123456789012345678901234567890,123456789", "123456789012345678901234567890.123456789"},
+      // A view into a longer line: what stands behind it does not count.
+      {std::string_view("2506200,412m").substr(0, 11), "2506200.412"},
+      {std::string_view("3500000123").substr(0, 7), "3500000"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(testing::Message() << '"' << f.text << '"');
+    const std::optional<double> wert = LeseKoordinate(f.text);
+    ASSERT_TRUE(wert.has_value());
+    EXPECT_EQ(Bits(*wert), Bits(*LeseZahl(f.punktform)));
+  }
+  EXPECT_EQ(LeseKoordinate("2506200,412"), 2506200.412);
+  EXPECT_EQ(LeseKoordinate("\t5627450,118 "), 5627450.118);
+}
+
+TEST(LeseKoordinate, TextThatIsNotOneNumberIsNone) {
+  const std::string_view keine_zahlen[] = {
+      "", " ", "\t\n",
+      // a letter or unit behind or inside the digits
+      "25062oo.412", "56274S0.118", "2506200.412m", "2506200.412 m", "3500000,75m", "12abc",
+      "0x10", "3.5e", "3.5e+", "3.5ex", "1e400x",
+      // no number at all, or two
+      "inf", "nan", "-", ".", "e5", "+-7", "12 34", "1.2.3", "5-", std::string_view("12\0", 3),
+      // commas that are no decimal comma
+      "1,", ",5", "+,5", "-,5", "1,2,3", "1.000,5", "1,000.5", "1,5e3", "1,5 0", "1 ,5", "1, 5",
+      "+-1,5", "0x1,5", ","};
+  for (const std::string_view text : keine_zahlen) {
+    SCOPED_TRACE(testing::Message() << '"' << text << '"');
+    EXPECT_FALSE(LeseKoordinate(text).has_value());
+  }
+}
+
+// --- The German grid ---------------------------------------------------------
+
+struct NetzFall {
+  double wert;
+  bool im_netz;
+};
+
+TEST(IstGkRechtswert, ZonesTwoToFiveAtMost250KmFromTheCentralMeridian) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const NetzFall faelle[] = {
+      {1999999.99, false},  // zone 1
+      {2000000, false},
+      {2250000 - 0.001, false},
+      {std::nextafter(2250000.0, 0.0), false},
+      {2250000, true},
+      {2500000, true},
+      {2750000, true},
+      {2750000.001, false},
+      {3250000, true},
+      {3999999, false},
+      {5627450.118, true},
+      {5750000, true},
+      {5750000.001, false},
+      {std::nextafter(5750000.0, inf), false},
+      {6250000, false},  // zone 6
+      {6500000, false},
+      {-2500000, false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {inf, false},
+      {-inf, false},
+  };
+  for (const NetzFall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << std::setprecision(17) << f.wert);
+    EXPECT_EQ(IstGkRechtswert(f.wert), f.im_netz);
+  }
+}
+
+TEST(IstGkHochwert, From5200000To6200000) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const NetzFall faelle[] = {
+      {5199999.999, false},
+      {std::nextafter(5200000.0, 0.0), false},
+      {5200000, true},
+      {5627450.118, true},
+      {6200000, true},
+      {6200000.001, false},
+      {std::nextafter(6200000.0, inf), false},
+      {2506200.412, false},
+      {-5500000, false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {inf, false},
+  };
+  for (const NetzFall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << std::setprecision(17) << f.wert);
+    EXPECT_EQ(IstGkHochwert(f.wert), f.im_netz);
+  }
+}
+
 // --- Degree texts ------------------------------------------------------------
 
 TEST(FormatiereGrad, WritesLikePrintfWithSixDecimals) {
@@ -389,9 +515,12 @@ TEST(Umrechnung, ConvertsTextsToSixDecimalTexts) {
       {"500000", "5500000", &kWGS84, "49.636688", "0.000242"},
       {"500000", "5500000", nullptr, "49.637822", "0.000000"},
       // What the reading makes of unusual texts.
-      {"3500000,75", "5500000", nullptr, "49.637822", "9.000000"},
+      {"3500000,75", "5500000", nullptr, "49.637822", "9.000010"},
+      {"3500000.75", "5500000", nullptr, "49.637822", "9.000010"},
+      {"3500000,75", "5500000", &kWGS84, "49.636715", "8.998967"},
+      {"2506200,412", "5627450,118", &kWGS84, "50.782460", "6.087290"},
       {"3.5e6", "5.5e6", &kWGS84, "49.636715", "8.998957"},
-      {" 3500000", "5500000abc", nullptr, "49.637822", "9.000000"},
+      {" 3500000", "5500000\t\r\n", nullptr, "49.637822", "9.000000"},
       {"3500000", "-5500000", nullptr, "-49.637822", "9.000000"},
       {"3500000", "0", nullptr, "0.000000", "9.000000"},
       {"-200000", "5500000", nullptr, "49.563439", "1.147997"},
@@ -417,6 +546,11 @@ TEST(Umrechnung, NoNumberOrNonFiniteResultGivesStars) {
       {"abc", "5500000"},     {"3500000", "."},   {"e5", "5500000"},
       {"inf", "5500000"},     {"3500000", "nan"}, {"1e400", "5500000"},
       {"3500000", "-1e400"},  {"", ""},
+      // Texts that only begin with a number.
+      {"3500000", "5500000abc"}, {"25062oo.412", "5627450.118"},
+      {"2506200.412", "56274S0.118"}, {"2506200.412m", "5627450.118"},
+      {"2506200.412", "5627450.118 m"}, {"3500000,75,0", "5500000"},
+      {"1.000,5", "5500000"}, {"3500000", "5,5e6"},
   };
   for (const Ellipsoid* ziel : {&kWGS84, &kGRS80, static_cast<const Ellipsoid*>(nullptr)}) {
     for (const auto& f : faelle) {
@@ -487,6 +621,52 @@ TEST(Umrechnungen, GroupGivesEachPointItsOwnResult) {
         EXPECT_EQ(breiten[i].sicht(), breite.sicht()) << x[i];
         EXPECT_EQ(laengen[i].sicht(), laenge.sicht()) << x[i];
       }
+    }
+  }
+}
+
+// im_netz tells which points lie in the German grid, in every place of a
+// group; points outside the grid are converted all the same.
+TEST(Umrechnungen, TellsWhichPointsLieInTheGermanGrid) {
+  const struct {
+    std::string_view rechtswert;
+    std::string_view hochwert;
+    bool gueltig;
+    bool im_netz;
+    const char* breite;
+    const char* laenge;
+  } punkte[] = {
+      {"2506200.412", "5627450.118", true, true, "50.782460", "6.087290"},
+      {"5627450.118", "2506200.412", true, false, "22.653030", "16.238642"},  // swapped
+      {"", "5627450.118", false, false, "*", "*"},
+      {"2506200,412", "5627450,118", true, true, "50.782460", "6.087290"},
+      {"25062oo.412", "5627450.118", false, false, "*", "*"},
+      {"3800000", "5500000", true, false, "49.562386", "13.146368"},  // 300 km east
+      {"4468000", "6300000", true, false, "56.824100", "11.474189"},  // north of the grid
+      {"2250000", "5200000", true, true, "46.891704", "2.718865"},   // a corner of the grid
+      {"5750000", "6200000", true, true, "55.862407", "18.991750"},  // the opposite corner
+  };
+  const std::size_t anzahl_punkte = sizeof punkte / sizeof punkte[0];
+  for (std::size_t anfang = 0; anfang < anzahl_punkte; ++anfang) {
+    const std::size_t anzahl = std::min(kGruppe, anzahl_punkte - anfang);
+    std::string_view x[kGruppe];
+    std::string_view y[kGruppe];
+    for (std::size_t i = 0; i < anzahl; ++i) {
+      x[i] = punkte[anfang + i].rechtswert;
+      y[i] = punkte[anfang + i].hochwert;
+    }
+    Gradtext breiten[kGruppe];
+    Gradtext laengen[kGruppe];
+    bool gueltig[kGruppe];
+    bool im_netz[kGruppe];
+    Umrechnungen(x, y, anzahl, &kWGS84, breiten, laengen, gueltig, im_netz);
+    for (std::size_t i = 0; i < anzahl; ++i) {
+      const auto& p = punkte[anfang + i];
+      SCOPED_TRACE(testing::Message() << '"' << p.rechtswert << "\" \"" << p.hochwert << '"');
+      EXPECT_EQ(gueltig[i], p.gueltig);
+      EXPECT_EQ(im_netz[i], p.im_netz);
+      EXPECT_EQ(breiten[i].sicht(), p.breite);
+      EXPECT_EQ(laengen[i].sicht(), p.laenge);
     }
   }
 }

@@ -2,10 +2,16 @@
 // bytes, each against an independent yardstick:
 //   LeseZahl        the longest beginning of the form scanf's "%lf" takes,
 //                   read by strtod;
+//   LeseKoordinate  a text without a comma: a number where strtod reads a
+//                   decimal number that only white space follows, with
+//                   LeseZahl's bits; a text of the decimal comma form: strtod
+//                   of its point form; any other comma: no number;
 //   FormatiereGrad  snprintf "%.6f", for doubles made from the input bytes;
 //   Umrechnungen    the same points converted one by one with Umrechnung,
-//                   and the shape of the texts.
+//                   the shape of the texts, and im_netz against the bands of
+//                   the German grid.
 // Any difference aborts.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +93,69 @@ void PruefeLeseZahl(std::string_view text) {
   if (!gleich) Falsch("LeseZahl", text, Bits(ist), Bits(soll));
 }
 
+std::string_view OhneRandleerraum(std::string_view text) {
+  const auto kein_leerraum = [](char c) { return !IstLeerraum(c); };
+  const auto anfang = std::find_if(text.begin(), text.end(), kein_leerraum);
+  const auto ende = std::find_if(text.rbegin(), text.rend(), kein_leerraum).base();
+  return anfang < ende ? text.substr(static_cast<std::size_t>(anfang - text.begin()),
+                                     static_cast<std::size_t>(ende - anfang))
+                       : std::string_view();
+}
+
+// [sign] digits, one comma, digits: every byte but the sign and the comma is a
+// digit, and the comma is neither first nor last.
+bool IstKommaform(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  const std::size_t komma = text.find(',');
+  const auto ziffern = std::count_if(text.begin(), text.end(), IstZiffer);
+  return komma != std::string_view::npos && komma > 0 && komma + 1 < text.size() &&
+         static_cast<std::size_t>(ziffern) + 1 == text.size();
+}
+
+// A text without a comma: strtod from the first byte that is no white space;
+// a number when LeseZahl reads one, strtod read it as a decimal number (no
+// hexadecimal form, which LeseZahl reads as its leading 0), and nothing but
+// white space follows.
+std::optional<double> KoordinateOhneKomma(std::string_view text) {
+  const std::optional<double> zahl = LeseZahl(text);
+  const std::string kopie(text);  // strtod stops at a NUL byte, which is no white space
+  const char* anfang = kopie.c_str();
+  while (IstLeerraum(*anfang)) ++anfang;
+  char* ende = nullptr;
+  std::strtod(anfang, &ende);
+  const std::string_view gelesen(anfang, static_cast<std::size_t>(ende - anfang));
+  const std::string_view rest(ende, static_cast<std::size_t>(kopie.c_str() + kopie.size() - ende));
+  const bool dezimal = gelesen.find_first_not_of("+-.0123456789eE") == std::string_view::npos;
+  if (!zahl || !dezimal || !std::all_of(rest.begin(), rest.end(), IstLeerraum)) return std::nullopt;
+  return zahl;
+}
+
+std::optional<double> KoordinateYardstick(std::string_view text) {
+  if (text.find(',') == std::string_view::npos) return KoordinateOhneKomma(text);
+  const std::string_view kern = OhneRandleerraum(text);
+  if (!IstKommaform(kern)) return std::nullopt;
+  std::string punktform(kern);
+  std::replace(punktform.begin(), punktform.end(), ',', '.');
+  return std::strtod(punktform.c_str(), nullptr);
+}
+
+void PruefeLeseKoordinate(std::string_view text) {
+  const std::optional<double> ist = LeseKoordinate(text);
+  const std::optional<double> soll = KoordinateYardstick(text);
+  const bool gleich = ist.has_value() == soll.has_value() &&
+                      (!ist || std::memcmp(&*ist, &*soll, sizeof(double)) == 0);
+  if (!gleich) Falsch("LeseKoordinate", text, Bits(ist), Bits(soll));
+}
+
+// The German grid by its bands: a Rechtswert from 250 to 750 km into one of
+// the zones 2 to 5, a Hochwert from 5,200 to 6,200 km.
+bool ImDeutschenNetz(double rechtswert, double hochwert) {
+  bool rechts = false;
+  for (double zone = 2; zone <= 5; ++zone)
+    rechts = rechts || (rechtswert >= zone * 1e6 + 250000 && rechtswert <= zone * 1e6 + 750000);
+  return rechts && hochwert >= 5200000 && hochwert <= 6200000;
+}
+
 void PruefeGrad(double wert) {
   Gradtext text;
   const bool endlich = FormatiereGrad(wert, text);
@@ -155,7 +224,8 @@ void PruefeUmrechnung(std::string_view text) {
     Gradtext breiten[kGruppe];
     Gradtext laengen[kGruppe];
     bool gueltig[kGruppe];
-    Umrechnungen(rechts, hoch, anzahl, ziel, breiten, laengen, gueltig);
+    bool im_netz[kGruppe];
+    Umrechnungen(rechts, hoch, anzahl, ziel, breiten, laengen, gueltig, im_netz);
     for (std::size_t i = 0; i < anzahl; ++i) {
       Gradtext breite;
       Gradtext laenge;
@@ -166,11 +236,14 @@ void PruefeUmrechnung(std::string_view text) {
       const std::string soll = std::string(breite.sicht()) + " " + std::string(laenge.sicht()) +
                                (einzeln ? " ok" : " no");
       if (ist != soll) Falsch("Umrechnungen", eingabe, ist, soll);
-      const bool zahlen = LeseZahl(rechts[i]) && LeseZahl(hoch[i]);
+      const std::optional<double> x = LeseKoordinate(rechts[i]);
+      const std::optional<double> y = LeseKoordinate(hoch[i]);
       const bool sterne = breite.sicht() == "*" && laenge.sicht() == "*";
       if (!IstGradtext(breite.sicht()) || !IstGradtext(laenge.sicht()) ||
-          einzeln == sterne || (!zahlen && einzeln))
+          einzeln == sterne || (!(x && y) && einzeln))
         Falsch("Umrechnung", eingabe, soll, "two degree texts, or * * without a result");
+      if (im_netz[i] != (x && y && ImDeutschenNetz(*x, *y)))
+        Falsch("im_netz", eingabe, im_netz[i] ? "in the grid" : "outside", "the other");
     }
   }
 }
@@ -180,8 +253,12 @@ void PruefeUmrechnung(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   const std::string_view text(reinterpret_cast<const char*>(daten), groesse);
   PruefeLeseZahl(text);
-  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1))
+  PruefeLeseKoordinate(text);
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
+       lf = text.find('\n', lf + 1)) {
     PruefeLeseZahl(text.substr(lf + 1));
+    PruefeLeseKoordinate(text.substr(lf + 1));
+  }
   if (const std::optional<double> zahl = LeseZahl(text)) PruefeGrad(*zahl);
   PruefeGradAus(daten, groesse);
   PruefeUmrechnung(text);
