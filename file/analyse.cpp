@@ -233,8 +233,8 @@ class Spaltenanalyse {
   std::vector<Ergebnis> in_teilen(Arbeit arbeit);
   Durchgang beginne(std::size_t i);
   Schritt grenzlauf(int k);
-  // After the first pass: the parts up to a Ctrl-Z, and whether text
-  // follows that Ctrl-Z.
+  // After the first pass: the lines of the parts, and whether text follows
+  // a Ctrl-Z.
   void merke_teile(const std::vector<Grenzen>& teile);
   Schritt pruefe_trenner(int k);
   Schritt lies_feldtexte(std::vector<FeldSatz>& saetze);
@@ -285,13 +285,15 @@ Schritt Spaltenanalyse::grenzlauf(int k) {
 
   Grenzen g;
   g.emax = emax_anfang;
-  for (std::size_t i = 0; i < teile.size(); ++i) {
+  for (std::size_t i = 0; i < aktive_teile_; ++i) {
     if (teile[i].schritt != Schritt::Weiter) {
       if (teile[i].schritt == Schritt::Benutzerabbruch) abbruchzeile_ = teile[i].zeilen;
       return teile[i].schritt;
     }
     g.amin = std::min(g.amin, teile[i].amin);
     g.emax = std::max(g.emax, teile[i].emax);
+    // A Ctrl-Z ends the text: the parts behind it are no part of it.
+    if (k == 1 && teile_[i]->leser.strg_z()) aktive_teile_ = i + 1;
   }
   if (k == 1) merke_teile(teile);
   feld_amin_[k] = g.amin;
@@ -303,23 +305,17 @@ Schritt Spaltenanalyse::grenzlauf(int k) {
 }
 
 void Spaltenanalyse::merke_teile(const std::vector<Grenzen>& teile) {
-  std::int64_t davor = 0;  // lines of the parts before
-  for (std::size_t i = 0; i < teile.size(); ++i) {
+  std::int64_t davor = 0;  // lines of the parts before the last one read
+  for (std::size_t i = 0; i < aktive_teile_; ++i) {
     teile_[i]->zeilen = teile[i].zeilen;
-    GkLeser& leser = teile_[i]->leser;
-    if (!leser.strg_z()) {
-      davor += teile[i].zeilen;
-      continue;
-    }
-    // A Ctrl-Z ends the text: the parts behind it are no part of it.
-    aktive_teile_ = i + 1;
-    if (leser.text_hinter_strg_z())
-      reporter_.melde({Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
-                                  "Der Rest der Datei wurde nicht gelesen.",
-                                  static_cast<long long>(davor + leser.strg_z_zeile())),
-                       "Dateiende", Symbol::Warnung});
-    break;
+    if (i + 1 < aktive_teile_) davor += teile[i].zeilen;
   }
+  GkLeser& letzter = teile_[aktive_teile_ - 1]->leser;
+  if (letzter.strg_z() && letzter.text_hinter_strg_z())
+    reporter_.melde({Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
+                                "Der Rest der Datei wurde nicht gelesen.",
+                                static_cast<long long>(davor + letzter.strg_z_zeile())),
+                     "Dateiende", Symbol::Warnung});
 }
 
 // The parts' findings in file order, as one pass over the whole file would

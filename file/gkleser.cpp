@@ -85,10 +85,12 @@ bool GkLeser::oeffne(const std::string& pfad) {
   return true;
 }
 
+// Only the text counts, up to a Ctrl-Z.
 bool GkLeser::hat_nur_cr_zeilenenden() {
   if (!Suche(datei_, 0)) return false;
-  const std::size_t n = std::fread(puffer_.data(), 1, kBlockgroesse, datei_);
+  std::size_t n = std::fread(puffer_.data(), 1, kBlockgroesse, datei_);
   const char* p = puffer_.data();
+  if (const void* z = std::memchr(p, kStrgZ, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
   return std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) != nullptr;
 }
 

@@ -316,15 +316,15 @@ TEST_F(Analyse, LinesAreReadUpTo499CharactersAndTheRestIsPassedOver) {
   zeile.resize(489, ' ');
   zeile += "3500000000";
   ASSERT_EQ(zeile.size(), 499u);
-  const std::string erwartet_log = In() + Ana(1, 0, 3, 4) + Ana(2, 489, 498, 499) +
+  const std::string erwartet_log = Ana(1, 0, 3, 4) + Ana(2, 489, 498, 499) +
                                    Ana(3, 999999, 0, 1) + Feld(1, 0, 3, 0, "1234") +
-                                   Feld(2, 489, 498, 0, "3500000000\n") +
-                                   Liste(0, 3, "1234") + Liste(489, 498, "3500000000\n");
+                                   Feld(2, 489, 498, 0, "3500000000") +
+                                   Liste(0, 3, "1234") + Liste(489, 498, "3500000000");
   for (const std::string& zweite : {zeile, zeile + "9", zeile + "77 88" + std::string(5000, '9')}) {
     SCOPED_TRACE(zweite.size());
     reporter_.meldungen.clear();
     EXPECT_EQ(Analysiere(zeile + "\n" + zweite + "\n"), AnalyseErgebnis::Abgeschlossen);
-    EXPECT_EQ(NeuerLog(), erwartet_log);
+    EXPECT_EQ(NeuerLog(), In() + erwartet_log);
     EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(2)});
   }
 }
@@ -607,7 +607,7 @@ TEST_F(Analyse, FieldsOfRechtswerteAndHochwerteAreProposed) {
       {"a Rechtswert out of its zone", "1 3500000 5500000\n2 3800000 5500000\n", std::nullopt},
       {"only one field", "1 5500000\n", std::nullopt},
       {"no data line", "# nichts\n", std::nullopt},
-      {"only the first 1000 data lines count", tausend + "1 25062oo 56274S0\n", Vorschlag{2, 3}},
+      {"only the first 1000 data lines count", tausend + "1001  25062oo.412  56274S0.118\n", Vorschlag{2, 3}},
       {"the 1000th data line counts", tausend.substr(31) + "1001  3500000.000  55000000.00\n",
        std::nullopt},
   };
@@ -640,11 +640,11 @@ TEST_F(Analyse, ProposedFieldsAreLabelledWhenAskedTo) {
 
   // A flagged field does not stop the proposal; no proposal labels nothing.
   reporter_.meldungen.clear();
-  ASSERT_EQ(Analysiere("1 3500000 5500000 12345\n2 3500000 5500000 12 45\n"),
+  ASSERT_EQ(Analysiere("1 3500000 5500000 12345 x\n2 3500000 5500000 12 45 x\n"),
             AnalyseErgebnis::Abgeschlossen);
   ASSERT_EQ(Meldungen().size(), 2u);
   EXPECT_EQ(Meldungen()[1].text,
-            "Die Punkteatei besteht aus 4 Felder.\nFeld 4 enthält ein Trennzeichen.\nEs ist nur "
+            "Die Punkteatei besteht aus 5 Felder.\nFeld 4 enthält ein Trennzeichen.\nEs ist nur "
             "als Bemerkung geeignet!\nRechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).");
   reporter_.meldungen.clear();
   ASSERT_EQ(Analysiere("1 2\n"), AnalyseErgebnis::Abgeschlossen);

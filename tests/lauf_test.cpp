@@ -1,9 +1,13 @@
 // Conversion run ("Start"): the BL bytes, the trace lines, the line counter,
 // the cutting of the Rechtswert and Hochwert out of each line, the points
-// without valid coordinates, and the run's failures.
+// without valid coordinates or outside the grid, the lines that are read
+// otherwise than they stand, and the run's failures.
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,10 +38,38 @@ const Meldung kZuweisungFehlt = {
     Symbol::Fehler};
 const Meldung kBlIstGk = {"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
                           Symbol::Fehler};
-const Meldung kLesefehler = {"Die GK-Datei konnte nicht vollständig gelesen werden!",
-                             "Lesefehler", Symbol::Fehler};
-const Meldung kSchreibfehler = {"Die BL-Datei konnte nicht vollständig geschrieben werden!",
+const Meldung kSchreibfehler = {"Die BL-Datei konnte nicht vollständig geschrieben werden!\n"
+                                "BL-Datei: /dev/full\n(" + std::string(std::strerror(ENOSPC)) + ")",
                                 "Schreibfehler", Symbol::Fehler};
+Meldung Ausserhalb(int anzahl, int erste) {
+  return {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %d (erste: Zeile "
+                     "%d).\nSind Rechtswert und Hochwert vertauscht?",
+                     anzahl, erste),
+          "Plausibilität", Symbol::Warnung};
+}
+
+Meldung Zeilenlaenge(int anzahl, int erste) {
+  return {Formatiere("Zeilen mit mehr als 499 Zeichen: %d (erste: Zeile %d).\nNur die ersten "
+                     "499 Zeichen wurden gelesen.",
+                     anzahl, erste),
+          "Zeilenlänge", Symbol::Warnung};
+}
+
+Meldung Dateiende(int zeile) {
+  return {Formatiere("In Zeile %d steht ein Dateiende-Zeichen (Strg-Z).\nDer Rest der Datei "
+                     "wurde nicht gelesen.",
+                     zeile),
+          "Dateiende", Symbol::Warnung};
+}
+
+Meldung AnalyseFehlt(const std::string& gk) {
+  return {"Bitte zuerst die GK-Datei analysieren!\n" + gk, "Analyse fehlt", Symbol::Fehler};
+}
+
+Meldung Felder(int anzahl) {
+  return {Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl), "Ergebnis der Analyse",
+          Symbol::Information};
+}
 
 LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t ungueltig = 0,
                       std::int64_t erste = 0) {
@@ -46,6 +78,12 @@ LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t un
   e.datenzeilen = daten;
   e.ungueltige_zeilen = ungueltig;
   e.erste_ungueltige = erste;
+  return e;
+}
+
+LaufErgebnis MitAusserhalb(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {
+  e.ausserhalb = anzahl;
+  e.erste_ausserhalb = erste;
   return e;
 }
 
@@ -78,14 +116,20 @@ std::string Stueck500(const std::string& x, const std::string& y) {
   return zeile;
 }
 
+// Runs of hand-made tables: each run takes `tabelle_` as the table found in
+// its GK file, unless the test analysed a file itself.
 class Lauf : public EngineTest {
  protected:
-  Lauf() { engine_.tabelle().ersetze(Standard()); }
+  AnalyseErgebnis Analysiere(const std::string& inhalt, const std::string& name = "punkte.pp") {
+    tabelle_.reset();
+    return EngineTest::Analysiere(inhalt, name);
+  }
 
   LaufErgebnis Starte(const std::string& gk, const Ellipsoid* ellipsoid = &kWGS84,
                       const std::string& bl = "") {
     gkpfad_ = gk;
     bl_ = bl.empty() ? blpfad_ : bl;
+    if (tabelle_) engine_.tabelle().ersetze(*tabelle_, gk);
     return engine_.starte(gk, [this, ellipsoid] {
       ++austausch_;
       return LaufZiel{bl_, nullptr, ellipsoid};
@@ -99,6 +143,7 @@ class Lauf : public EngineTest {
   std::string Pfade() { return "m_sIN=" + gkpfad_ + "\nm_sBL=" + bl_ + "\n"; }
   const std::vector<Meldung>& Meldungen() { return reporter_.meldungen; }
 
+  std::optional<std::vector<FeldSatz>> tabelle_ = Standard();
   std::string blpfad_ = ordner_ / "punkte.bl";
   std::string bl_;
   int austausch_ = 0;
@@ -165,26 +210,42 @@ TEST_F(Lauf, EllipsoidDecidesTheResult) {
   EXPECT_TRUE(Meldungen().empty());
 }
 
-TEST_F(Lauf, CrLfLinesAndCtrlZReadLikeLfLines) {
-  const std::string lf = Z("3500000", "5500000") + Z("500000", "5500000");
+TEST_F(Lauf, CrLfCrAndCtrlZReadLikeLfLines) {
+  const std::string lf = Z("3500000", "5500000") + Z("2600000", "5900000");
   EXPECT_EQ(StarteMit(lf), Ergebnis(LaufStatus::Fertig, 2));
   const std::string erwartet = BlDatei();
-  EXPECT_EQ(erwartet, "8.998957 49.636715\n0.000242 49.636688\n");
-  for (const std::string& inhalt :
-       {Werte("3500000", "5500000") + "\r\n" + Werte("500000", "5500000") + "\r\n",
-        lf + "\x1a" + Z("2600000", "5900000"),
-        Werte("3500000", "5500000") + "\r\n" + Werte("500000", "5500000") + "\r\n\x1a\r\n"}) {
-    SCOPED_TRACE(Sichtbar(inhalt));
-    EXPECT_EQ(StarteMit(inhalt), Ergebnis(LaufStatus::Fertig, 2));
+  EXPECT_EQ(erwartet, "8.998957 49.636715\n7.496594 53.222609\n");
+  const std::string a = Werte("3500000", "5500000");
+  const std::string b = Werte("2600000", "5900000");
+  const struct {
+    const char* name;
+    std::string inhalt;
+    std::int64_t strg_z_zeile;
+    std::vector<Meldung> meldungen;
+  } faelle[] = {
+      {"CR LF", a + "\r\n" + b + "\r\n", 0, {}},
+      {"CR alone", a + "\r" + b + "\r", 0, {}},
+      {"CR alone, the last line without it", a + "\r" + b, 0, {}},
+      {"Ctrl-Z at the end, line ends behind it", a + "\r\n" + b + "\r\n\x1a\r\n", 0, {}},
+      {"Ctrl-Z before a third point", lf + "\x1a" + Z("2600000", "5900000"), 3, {Dateiende(3)}},
+      {"Ctrl-Z inside the second line", a + "\n" + b + "\x1a" "99\n", 2, {Dateiende(2)}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    reporter_.meldungen.clear();
+    LaufErgebnis e = Ergebnis(LaufStatus::Fertig, 2);
+    e.strg_z_zeile = f.strg_z_zeile;
+    EXPECT_EQ(StarteMit(f.inhalt), e);
     EXPECT_EQ(BlDatei(), erwartet);
+    EXPECT_EQ(Meldungen(), f.meldungen);
   }
-  EXPECT_TRUE(Meldungen().empty());
 }
 
 TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
   // A file as DOS programs write it: CR LF line ends and a Ctrl-Z at its end.
   const std::string gk = std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp";
   gkpfad_ = gk;
+  tabelle_.reset();
   ASSERT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_liste(),
             (std::vector<FeldSatz>{{"", "1001", 1, 4, 5, 0},
@@ -214,7 +275,7 @@ TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
 }
 
 TEST_F(Lauf, LinesAcrossTheReadBlockBoundaryAreConvertedWhole) {
-  engine_.tabelle().ersetze({Satz("X", 0, 6), Satz("Y", 13, 19)});
+  tabelle_ = {Satz("X", 0, 6), Satz("Y", 13, 19)};
   EXPECT_EQ(StarteMit(test::CrLfUeberBlockgrenze(50000)), Ergebnis(LaufStatus::Fertig, 50000));
   std::string erwartet;
   for (int i = 0; i < 50000; ++i) erwartet += "8.998957 49.636715\n";
@@ -222,7 +283,7 @@ TEST_F(Lauf, LinesAcrossTheReadBlockBoundaryAreConvertedWhole) {
   EXPECT_TRUE(Meldungen().empty());
 }
 
-// --- Line counter, comment lines, pieces ---------------------------------------------------
+// --- Line counter, comment lines, blank and long lines -------------------------------------
 
 TEST_F(Lauf, LineCounterStartsAtZeroAndCountsCommentLines) {
   // Only "#" or ";" in column 0 makes a comment line; " #500000" is the
@@ -239,29 +300,39 @@ TEST_F(Lauf, LineCounterStartsAtZeroAndCountsCommentLines) {
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(1, 5)});
 }
 
-TEST_F(Lauf, LongLinesAreReadInPiecesOf500) {
-  // Piece 1 begins with "#": a comment. Piece 3 is the LF behind exactly
-  // 500 characters: an empty data line. Piece 5 is the rest of a long line.
-  // The last line has no LF.
-  const std::string gk = Stueck500("3500000", "5500000") + "#3456789 5567890\n" +
-                         Stueck500("3456789.123", "5567890.456") + "\n" +
+TEST_F(Lauf, LongLinesAreOneLineWithTheirFieldsInTheFirst499Characters) {
+  // A comment of 600 characters is one comment line. Behind the first 500
+  // characters of a data line there may be anything: a "#", an LF, a whole
+  // second point; it is passed over, and the run says so once. The last
+  // line has no LF.
+  const std::string gk = "#" + std::string(600, 'k') + "\n" + Stueck500("3500000", "5500000") +
+                         "#3456789 5567890\n" + Stueck500("3456789.123", "5567890.456") + "\n" +
                          Stueck500("4468000", "5322000") + Z("2600000", "5900000") +
                          Werte("3500000", "5500000");
-  EXPECT_EQ(StarteMit(gk), Ergebnis(LaufStatus::Fertig, 6, 1, 4));
+  LaufErgebnis e = Ergebnis(LaufStatus::Fertig, 4);
+  e.lange_zeilen = 3;
+  e.erste_lange = 2;
+  EXPECT_EQ(StarteMit(gk), e);
   EXPECT_EQ(BlDatei(),
             "8.998957 49.636715\n"
             "8.393153 50.245505\n"
-            "* *\n"
             "11.569472 48.035309\n"
-            "7.496594 53.222609\n"
             "8.998957 49.636715\n");
-  EXPECT_EQ(Log(), Pfade() + Gk(0, "3500000", "5500000") + Bl(0, "49.636715", "8.998957") +
+  EXPECT_EQ(Log(), Pfade() + Gk(1, "3500000", "5500000") + Bl(1, "49.636715", "8.998957") +
                        Gk(2, "3456789.123", "5567890.456") + Bl(2, "50.245505", "8.393153") +
-                       Gk(3, "", "") + Bl(3, "*", "*") +
-                       Gk(4, "4468000", "5322000") + Bl(4, "48.035309", "11.569472") +
-                       Gk(5, "2600000", "5900000") + Bl(5, "53.222609", "7.496594") +
-                       Gk(6, "3500000", "5500000") + Bl(6, "49.636715", "8.998957"));
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(1, 4)});
+                       Gk(3, "4468000", "5322000") + Bl(3, "48.035309", "11.569472") +
+                       Gk(4, "3500000", "5500000") + Bl(4, "49.636715", "8.998957"));
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Zeilenlaenge(3, 2)});
+}
+
+TEST_F(Lauf, BlankLinesGiveNoBlLine) {
+  const std::string gk = "\n" + Z("3500000", "5500000") + "\n  \t \r\n\t\n" +
+                         Z("2600000", "5900000") + "\n" + " ";
+  EXPECT_EQ(StarteMit(gk), Ergebnis(LaufStatus::Fertig, 2));
+  EXPECT_EQ(BlDatei(), "8.998957 49.636715\n7.496594 53.222609\n");
+  EXPECT_EQ(Log(), Pfade() + Gk(1, "3500000", "5500000") + Bl(1, "49.636715", "8.998957") +
+                       Gk(5, "2600000", "5900000") + Bl(5, "53.222609", "7.496594"));
+  EXPECT_TRUE(Meldungen().empty());
 }
 
 // --- Cutting the fields out ------------------------------------------------------------------
@@ -270,39 +341,37 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
   using namespace std::string_literals;
   // Hochwert in columns 0 to 11, Rechtswert in 13 to 40. On Bessel a point
   // on a central meridian has the longitude 3 times its zone.
-  engine_.tabelle().ersetze({Satz("Y", 0, 11), Satz("X", 13, 40)});
+  tabelle_ = {Satz("Y", 0, 11), Satz("X", 13, 40)};
   EXPECT_EQ(StarteMit("5500000      2500000\n"s  // the line ends inside X
                           "5500000\n"              // ... before X begins
                           "5500000     \n"         // ... right before X
                           "5500000      3500000\0" "99\n"  // a NUL ends the line
-                          "\0" "5500000      3500000\n"    // an empty line
+                          "\0" "5500000      3500000\n"    // ... here at once: a blank line
                           "5500000      5500000",          // no LF
                       nullptr),
-            Ergebnis(LaufStatus::Fertig, 6, 3, 2));
+            Ergebnis(LaufStatus::Fertig, 5, 2, 2));
   EXPECT_EQ(BlDatei(),
             "6.000000 49.637822\n"
             "* *\n"
             "* *\n"
             "9.000000 49.637822\n"
-            "* *\n"
             "15.000000 49.637822\n");
   EXPECT_EQ(Log(), Pfade() + Gk(0, "2500000", "5500000") + Bl(0, "49.637822", "6.000000") +
                        Gk(1, "", "5500000") + Bl(1, "*", "*") +
                        Gk(2, "", "5500000") + Bl(2, "*", "*") +
                        Gk(3, "3500000", "5500000") + Bl(3, "49.637822", "9.000000") +
-                       Gk(4, "", "") + Bl(4, "*", "*") +
                        Gk(5, "5500000", "5500000") + Bl(5, "49.637822", "15.000000"));
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(3, 2)});
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(2, 2)});
 
   // A narrow field takes nothing behind its last column.
-  engine_.tabelle().ersetze({Satz("Y", 0, 11), Satz("X", 13, 19)});
+  tabelle_ = {Satz("Y", 0, 11), Satz("X", 13, 19)};
   reporter_.meldungen.clear();
   EXPECT_EQ(StarteMit("5500000      45000009999\n", nullptr), Ergebnis(LaufStatus::Fertig, 1));
   EXPECT_EQ(BlDatei(), "12.000000 49.637822\n");
   EXPECT_TRUE(Meldungen().empty());
 
   // A record whose first column lies behind its last one gives no text.
-  engine_.tabelle().ersetze({Satz("Y", 0, 11), Satz("X", 19, 13)});
+  tabelle_ = {Satz("Y", 0, 11), Satz("X", 19, 13)};
   EXPECT_EQ(StarteMit("5500000      4500000\n", nullptr), Ergebnis(LaufStatus::Fertig, 1, 1, 1));
   EXPECT_EQ(BlDatei(), "* *\n");
 }
@@ -320,18 +389,19 @@ TEST_F(Lauf, WhiteSpaceInsideAFieldTextIsRemoved) {
     log += Gk(n, "3500000", "5500000") + Bl(n, "49.636715", "8.998957");
     bl += "8.998957 49.636715\n";
   }
-  // Bytes from 0x80 on are no white space and stay in the text.
+  // Bytes from 0x80 on are no white space: they stay in the text, which is
+  // then no number.
   gk += Z("3500000\xa0", "5500000");
-  log += Gk(4, "3500000\xa0", "5500000") + Bl(4, "49.636715", "8.998957");
-  bl += "8.998957 49.636715\n";
-  EXPECT_EQ(StarteMit(gk), Ergebnis(LaufStatus::Fertig, 5));
+  log += Gk(4, "3500000\xa0", "5500000") + Bl(4, "*", "*");
+  bl += "* *\n";
+  EXPECT_EQ(StarteMit(gk), Ergebnis(LaufStatus::Fertig, 5, 1, 5));
   EXPECT_EQ(BlDatei(), bl);
   EXPECT_EQ(Log(), Pfade() + log);
-  EXPECT_TRUE(Meldungen().empty());
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(1, 5)});
 }
 
 TEST_F(Lauf, TextsLongerThanFifteenCharactersAreNotCut) {
-  engine_.tabelle().ersetze({Satz("X", 0, 29), Satz("Y", 31, 60)});
+  tabelle_ = {Satz("X", 0, 29), Satz("Y", 31, 60)};
   const std::string x = "3500000.000000000001";
   const std::string y = "5500000.0000000000001";
   std::string zeile1 = x;
@@ -346,34 +416,34 @@ TEST_F(Lauf, TextsLongerThanFifteenCharactersAreNotCut) {
   ASSERT_EQ(laenge.sicht(), "37037039.541698");
   const std::string lat(breite.sicht());
 
-  EXPECT_EQ(StarteMit(zeile1 + zeile2, nullptr), Ergebnis(LaufStatus::Fertig, 2));
+  EXPECT_EQ(StarteMit(zeile1 + zeile2, nullptr),
+            MitAusserhalb(Ergebnis(LaufStatus::Fertig, 2), 1, 2));
   EXPECT_EQ(BlDatei(), "9.000000 49.637822\n37037039.541698 " + lat + "\n");
   EXPECT_EQ(Log(), Pfade() + Gk(0, x, y) + Bl(0, "49.637822", "9.000000") +
                        Gk(1, "12345678901234", "5500000") + Bl(1, lat, "37037039.541698"));
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ausserhalb(1, 2)});
 }
 
 // --- Labels -------------------------------------------------------------------------------------
 
-TEST_F(Lauf, LastRecordWithALabelWinsAndLabelsCompareExactly) {
-  // Field 1 "2500000", field 2 "3500000", field 3 "0", field 4 "5500000".
-  const std::string gk = GkDatei("2500000  3500000  0        5500000\n");
+TEST_F(Lauf, LabelsCompareExactly) {
+  // Field 1 "2500000", field 2 "3500000", field 3 "5500000", field 4 "x".
+  const std::string gk = GkDatei("2500000  3500000  5500000  x\n");
   const struct {
     std::vector<std::string> labels;
     const char* bl;
   } faelle[] = {
-      {{"X", "X", "Y", ""}, "9.000000 0.000000\n"},
-      {{"X", "", "Y", "Y"}, "6.000000 49.637822\n"},
-      {{"", "X", "Y", "Y"}, "9.000000 49.637822\n"},
-      {{"X", "X", "Y", "Y"}, "9.000000 49.637822\n"},
-      {{"X", "", "Y", "X "}, "6.000000 0.000000\n"},
-      {{"X", "", "Y", "x"}, "6.000000 0.000000\n"},
-      {{"X", "y", "Y", "XX"}, "6.000000 0.000000\n"},
-      {{"X", "", "Y", " Y"}, "6.000000 0.000000\n"},
+      {{"X", "", "Y", ""}, "6.000000 49.637822\n"},
+      {{"", "X", "Y", ""}, "9.000000 49.637822\n"},
+      {{"X", "", "Y", "Y "}, "6.000000 49.637822\n"},
+      {{"X", "", "Y", "x"}, "6.000000 49.637822\n"},
+      {{"X", "y", "Y", "XX"}, "6.000000 49.637822\n"},
+      {{"X", "", "Y", " Y"}, "6.000000 49.637822\n"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(testing::PrintToString(f.labels));
-    engine_.tabelle().ersetze({Satz(f.labels[0], 0, 7), Satz(f.labels[1], 9, 16),
-                               Satz(f.labels[2], 18, 25), Satz(f.labels[3], 27, 34)});
+    tabelle_ = {Satz(f.labels[0], 0, 7), Satz(f.labels[1], 9, 16), Satz(f.labels[2], 18, 25),
+                Satz(f.labels[3], 27, 34)};
     EXPECT_EQ(Starte(gk, nullptr), Ergebnis(LaufStatus::Fertig, 1));
     EXPECT_EQ(BlDatei(), f.bl);
   }
@@ -391,7 +461,7 @@ TEST_F(Lauf, WithoutBothLabelsNothingIsOpenedOrWritten) {
     std::vector<FeldSatz> saetze;
     for (std::size_t i = 0; i < labels.size(); ++i)
       saetze.push_back(Satz(labels[i], static_cast<int>(13 * i), static_cast<int>(13 * i + 11)));
-    engine_.tabelle().ersetze(saetze);
+    tabelle_ = saetze;
     SchreibeDatei(blpfad_, "alt\n");
     reporter_.meldungen.clear();
     EXPECT_EQ(Starte(gk), Ergebnis(LaufStatus::ZuweisungFehlt));
@@ -400,7 +470,7 @@ TEST_F(Lauf, WithoutBothLabelsNothingIsOpenedOrWritten) {
     EXPECT_EQ(NeuerLog(), "");
   }
   // Not even a GK file that cannot be opened is looked at.
-  engine_.tabelle().ersetze({Satz("X", 0, 11)});
+  tabelle_ = {Satz("X", 0, 11)};
   reporter_.meldungen.clear();
   EXPECT_EQ(Starte(ordner_ / "fehlt.pp"), Ergebnis(LaufStatus::ZuweisungFehlt));
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{kZuweisungFehlt});
@@ -408,15 +478,101 @@ TEST_F(Lauf, WithoutBothLabelsNothingIsOpenedOrWritten) {
   EXPECT_EQ(NeuerLog(), "");
 }
 
-TEST_F(Lauf, ColumnsOfTheAnalysedFileServeForAnotherFile) {
-  ASSERT_EQ(Analysiere("1001 3500000 5500000\n1002 3456789 5567890\n", "a.pp"),
-            AnalyseErgebnis::Abgeschlossen);
+TEST_F(Lauf, OnlyTheFileOfTheLastCompletedAnalysisIsConverted) {
+  const std::string a = GkDatei("1001 3500000 5500000\n1002 3456789 5567890\n", "a.pp");
+  const std::string b = GkDatei("Nr.1 4500000x5500000\n12345\n", "b.pp");
+  SchreibeDatei(blpfad_, "alt\n");
+  const auto refused = [&](const std::string& gk) {
+    SCOPED_TRACE(gk);
+    reporter_.meldungen.clear();
+    NeuerLog();
+    austausch_ = 0;
+    EXPECT_EQ(Starte(gk), Ergebnis(LaufStatus::AnalyseFehlt));
+    EXPECT_EQ(Meldungen(), std::vector<Meldung>{AnalyseFehlt(gk)});
+    EXPECT_EQ(austausch_, 0);
+    EXPECT_EQ(NeuerLog(), "");
+    EXPECT_EQ(BlDatei(), "alt\n");
+  };
+  tabelle_.reset();
+
+  // Nothing analysed yet.
+  refused(a);
+  ASSERT_EQ(engine_.analysiere(a), AnalyseErgebnis::Abgeschlossen);
   ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
   ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
-  // This file would not pass an analysis; the run does not look.
-  const std::string b = GkDatei("Nr.1 4500000x5500000\n", "b.pp");
-  EXPECT_EQ(Starte(b, nullptr), Ergebnis(LaufStatus::Fertig, 1));
-  EXPECT_EQ(BlDatei(), "12.000000 49.637822\n");
+  // Another file than the analysed one, which would not even pass an analysis.
+  refused(b);
+  // The analysis of b stops: neither b nor a is converted with a's columns.
+  reporter_.meldungen.clear();
+  ASSERT_EQ(engine_.analysiere(b), AnalyseErgebnis::Abgebrochen);
+  refused(b);
+  refused(a);
+  // The analysed file under another name of the same file is converted.
+  reporter_.meldungen.clear();
+  ASSERT_EQ(engine_.analysiere(a), AnalyseErgebnis::Abgeschlossen);
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+  reporter_.meldungen.clear();
+  EXPECT_EQ(Starte((ordner_.pfad() / "." / "a.pp").string()), Ergebnis(LaufStatus::Fertig, 2));
+  EXPECT_EQ(BlDatei(), "8.998957 49.636715\n8.393151 50.245501\n");
+  EXPECT_TRUE(Meldungen().empty());
+}
+
+// --- What the user wrote is what is read ---------------------------------------------------------
+
+// Files as users write them, each analysed, its fields 2 and 3 assigned and
+// converted to WGS84: what the analysis and the run say, and the BL file.
+TEST_F(Lauf, EveryLineIsReadAsTheUserWroteIt) {
+  const std::string p1 = "2001  2506200.412  5627450.118";
+  const std::string p2 = "2002  2567350.245  5645210.837";
+  const std::string bl1 = "6.087290 50.782460\n";
+  const std::string bl2 = "6.957547 50.938220\n";
+  const std::string beide = p1 + "\n" + p2 + "\n";
+  const struct {
+    const char* name;
+    std::string inhalt;
+    std::vector<Meldung> analyse;
+    std::string bl;
+    std::vector<Meldung> lauf;
+  } faelle[] = {
+      {"a comment, an empty line, then aligned data", "# Messung Nord 2023\n\n" + beide,
+       {Felder(3)}, bl1 + bl2, {}},
+      {"empty lines between the points and at the end", p1 + "\n\n" + p2 + "\n\n",
+       {Felder(3)}, bl1 + bl2, {}},
+      {"lines of blanks, tabs and CRs", p1 + "\n  \t\r\n" + p2 + "\n \n", {Felder(3)},
+       bl1 + bl2, {}},
+      {"a comment of 600 characters", "#" + std::string(600, 'c') + "\n" + beide, {Felder(3)},
+       bl1 + bl2, {}},
+      {"a data line of 700 characters", "# Kopf\n" + p1 + std::string(600, ' ') + "1 2 3\n" + p2,
+       {Felder(3)}, bl1 + bl2, {Zeilenlaenge(1, 2)}},
+      {"CR line ends", p1 + "\r" + p2 + "\r", {Felder(3)}, bl1 + bl2, {}},
+      {"a Ctrl-Z between the points", p1 + "\n\x1a" + p2 + "\n", {Dateiende(2), Felder(3)},
+       bl1, {Dateiende(2)}},
+      {"a Ctrl-Z with only line ends behind it", beide + "\x1a\r\n", {Felder(3)}, bl1 + bl2, {}},
+      {"letters in the numbers and a unit behind them",
+       p1 + "\n2003  25062oo.412  5627450.118\n2004  2506200.412  56274S0.118\n"
+            "2005  2506200.412m 5627450.118\n",
+       {Felder(3)}, bl1 + "* *\n* *\n* *\n", {Ungueltig(3, 2)}},
+      {"decimal commas", "2001  2506200,412  5627450,118\n2002  2567350,245  5645210,837\n",
+       {Felder(3)}, bl1 + bl2, {}},
+      {"commas that make no decimal number", "2001  2506200,4,2  5627450,118\n2002  2567350.245  5645210,\n",
+       {Felder(3)}, "* *\n* *\n", {Ungueltig(2, 1)}},
+      {"Rechtswert and Hochwert swapped",
+       "2001  5627450.118  2506200.412\n2002  5645210.837  2567350.245\n", {Felder(3)},
+       "16.238642 22.653030\n16.417123 23.203614\n", {Ausserhalb(2, 1)}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    reporter_.meldungen.clear();
+    ASSERT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgeschlossen);
+    EXPECT_EQ(Meldungen(), f.analyse);
+    ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
+    ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+    reporter_.meldungen.clear();
+    EXPECT_EQ(Starte(gkpfad_).status, LaufStatus::Fertig);
+    EXPECT_EQ(BlDatei(), f.bl);
+    EXPECT_EQ(Meldungen(), f.lauf);
+  }
 }
 
 // --- Points without valid coordinates ----------------------------------------------------------
@@ -426,9 +582,9 @@ TEST_F(Lauf, PointsWithoutNumbersOrFiniteResultsAreMarked) {
                       Z("abc", "5500000") + "; dazwischen\n" + Z("inf", "5500000") +
                       Z("3500000", "nan") + Z("1e400", "5500000") + Z("3500000", "") +
                       Z("500000", "5500000") + "\n"),
-            Ergebnis(LaufStatus::Fertig, 9, 7, 3));
+            MitAusserhalb(Ergebnis(LaufStatus::Fertig, 8, 6, 3), 1, 10));
   EXPECT_EQ(BlDatei(),
-            "8.998957 49.636715\n* *\n* *\n* *\n* *\n* *\n* *\n0.000242 49.636688\n* *\n");
+            "8.998957 49.636715\n* *\n* *\n* *\n* *\n* *\n* *\n0.000242 49.636688\n");
   EXPECT_EQ(Log(), Pfade() + Gk(1, "3500000", "5500000") + Bl(1, "49.636715", "8.998957") +
                        Gk(2, "", "5500000") + Bl(2, "*", "*") +
                        Gk(3, "abc", "5500000") + Bl(3, "*", "*") +
@@ -436,26 +592,36 @@ TEST_F(Lauf, PointsWithoutNumbersOrFiniteResultsAreMarked) {
                        Gk(6, "3500000", "nan") + Bl(6, "*", "*") +
                        Gk(7, "1e400", "5500000") + Bl(7, "*", "*") +
                        Gk(8, "3500000", "") + Bl(8, "*", "*") +
-                       Gk(9, "500000", "5500000") + Bl(9, "49.636688", "0.000242") +
-                       Gk(10, "", "") + Bl(10, "*", "*"));
-  // One warning, after the run, with the 1-based number of the first line.
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(7, 3)});
-  ASSERT_EQ(reporter_.log_beim_melden.size(), 1u);
+                       Gk(9, "500000", "5500000") + Bl(9, "49.636688", "0.000242"));
+  // One warning each, after the run, with the 1-based number of the first
+  // line; a point without numbers is no point outside the grid.
+  EXPECT_EQ(Meldungen(), (std::vector<Meldung>{Ungueltig(6, 3), Ausserhalb(1, 10)}));
+  ASSERT_EQ(reporter_.log_beim_melden.size(), 2u);
   EXPECT_EQ(reporter_.log_beim_melden[0], Log());
 }
 
-TEST_F(Lauf, NumbersAreReadFromTheLongestValidBeginning) {
+TEST_F(Lauf, FieldsMustBeWholeNumbers) {
   const struct {
     const char* x;
     const char* y;
     const char* bl;
   } faelle[] = {
-      {"3500000,75", "5500000", "9.000000 49.637822\n"},
-      {"3500000", "5500000,5", "9.000000 49.637822\n"},
+      {"3500000,75", "5500000", "9.000010 49.637822\n"},
+      {"3500000.75", "5500000", "9.000010 49.637822\n"},
+      {"3500000", "5500000,5", "9.000000 49.637827\n"},
       {"3.5e6", "55e5", "9.000000 49.637822\n"},
       {"+3500000", "5500000.", "9.000000 49.637822\n"},
-      {"3500000abc", "5500000e", "9.000000 49.637822\n"},
-      {"3500000", "0x1A", "9.000000 0.000000\n"},
+      {"3500000abc", "5500000", "* *\n"},
+      {"3500000", "5500000e", "* *\n"},
+      {"25062oo.412", "5500000", "* *\n"},
+      {"3500000", "56274S0.118", "* *\n"},
+      {"3500000m", "5500000", "* *\n"},
+      {"3500000,", "5500000", "* *\n"},
+      {",5", "5500000", "* *\n"},
+      {"3500000,5,0", "5500000", "* *\n"},
+      {"3.500.000,5", "5500000", "* *\n"},
+      {"3500000,5e0", "5500000", "* *\n"},
+      {"3500000", "0x1A", "* *\n"},
       {"inf", "5500000", "* *\n"},
       {"3500000", "NaN", "* *\n"},
       {"infinity", "5500000", "* *\n"},
@@ -481,7 +647,7 @@ TEST_F(Lauf, NumbersAreReadFromTheLongestValidBeginning) {
 
 TEST_F(Lauf, GkFileWithoutDataLinesGivesAnEmptyBlFile) {
   for (const std::string& inhalt :
-       {std::string(), std::string("# nur\n; Kommentare"), std::string("\x1a") + Z("1", "2")}) {
+       {std::string(), std::string("# nur\n; Kommentare"), std::string("\n \n\t\r\n")}) {
     SCOPED_TRACE(Sichtbar(inhalt));
     SchreibeDatei(blpfad_, "alt\n");
     EXPECT_EQ(StarteMit(inhalt), Ergebnis(LaufStatus::Fertig, 0));
@@ -490,17 +656,34 @@ TEST_F(Lauf, GkFileWithoutDataLinesGivesAnEmptyBlFile) {
     EXPECT_EQ(NeuerLog(), Pfade());
   }
   EXPECT_TRUE(Meldungen().empty());
+
+  // A Ctrl-Z before the first line: the BL file is empty, and the run says
+  // that the rest was not read.
+  LaufErgebnis e = Ergebnis(LaufStatus::Fertig, 0);
+  e.strg_z_zeile = 1;
+  EXPECT_EQ(StarteMit("\x1a" + Z("3500000", "5500000")), e);
+  EXPECT_EQ(BlDatei(), "");
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Dateiende(1)});
 }
 
 TEST_F(Lauf, GkFileThatCannotBeOpened) {
-  const std::string ordner = ordner_.pfad().string();
-  for (const std::string& pfad : {std::string(), ordner_ / "fehlt.pp", ordner}) {
-    SCOPED_TRACE("path \"" + pfad + "\"");
+  const struct {
+    std::string pfad;
+    int grund;
+  } faelle[] = {{ordner_ / "fehlt.pp", ENOENT}, {ordner_.pfad().string(), EISDIR}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE("path \"" + f.pfad + "\"");
     reporter_.meldungen.clear();
-    EXPECT_EQ(Starte(pfad), Ergebnis(LaufStatus::GkNichtGeoeffnet));
-    EXPECT_EQ(Meldungen(), std::vector<Meldung>{NichtEroeffnet()});
-    EXPECT_EQ(NeuerLog(), "m_sIN=" + pfad + "\n");
+    EXPECT_EQ(Starte(f.pfad), Ergebnis(LaufStatus::GkNichtGeoeffnet));
+    EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nGK-Datei: " +
+                                                      f.pfad + "\n(" + std::strerror(f.grund) + ")",
+                                                  std::nullopt, Symbol::Keins}}));
+    EXPECT_EQ(NeuerLog(), "m_sIN=" + f.pfad + "\n");
   }
+  // An empty path was never analysed.
+  reporter_.meldungen.clear();
+  EXPECT_EQ(Starte(""), Ergebnis(LaufStatus::AnalyseFehlt));
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{AnalyseFehlt("")});
   EXPECT_EQ(austausch_, 0);
   EXPECT_FALSE(std::filesystem::exists(blpfad_));
 }
@@ -508,8 +691,12 @@ TEST_F(Lauf, GkFileThatCannotBeOpened) {
 TEST_F(Lauf, BlFileThatCannotBeOpened) {
   const std::string gk = GkDatei(Z("3500000", "5500000"));
   const std::string ordner = ordner_.pfad().string();
+  const std::string gruende[] = {std::strerror(ENOENT), std::strerror(EISDIR),
+                                 "kein Dateiname angegeben"};
+  int fall = 0;
   for (const std::string& bl : {ordner_ / "fehlt/punkte.bl", ordner, std::string()}) {
     SCOPED_TRACE("BL path \"" + bl + "\"");
+    const std::string grund = gruende[fall++];
     reporter_.meldungen.clear();
     austausch_ = 0;
     if (bl.empty()) {
@@ -523,7 +710,9 @@ TEST_F(Lauf, BlFileThatCannotBeOpened) {
       EXPECT_EQ(Starte(gk, &kWGS84, bl), Ergebnis(LaufStatus::BlNichtGeoeffnet));
     }
     EXPECT_EQ(austausch_, 1);
-    EXPECT_EQ(Meldungen(), std::vector<Meldung>{NichtEroeffnet()});
+    EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nBL-Datei: " +
+                                                      bl + "\n(" + grund + ")",
+                                                  std::nullopt, Symbol::Keins}}));
     EXPECT_EQ(NeuerLog(), "m_sIN=" + gk + "\nm_sBL=" + bl + "\n");
   }
   EXPECT_EQ(LiesDatei(gk), Z("3500000", "5500000"));
@@ -554,7 +743,10 @@ TEST_F(Lauf, ReadErrorInTheGkFile) {
   if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
   // Reading /proc/self/mem from its start fails with an I/O error.
   EXPECT_EQ(Starte("/proc/self/mem"), Ergebnis(LaufStatus::Lesefehler));
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{kLesefehler});
+  EXPECT_EQ(Meldungen(),
+            (std::vector<Meldung>{{"Die GK-Datei konnte nicht vollständig gelesen werden!\n"
+                                   "GK-Datei: /proc/self/mem\n(" + std::string(std::strerror(EIO)) + ")",
+                                   "Lesefehler", Symbol::Fehler}}));
   EXPECT_EQ(Log(), Pfade());
   // A run that fails creates no BL file.
   EXPECT_FALSE(std::filesystem::exists(blpfad_));
@@ -622,7 +814,7 @@ TEST_F(Lauf, WriteErrorTraceEndsWithTheLinesConverted) {
   EXPECT_EQ(NeuerLog(), Pfade() + Gk(0, "3500000", "5500000") + Bl(0, "49.636715", "8.998957"));
 }
 
-// --- The BL stream of the caller, the line buffer --------------------------------------------------
+// --- The BL stream of the caller ---------------------------------------------------------------------
 
 TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   std::FILE* strom = std::tmpfile();
@@ -630,6 +822,7 @@ TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   const std::string gk = GkDatei(Z("3500000", "5500000") + Z("2600000", "5900000"));
   gkpfad_ = gk;
   bl_ = "-";
+  engine_.tabelle().ersetze(Standard(), gk);
   EXPECT_EQ(engine_.starte(gk, [strom] { return LaufZiel{"-", strom, &kWGS84}; }),
             Ergebnis(LaufStatus::Fertig, 2));
   ASSERT_NE(std::fputs("weiter\n", strom), EOF);  // still open
@@ -641,13 +834,6 @@ TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   EXPECT_FALSE(std::filesystem::exists(ordner_ / "-"));
   EXPECT_EQ(Log().substr(0, Pfade().size()), Pfade());
   EXPECT_TRUE(Meldungen().empty());
-}
-
-TEST_F(Lauf, RunLeavesItsLastLineInTheLineBuffer) {
-  EXPECT_EQ(StarteMit(Z("3500000", "5500000") + "#a\n" + "5"), Ergebnis(LaufStatus::Fertig, 2, 1, 3));
-  EXPECT_EQ(engine_.zeilenpuffer().zeile(), "5");
-  EXPECT_EQ(std::string(engine_.zeilenpuffer().daten(), 22),
-            std::string("5\0\n\0" "000      5500000\n\0", 22));
 }
 
 }  // namespace
