@@ -175,7 +175,8 @@ std::string Hilfetext(const std::string& p) {
          "\n"
          "Rückgabewert: 0 alles umgerechnet, 1 falscher Aufruf, 2 Analyse\n"
          "abgebrochen, Datei nicht lesbar oder schreibbar oder Feld nicht\n"
-         "vorhanden, 3 umgerechnet, aber Zeilen mit * markiert.\n";
+         "vorhanden, 3 umgerechnet, aber Zeilen mit * markiert oder hinter\n"
+         "einem Dateiende-Zeichen (Strg-Z) nicht gelesen.\n";
 }
 
 }  // namespace zekomat::cli

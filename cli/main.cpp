@@ -24,7 +24,7 @@ enum Rueckgabe {
   kAllesUmgerechnet = 0,
   kFalscherAufruf = 1,
   kFehler = 2,
-  kZeilenMarkiert = 3,
+  kZeilenNichtUmgerechnet = 3,  // marked "* *", or not read behind a Ctrl-Z
 };
 
 // The program's name: the file name of the executable without extension.
@@ -126,7 +126,9 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, [&] { return ziel; });
   reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;
-  return ergebnis.ungueltige_zeilen > 0 ? kZeilenMarkiert : kAllesUmgerechnet;
+  // Lines behind a Ctrl-Z were not converted either.
+  const bool unvollstaendig = ergebnis.ungueltige_zeilen > 0 || ergebnis.strg_z_zeile > 0;
+  return unvollstaendig ? kZeilenNichtUmgerechnet : kAllesUmgerechnet;
 }
 
 int Hauptprogramm(int argc, char** argv) {
