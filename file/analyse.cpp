@@ -312,10 +312,7 @@ void Spaltenanalyse::merke_teile(const std::vector<Grenzen>& teile) {
   }
   GkLeser& letzter = teile_[aktive_teile_ - 1]->leser;
   if (letzter.strg_z() && letzter.text_hinter_strg_z())
-    reporter_.melde({Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
-                                "Der Rest der Datei wurde nicht gelesen.",
-                                static_cast<long long>(davor + letzter.strg_z_zeile())),
-                     "Dateiende", Symbol::Warnung});
+    reporter_.melde(StrgZMeldung(davor + letzter.strg_z_zeile()));
 }
 
 // The parts' findings in file order, as one pass over the whole file would

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,14 @@ enum class Dateiart { Gk, Bl };
 inline std::string NenneDatei(Dateiart art, const std::string& pfad, int fehlernummer) {
   return std::string(art == Dateiart::Gk ? "\nGK-Datei: " : "\nBL-Datei: ") + pfad + "\n(" +
          Fehlergrund(fehlernummer) + ")";
+}
+
+// The warning that a Ctrl-Z in line `zeile` ended the text before more of it.
+inline Meldung StrgZMeldung(std::int64_t zeile) {
+  return {Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
+                     "Der Rest der Datei wurde nicht gelesen.",
+                     static_cast<long long>(zeile)),
+          "Dateiende", Symbol::Warnung};
 }
 
 // The message shown when a file cannot be opened.

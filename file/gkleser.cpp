@@ -249,6 +249,7 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
     if (!fuelle()) break;
   }
   zeile = zeile_ = {lange_zeile_.data(), kMaxZeilenlaenge + 1};
+  nul_im_puffer_ = nul_im_puffer_ || kopf.find('\0') != std::string_view::npos;
   ++zeilen_;
   letzte_mit_lf_ = mit_lf;
   if (!IstKommentar(kopf) && !(rest_leer && IstLeerzeile(kopf)) && lange_zeilen_++ == 0)

@@ -46,34 +46,32 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
 
 namespace {
 
+// A warning of lines counted in a run, with the number of the first:
+// `format` takes both as %lld.
+void MeldeZaehlung(Reporter& reporter, std::int64_t anzahl, std::int64_t erste,
+                   const char* format, const char* titel) {
+  if (anzahl > 0)
+    reporter.melde({Formatiere(format, static_cast<long long>(anzahl), static_cast<long long>(erste)),
+                    titel, Symbol::Warnung});
+}
+
 // What a completed run has to tell besides its BL file, in this order: long
 // lines, a Ctrl-Z before further text, points without coordinates, points
 // outside the grid.
 void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
-  if (e.lange_zeilen > 0)
-    reporter.melde({Formatiere("Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\n"
-                               "Nur die ersten 499 Zeichen wurden gelesen.",
-                               static_cast<long long>(e.lange_zeilen),
-                               static_cast<long long>(e.erste_lange)),
-                    "Zeilenlänge", Symbol::Warnung});
-  if (e.strg_z_zeile > 0)
-    reporter.melde({Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\n"
-                               "Der Rest der Datei wurde nicht gelesen.",
-                               static_cast<long long>(e.strg_z_zeile)),
-                    "Dateiende", Symbol::Warnung});
-  if (e.ungueltige_zeilen > 0)
-    reporter.melde({Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: "
-                               "Zeile %lld).\nSie sind in der BL-Datei mit * "
-                               "markiert.",
-                               static_cast<long long>(e.ungueltige_zeilen),
-                               static_cast<long long>(e.erste_ungueltige)),
-                    "Umrechnung", Symbol::Warnung});
-  if (e.ausserhalb > 0)
-    reporter.melde({Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld "
-                               "(erste: Zeile %lld).\nSind Rechtswert und Hochwert vertauscht?",
-                               static_cast<long long>(e.ausserhalb),
-                               static_cast<long long>(e.erste_ausserhalb)),
-                    "Plausibilität", Symbol::Warnung});
+  MeldeZaehlung(reporter, e.lange_zeilen, e.erste_lange,
+                "Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\n"
+                "Nur die ersten 499 Zeichen wurden gelesen.",
+                "Zeilenlänge");
+  if (e.strg_z_zeile > 0) reporter.melde(StrgZMeldung(e.strg_z_zeile));
+  MeldeZaehlung(reporter, e.ungueltige_zeilen, e.erste_ungueltige,
+                "Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\n"
+                "Sie sind in der BL-Datei mit * markiert.",
+                "Umrechnung");
+  MeldeZaehlung(reporter, e.ausserhalb, e.erste_ausserhalb,
+                "Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile %lld).\n"
+                "Sind Rechtswert und Hochwert vertauscht?",
+                "Plausibilität");
 }
 
 // Adds a block's counts to the run's.
