@@ -44,8 +44,8 @@ wxWindow* Erzeuge(wxDialog& d, const res::Steuerelement& e, wxPoint pos, wxSize 
     case Art::Liste:
       return new wxListCtrl(&d, id, pos, groesse, wxLC_REPORT | wxBORDER_SUNKEN);
     case Art::Kombi:
-    case Art::KombiSortiert: {
-      const long stil = e.art == Art::KombiSortiert ? wxCB_DROPDOWN | wxCB_SORT : wxCB_DROPDOWN;
+    case Art::KombiListe: {
+      const long stil = e.art == Art::KombiListe ? wxCB_READONLY : wxCB_DROPDOWN;
       auto* box = new wxComboBox(&d, id, text, pos, groesse, 0, nullptr, stil);
       for (std::size_t i = 0; i < e.eintrag_anzahl; ++i) box->Append(Text(e.eintraege[i]));
       return box;
@@ -64,7 +64,7 @@ wxSize Wachse(wxWindow& fenster, const res::Steuerelement& e, wxSize groesse) {
   const wxSize noetig = fenster.GetBestSize();
   switch (e.art) {
     case Art::Kombi:
-    case Art::KombiSortiert:
+    case Art::KombiListe:
       return {std::max(groesse.x, noetig.x), noetig.y};
     case Art::Liste:
     case Art::Symbol:

@@ -10,7 +10,10 @@ class CZEKOMATApp : public wxApp {
  public:
   // The program's name, the caption of message boxes without a caption of
   // their own, is the executable's file name without extension.
-  bool OnInit() override { return true; }
+  bool OnInit() override {
+    WaehleMeldungssprache();
+    return true;
+  }
 
   int OnRun() override {
     CZEKOMATDlg dlg(nullptr);

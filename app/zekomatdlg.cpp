@@ -10,6 +10,7 @@
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
+#include <string_view>
 
 #include "app/vorlage.h"
 
@@ -38,13 +39,65 @@ const char* Kennzeichen(int format_nr) {
 // with bytes that are no UTF-8 kept as they came from the file chooser.
 std::string Pfad(const wxString& pfad) { return std::string(pfad.fn_str()); }
 
-// A field text as the file holds it: UTF-8 where it is, else Latin-1; the
-// line end of a first data line that ends inside the field is not shown.
-wxString Feldtext(std::string feld) {
-  while (!feld.empty() && (feld.back() == '\n' || feld.back() == '\r')) feld.pop_back();
-  const wxString utf8 = wxString::FromUTF8(feld.data(), feld.size());
-  if (!utf8.empty() || feld.empty()) return utf8;
-  return wxString(feld.data(), wxConvISO8859_1, feld.size());
+// The length of the valid UTF-8 sequence that `bytes` begins with, with its
+// character in `zeichen`; 0 if it begins with none (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+std::size_t Utf8Zeichen(std::string_view bytes, char32_t& zeichen) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char erstes = byte(0);
+  if (erstes < 0x80) {
+    zeichen = erstes;
+    return 1;
+  }
+  std::size_t laenge = 0;
+  unsigned char zweites_min = 0x80, zweites_max = 0xBF;
+  if (erstes >= 0xC2 && erstes <= 0xDF) {
+    laenge = 2;
+    zeichen = erstes & 0x1Fu;
+  } else if (erstes >= 0xE0 && erstes <= 0xEF) {
+    laenge = 3;
+    zeichen = erstes & 0x0Fu;
+    if (erstes == 0xE0) zweites_min = 0xA0;
+    if (erstes == 0xED) zweites_max = 0x9F;
+  } else if (erstes >= 0xF0 && erstes <= 0xF4) {
+    laenge = 4;
+    zeichen = erstes & 0x07u;
+    if (erstes == 0xF0) zweites_min = 0x90;
+    if (erstes == 0xF4) zweites_max = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < laenge || byte(1) < zweites_min || byte(1) > zweites_max) return 0;
+  for (std::size_t k = 1; k < laenge; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+    zeichen = (zeichen << 6) | (byte(k) & 0x3Fu);
+  }
+  return laenge;
+}
+
+// Bytes of a file or of a path as text: UTF-8 where they are valid UTF-8,
+// every other byte as the Latin-1 character of its value, so that no byte
+// is lost.
+wxString Utf8OderLatin1(std::string_view bytes) {
+  wxString text;
+  while (!bytes.empty()) {
+    char32_t zeichen = 0;
+    std::size_t laenge = Utf8Zeichen(bytes, zeichen);
+    if (laenge == 0) {
+      zeichen = static_cast<unsigned char>(bytes.front());
+      laenge = 1;
+    }
+    text += wxUniChar(static_cast<wxUint32>(zeichen));
+    bytes.remove_prefix(laenge);
+  }
+  return text;
+}
+
+// A field text as the file holds it; the line end of a first data line that
+// ends inside the field is not shown.
+wxString Feldtext(std::string_view feld) {
+  while (!feld.empty() && (feld.back() == '\n' || feld.back() == '\r')) feld.remove_suffix(1);
+  return Utf8OderLatin1(feld);
 }
 
 // The selected entry of a combo box, -1 when none is selected or a text of
@@ -95,6 +148,8 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       engine_(*this),
       dateiwaehler_(PlattformDateiwahl) {
+  // An analysis labels the fields it finds to hold Rechtswert and Hochwert.
+  engine_.setze_vorbelegen(true);
   ErzeugeSteuerelemente();
   UpdateData(false);
 
@@ -229,6 +284,15 @@ void CZEKOMATDlg::FuelleFeldliste() {
     m_listFelder->SetItem(zeile, 1, Feldtext(tabelle.satz(r).feld));
     m_listFelder->SetItem(zeile, 2, wxString::Format("Feld%d", r + 1));
   }
+  ZeigeKennzeichen();
+}
+
+void CZEKOMATDlg::ZeigeKennzeichen() {
+  // The list holds one row per record: it is filled only from a table that
+  // a completed analysis has put in force.
+  const FeldTabelle& tabelle = engine_.tabelle();
+  for (int r = 0; r < tabelle.feld_anzahl(); ++r)
+    m_listFelder->SetItem(r, 3, Text(tabelle.satz(r).format.c_str()));
 }
 
 void CZEKOMATDlg::OnNMClickFeldliste() {
@@ -239,13 +303,16 @@ void CZEKOMATDlg::OnNMClickFeldliste() {
   while (zeile < zeilen && m_listFelder->GetItemState(zeile, beide) != beide) ++zeile;
   if (zeile == zeilen || zeile >= engine_.tabelle().feld_anzahl()) return;
 
-  // The selection is read from the box itself, without a data exchange.
-  const char* kennzeichen = Kennzeichen(Auswahl(*zuweisung_));
-  m_listFelder->SetItem(zeile, 3, Text(kennzeichen));
-  engine_.tabelle().setze_format(zeile, kennzeichen);
+  // The selection is read from the box itself, without a data exchange. A
+  // label that another row carried moves to this one: every row is shown anew.
+  engine_.tabelle().setze_format(zeile, Kennzeichen(Auswahl(*zuweisung_)));
+  ZeigeKennzeichen();
 }
 
 void CZEKOMATDlg::OnBnClickedStart() {
+  // The run converts the file that the "GK-File:" field names; the engine
+  // refuses it unless the field list was found in that file.
+  m_sIN = gk_datei_->GetValue();
   StarteFortschritt(Text("Umrechnung"));
   engine_.starte(Pfad(m_sIN), [this] { return Umrechnung(); });
   BeendeFortschritt();
@@ -255,6 +322,8 @@ LaufZiel CZEKOMATDlg::Umrechnung() {
   UpdateData(true);
   LaufZiel ziel;
   ziel.bl_pfad = Pfad(m_sBL);
+  // "Bessel (ohne Datumsübergang)", and no entry selected, leave the points
+  // on Bessel: no datum shift.
   const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();
   if (name == "WGS84") ziel.ellipsoid = &kWGS84;
   if (name == "GRS80") ziel.ellipsoid = &kGRS80;
@@ -277,9 +346,10 @@ void CZEKOMATDlg::melde(const Meldung& meldung) {
   // a new one comes up.
   BeendeFortschritt();
   fortschritt_uhr_.Start();
+  // The texts name files by the bytes of their paths, which need not be UTF-8.
   std::optional<wxString> titel;
-  if (meldung.titel) titel = Text(meldung.titel->c_str());
-  MessageBox(Text(meldung.text.c_str()), titel, Stil(meldung.symbol));
+  if (meldung.titel) titel = Utf8OderLatin1(*meldung.titel);
+  MessageBox(Utf8OderLatin1(meldung.text), titel, Stil(meldung.symbol));
 }
 
 void CZEKOMATDlg::StarteFortschritt(const wxString& titel) {

@@ -37,6 +37,10 @@ std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wa
 // behind the patterns; on GTK the patterns ignore the letter case.
 wxString FilterFuerPlattform(const char* filter);
 
+// At the program's start: the reasons of the C library's messages (strerror)
+// in the user's language, as UTF-8; numbers keep the "C" form.
+void WaehleMeldungssprache();
+
 class CAboutDlg : public wxDialog {
  public:
   explicit CAboutDlg(wxWindow* parent);
@@ -85,6 +89,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void OeffneProtokoll();
   void Beende(int code);
   void FuelleFeldliste();
+  // The "Format" column of every row: the labels the field table holds.
+  void ZeigeKennzeichen();
   void StarteFortschritt(const wxString& titel);
   void BeendeFortschritt();
 

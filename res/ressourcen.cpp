@@ -5,10 +5,10 @@
 namespace zekomat::res {
 namespace {
 
-// Dialog-init data of the combo boxes; the ellipsoid box sorts its entries,
-// so "GRS80" comes to stand at index 0.
+// Dialog-init data of the combo boxes, in the order the boxes list them.
 constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwert"};
-constexpr const char* kEllipsoidEintraege[] = {"WGS84", "GRS80"};
+constexpr const char* kEllipsoidEintraege[] = {"GRS80", "WGS84",
+                                               "Bessel (ohne Datumsübergang)"};
 
 constexpr Steuerelement kHauptElemente[] = {
     {IDOK, Art::StandardKnopf, "Beenden", 235, 168, 44, 14},
@@ -24,7 +24,7 @@ constexpr Steuerelement kHauptElemente[] = {
     {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17},
     {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17},
     {IDC_START, Art::Knopf, "Start", 235, 133, 40, 17},
-    {IDC_ELLIPSOID, Art::KombiSortiert, "", 47, 115, 48, 12, kEllipsoidEintraege,
+    {IDC_ELLIPSOID, Art::KombiListe, "", 47, 115, 48, 12, kEllipsoidEintraege,
      std::size(kEllipsoidEintraege)},
 };
 

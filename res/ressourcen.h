@@ -32,7 +32,7 @@ enum class Art {
   Eingabe,            // single-line edit field
   Liste,              // list view in report style
   Kombi,              // combo box with edit field, unsorted
-  KombiSortiert,      // combo box with edit field, sorted
+  KombiListe,         // combo box without edit field: a choice from its list, unsorted
   Symbol,             // static icon
 };
 
