@@ -5,6 +5,8 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
+#include <cerrno>
+
 #include "tests/app/dialoghilfe.h"
 
 namespace zekomat::app::test {
@@ -33,8 +35,9 @@ TEST_F(AnalyseTest, FileThatCannotBeOpened) {
 
   // No caption of its own: the program's name, the executable's file name.
   EXPECT_EQ(wxTheApp->GetAppName(), Programmname());
-  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{
-                              Box("konnte nicht eröffnet werden", Programmname(), wxOK | wxICON_NONE)}));
+  EXPECT_EQ(modal_.boxen,
+            (std::vector<Meldungsbox>{Box(NichtEroeffnet("GK", pfad, ENOENT), Programmname(),
+                                          wxOK | wxICON_NONE)}));
   EXPECT_EQ(Dlg().m_sIN, pfad) << "the analysis reads the controls first";
   EXPECT_EQ(Dlg().m_listFelder->GetColumnCount(), 0);
   EXPECT_EQ(Dlg().engine().tabelle().feld_anzahl(), 0);
@@ -49,8 +52,7 @@ TEST_F(AnalyseTest, GoodFileFillsTheFieldList) {
   GkFeld().ChangeValue(pfad);
   Druecke(res::IDC_ANALYSE);
 
-  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box("Die Punkteatei besteht aus 4 Felder.",
-                                                        "Ergebnis der Analyse",
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(kVierFelderErgebnis, "Ergebnis der Analyse",
                                                         wxOK | wxICON_INFORMATION)}));
   EXPECT_EQ(Spaltenkoepfe(), (std::vector<wxString>{"Position", "In Zeile 1", "Feld", "Format"}));
   const int ausrichtung[] = {wxLIST_FORMAT_LEFT, wxLIST_FORMAT_CENTRE, wxLIST_FORMAT_LEFT,
@@ -62,12 +64,13 @@ TEST_F(AnalyseTest, GoodFileFillsTheFieldList) {
     EXPECT_EQ(spalte.GetAlign(), ausrichtung[s]) << "column " << s;
     EXPECT_EQ(spalte.GetWidth(), s == 1 ? 170 : 80) << "column " << s;
   }
+  // The proposed fields show their labels at once.
   EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
                                 {"1", "1001", "Feld1", ""},
-                                {"2", "3500000.000", "Feld2", ""},
-                                {"3", "5500000.000", "Feld3", ""},
+                                {"2", "3500000.000", "Feld2", "X"},
+                                {"3", "5500000.000", "Feld3", "Y"},
                                 {"4", "100.00", "Feld4", ""}}));
-  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
 
   const std::vector<std::string> log = Zeilen(Log());
   ASSERT_EQ(log.size(), 2u + 1 + 5 + 4 + 4) << Log();
@@ -76,8 +79,54 @@ TEST_F(AnalyseTest, GoodFileFillsTheFieldList) {
   EXPECT_EQ(log[7], "ANA feld_amin[5]=999999 feld_emax[5]=0 feld_tr[5]=1");
   EXPECT_EQ(log[11], "Feld 4 amin=32 emax=37 tr=38 err=0 feld[i]=100.00");
   EXPECT_EQ(log[12], "Liste amin=0 emax=3 tr=4  feld=1001 format=");
+  EXPECT_EQ(log[13], "Liste amin=6 emax=16 tr=17  feld=3500000.000 format=X");
   EXPECT_EQ(log[15], "Liste amin=32 emax=37 tr=38  feld=100.00 format=");
 }
+
+// The result of the analysis and the "Format" column with and without a
+// proposal of the Rechtswert and Hochwert fields.
+struct VorschlagFall {
+  const char* name;
+  const char* datei;
+  const char* ergebnis;
+  std::vector<wxString> formate;
+};
+void PrintTo(const VorschlagFall& fall, std::ostream* os) { *os << fall.name; }
+
+class VorschlagTest : public DialogTest, public testing::WithParamInterface<VorschlagFall> {};
+
+TEST_P(VorschlagTest, FormatColumnShowsTheProposal) {
+  const VorschlagFall& fall = GetParam();
+  GkFeld().ChangeValue(Datei("punkte.pp", fall.datei));
+  Druecke(res::IDC_ANALYSE);
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(fall.ergebnis, "Ergebnis der Analyse",
+                                                        wxOK | wxICON_INFORMATION)}));
+  std::vector<wxString> spalte;
+  for (const auto& zeile : Listenzeilen()) spalte.push_back(zeile.at(3));
+  EXPECT_EQ(spalte, fall.formate);
+  std::vector<std::string> tabelle;
+  for (const wxString& k : fall.formate) tabelle.push_back(Utf8(k));
+  EXPECT_EQ(Formate(), tabelle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, VorschlagTest,
+    testing::Values(
+        VorschlagFall{"RechtswertVorHochwert", kVierFelder, kVierFelderErgebnis,
+                      {"", "X", "Y", ""}},
+        VorschlagFall{"HochwertVorRechtswert",
+                      "1001  5500000.000  3500000.000\n1002  5567890.456  3456789.123\n",
+                      "Die Punkteatei besteht aus 3 Felder.\n"
+                      "Rechtswert und Hochwert wurden vorbelegt (Feld 3, Feld 2).",
+                      {"", "Y", "X"}},
+        VorschlagFall{"OhneVorschlag", kOhneVorschlag, "Die Punkteatei besteht aus 4 Felder.",
+                      {"", "", "", ""}},
+        // Two fields look like Rechtswerte: which one is meant is not clear.
+        VorschlagFall{"ZweiRechtswerte",
+                      "3500000.000  3500100.000  5500000.000\n"
+                      "3456789.123  3456889.123  5567890.456\n",
+                      "Die Punkteatei besteht aus 3 Felder.", {"", "", ""}}),
+    [](const testing::TestParamInfo<VorschlagFall>& info) { return info.param.name; });
 
 TEST_F(AnalyseTest, SeparatorInsideAFieldIsReportedThenTheResult) {
   GkFeld().ChangeValue(Datei("bemerkung.pp", kBemerkung));
@@ -88,13 +137,14 @@ TEST_F(AnalyseTest, SeparatorInsideAFieldIsReportedThenTheResult) {
                 Box("Innerhalb des Feldes4 von 33 bis 41  steht in Zeile 3 ein Trennzeichen!",
                     "Trennzeichen im Feld", wxOK | wxICON_ERROR),
                 Box("Die Punkteatei besteht aus 5 Felder.\nFeld 4 enthält ein Trennzeichen.\n"
-                    "Es ist nur als Bemerkung geeignet!",
+                    "Es ist nur als Bemerkung geeignet!\n"
+                    "Rechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).",
                     "Ergebnis der Analyse", wxOK | wxICON_ERROR)}));
   // The flagged field stays in the table and in the list.
   EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
                                 {"1", "1001", "Feld1", ""},
-                                {"2", "    3500000", "Feld2", ""},
-                                {"3", "    5500000", "Feld3", ""},
+                                {"2", "    3500000", "Feld2", "X"},
+                                {"3", "    5500000", "Feld3", "Y"},
                                 {"4", "Kirchturm", "Feld4", ""},
                                 {"5", "A", "Feld5", ""}}));
   EXPECT_EQ(Log().find("Liste "), std::string::npos) << "no list lines when a field is flagged";
@@ -131,10 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
 struct AbbruchFall {
   const char* name;
   std::optional<std::string> datei;  // none: the file does not exist
-  const char* text;
+  std::function<wxString(const wxString& pfad)> text;
   const char* titel;  // null: the program's name
   long stil;
 };
+
+// A message text that names no file.
+std::function<wxString(const wxString&)> Fest(const char* text_utf8) {
+  return [text_utf8](const wxString&) { return wxString::FromUTF8(text_utf8); };
+}
 
 class AbbruchTest : public DialogTest, public testing::WithParamInterface<AbbruchFall> {};
 
@@ -142,14 +197,16 @@ TEST_P(AbbruchTest, OldListAndAssignmentsStay) {
   const AbbruchFall& fall = GetParam();
   GkFeld().ChangeValue(Datei("gut.pp", kVierFelder));
   Druecke(res::IDC_ANALYSE);
-  // Field 2 becomes the Rechtswert, as a click on its row does.
-  Zuweisung().SetSelection(1);
-  Dlg().m_listFelder->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+  // Field 4 becomes the Hochwert instead of the proposed field 3, as a click
+  // on its row does.
+  Zuweisung().SetSelection(2);
+  Dlg().m_listFelder->SetItemState(3, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   Dlg().OnNMClickFeldliste();
   const auto zeilen = Listenzeilen();
   ASSERT_EQ(zeilen.size(), 4u);
   ASSERT_EQ(zeilen[1][3], "X");
+  ASSERT_EQ(zeilen[3][3], "Y");
   modal_.boxen.clear();
 
   const wxString pfad = fall.datei ? Datei("neu.pp", *fall.datei)
@@ -157,26 +214,27 @@ TEST_P(AbbruchTest, OldListAndAssignmentsStay) {
   GkFeld().ChangeValue(pfad);
   Druecke(res::IDC_ANALYSE);
 
-  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(
-                              fall.text, fall.titel ? wxString::FromUTF8(fall.titel) : Programmname(),
-                              fall.stil)}));
+  const wxString titel = fall.titel ? wxString::FromUTF8(fall.titel) : Programmname();
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(fall.text(pfad), titel, fall.stil)}));
   EXPECT_EQ(Listenzeilen(), zeilen);
   EXPECT_EQ(Spaltenkoepfe().size(), 4u);
-  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", ""}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", "Y"}));
   EXPECT_EQ(Dlg().m_sIN, pfad);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, AbbruchTest,
     testing::Values(
-        AbbruchFall{"NichtEroeffnet", std::nullopt, "konnte nicht eröffnet werden", nullptr,
-                    wxOK | wxICON_NONE},
+        AbbruchFall{"NichtEroeffnet", std::nullopt,
+                    [](const wxString& pfad) { return NichtEroeffnet("GK", pfad, ENOENT); },
+                    nullptr, wxOK | wxICON_NONE},
         AbbruchFall{"KeinTrennzeichen", kVerschoben,
-                    "Nach Feld1 von 1 bis 5  steht in Zeile 2 kein Trennzeichen!\nAbbruch erfolgt!",
+                    Fest("Nach Feld1 von 1 bis 5  steht in Zeile 2 kein Trennzeichen!\n"
+                         "Abbruch erfolgt!"),
                     "Kein Trennzeichen", wxOK | wxICON_ERROR},
         AbbruchFall{"Ueberlauf", kUeberlauf,
-                    "Größe des Feldes 2 überschreitet die maximale Länge von 50!", "Überlauf",
-                    wxOK | wxICON_ERROR}),
+                    Fest("Größe des Feldes 2 überschreitet die maximale Länge von 50!"),
+                    "Überlauf", wxOK | wxICON_ERROR}),
     [](const testing::TestParamInfo<AbbruchFall>& info) { return info.param.name; });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -92,7 +93,16 @@ void PrintTo(const Meldungsbox& box, std::ostream* os) {
 }
 
 Meldungsbox Box(const char* text_utf8, const wxString& titel, long stil) {
-  return {wxString::FromUTF8(text_utf8), titel, BoxArt(stil)};
+  return Box(wxString::FromUTF8(text_utf8), titel, stil);
+}
+
+Meldungsbox Box(const wxString& text, const wxString& titel, long stil) {
+  return {text, titel, BoxArt(stil)};
+}
+
+wxString NichtEroeffnet(const char* art, const wxString& pfad, int fehlernummer) {
+  return wxString::FromUTF8("konnte nicht eröffnet werden\n") + art + "-Datei: " + pfad + "\n(" +
+         wxString::FromUTF8(std::strerror(fehlernummer)) + ")";
 }
 
 int ModalRecorder::Enter(wxDialog* dialog) {

@@ -33,6 +33,18 @@ inline constexpr char kVierFelder[] =
     "# Nr  Rechtswert   Hochwert    Höhe\n"
     "1001  3500000.000  5500000.000  100.00\n"
     "1002  3456789.123  5567890.456   50.25\n";
+// The result of its analysis: fields 2 and 3 hold only values that look like
+// a Rechtswert and a Hochwert, and are labelled "X" and "Y".
+inline constexpr char kVierFelderErgebnis[] =
+    "Die Punkteatei besteht aus 4 Felder.\n"
+    "Rechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).";
+
+// The same columns with local coordinates: no field looks like a Rechtswert
+// or a Hochwert, so the analysis labels none.
+inline constexpr char kOhneVorschlag[] =
+    "# Nr  Ost          Nord         Höhe\n"
+    "1001     1500.000     2500.000  100.00\n"
+    "1002     1456.789     2567.890   50.25\n";
 
 // The repository root and zekomat-cli, given by the build.
 std::filesystem::path Quelle();
@@ -55,6 +67,12 @@ struct Meldungsbox {
 bool operator==(const Meldungsbox& a, const Meldungsbox& b);
 void PrintTo(const Meldungsbox& box, std::ostream* os);
 Meldungsbox Box(const char* text_utf8, const wxString& titel, long stil);
+Meldungsbox Box(const wxString& text, const wxString& titel, long stil);
+
+// The engine's message about a file that could not be opened, `art` "GK" or
+// "BL": "konnte nicht eröffnet werden\nGK-Datei: PATH\n(REASON)", the reason
+// as the C library words it.
+wxString NichtEroeffnet(const char* art, const wxString& pfad, int fehlernummer);
 
 // Any other modal dialog.
 struct AndererDialog {

@@ -127,10 +127,12 @@ class FortschrittTest : public DialogTest {
   }
 
   const std::vector<std::vector<wxString>> kVieleZeilen{{"1", "     1", "Feld1", ""},
-                                                        {"2", "3500001.000", "Feld2", ""},
-                                                        {"3", "5500000.000", "Feld3", ""}};
-  const Meldungsbox kDreiFelder = Box("Die Punkteatei besteht aus 3 Felder.",
-                                      "Ergebnis der Analyse", wxOK | wxICON_INFORMATION);
+                                                        {"2", "3500001.000", "Feld2", "X"},
+                                                        {"3", "5500000.000", "Feld3", "Y"}};
+  const Meldungsbox kDreiFelder =
+      Box("Die Punkteatei besteht aus 3 Felder.\n"
+          "Rechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).",
+          "Ergebnis der Analyse", wxOK | wxICON_INFORMATION);
 
  private:
   int boxen_neben_fortschritt_ = 0;
@@ -145,7 +147,7 @@ TEST_F(FortschrittTest, AnalysisWithTheProgressDialogCompletes) {
   EXPECT_EQ(wache.eltern, &Dlg());
   EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{kDreiFelder});
   EXPECT_EQ(Listenzeilen(), kVieleZeilen);
-  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y"}));
   ErwarteFortschrittWeg();
 }
 
@@ -162,10 +164,11 @@ class AnalyseAbbruchTest : public FortschrittTest,
 
 TEST_P(AnalyseAbbruchTest, ListAndTableStayAsTheyWere) {
   Analysiere("gut.pp", kVierFelder);
-  Zuweise(1, 1);
+  Zuweise(3, 2);  // field 4 the Hochwert instead of the proposed field 3
   const auto zeilen = Listenzeilen();
   ASSERT_EQ(zeilen.size(), 4u);
   ASSERT_EQ(zeilen[1][3], "X");
+  ASSERT_EQ(zeilen[3][3], "Y");
   modal_.boxen.clear();
 
   {
@@ -186,7 +189,7 @@ TEST_P(AnalyseAbbruchTest, ListAndTableStayAsTheyWere) {
   EXPECT_LE(zeile, kPunkte);
   EXPECT_EQ(Listenzeilen(), zeilen);
   EXPECT_EQ(Spaltenkoepfe().size(), 4u);
-  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", ""}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", "Y"}));
   ErwarteFortschrittWeg();
 
   // The same file again, not cancelled, is analysed through.

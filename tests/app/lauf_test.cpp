@@ -1,9 +1,12 @@
 // "Start" in the dialog: the whole job end to end, compared with zekomat-cli,
-// and the messages of a run that cannot begin.
+// the ellipsoid chosen, and the messages of a run that cannot begin.
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <cerrno>
 
 #include "tests/app/dialoghilfe.h"
 
@@ -26,13 +29,14 @@ std::vector<std::string> OhneBanner(const std::string& log) {
 }
 
 class LaufTest : public DialogTest {
- protected:
+ public:
   // Analyses `inhalt` as the GK file and gives its path.
   wxString Analysiere(const std::string& inhalt = kVierFelder, const std::string& name = "punkte.pp") {
     const wxString pfad = Datei(name, inhalt);
     GkFeld().ChangeValue(pfad);
     Druecke(res::IDC_ANALYSE);
     EXPECT_EQ(modal_.boxen.size(), 1u);
+    for (const Meldungsbox& box : modal_.boxen) EXPECT_EQ(box.titel, "Ergebnis der Analyse");
     modal_.boxen.clear();
     return pfad;
   }
@@ -52,15 +56,17 @@ TEST_F(LaufTest, WholeJobGivesWhatZekomatCliGives) {
   EXPECT_EQ(GkFeld().GetValue(), wxString::FromUTF8(gk));
 
   KlickeKnopf(res::IDC_ANALYSE);
-  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box("Die Punkteatei besteht aus 4 Felder.",
-                                                        "Ergebnis der Analyse",
-                                                        wxOK | wxICON_INFORMATION)}));
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(
+                              "Die Punkteatei besteht aus 4 Felder.\n"
+                              "Rechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).",
+                              "Ergebnis der Analyse", wxOK | wxICON_INFORMATION)}));
   EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
                                 {"1", "2001", "Feld1", ""},
-                                {"2", "2506200.412", "Feld2", ""},
-                                {"3", "5627450.118", "Feld3", ""},
+                                {"2", "2506200.412", "Feld2", "X"},
+                                {"3", "5627450.118", "Feld3", "Y"},
                                 {"4", "173.40", "Feld4", ""}}));
 
+  // Clicks that confirm the proposal change nothing.
   Zuweisung().SetSelection(1);
   KlickeZeile(1);
   Zuweisung().SetSelection(2);
@@ -89,37 +95,84 @@ TEST_F(LaufTest, WholeJobGivesWhatZekomatCliGives) {
   ASSERT_EQ(log.size(), 1 + 5 + 4 + 4 + 2 + 2 * 12u) << LiesDatei(LogPfad());
   EXPECT_EQ(log[0], "m_sIN=" + gk);
   EXPECT_EQ(log[1], "ANA feld_amin[1]=0 feld_emax[1]=3 feld_tr[1]=4");
+  EXPECT_EQ(log[11], "Liste amin=6 emax=16 tr=17  feld=2506200.412 format=X");
+  EXPECT_EQ(log[12], "Liste amin=19 emax=29 tr=30  feld=5627450.118 format=Y");
   EXPECT_EQ(log[13], "Liste amin=33 emax=38 tr=39  feld=173.40 format=");
   EXPECT_EQ(log[14], "m_sIN=" + gk);
   EXPECT_EQ(log[15], "m_sBL=" + bl);
   EXPECT_EQ(log[16], "GK-Zeile=1 xwert=2506200.412 ywert=5627450.118");
   EXPECT_EQ(log[17], "BL-Zeile=1 xwert=50.782460 ywert=6.087290");
 
-  // zekomat-cli on the same files writes the same BL file and the same log.
+  // zekomat-cli on the same files writes the same BL file and the same log,
+  // but for the labels of the field list: it names the proposal, the dialog
+  // labels the fields.
   ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", "-e", "WGS84", "--protokoll",
                      (Ordner() / "cli.txt").string(), gk, bl}),
             0);
   EXPECT_EQ(LiesDatei(bl), bl_dialog);
-  EXPECT_EQ(OhneBanner(LiesDatei(Ordner() / "cli.txt")), log);
+  std::vector<std::string> cli_log = OhneBanner(LiesDatei(Ordner() / "cli.txt"));
+  ASSERT_EQ(cli_log.size(), log.size());
+  EXPECT_EQ(cli_log[11] + "X", log[11]);
+  EXPECT_EQ(cli_log[12] + "Y", log[12]);
+  cli_log[11] = log[11];
+  cli_log[12] = log[12];
+  EXPECT_EQ(cli_log, log);
 }
 
-// The ellipsoid is read from its box when the run starts.
+// Analysis, proposal, BL file, start: no assignment by hand.
+TEST_F(LaufTest, ProposalLetsTheRunStartRightAway) {
+  const wxString gk = Analysiere();
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
+  antworten_ = {Pfad("punkte.bl")};
+  Druecke(res::IDC_SELECT_BL);
+  Druecke(res::IDC_START);
+  EXPECT_TRUE(modal_.boxen.empty());
+
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", Utf8(gk), Utf8(Pfad("cli.bl"))}), 0);
+  EXPECT_EQ(LiesDatei(Utf8(Pfad("punkte.bl"))), LiesDatei(Utf8(Pfad("cli.bl"))));
+}
+
+// A key pressed on the focused control, with modifiers.
+struct Taste {
+  int code;
+  int modifikatoren = wxMOD_NONE;
+};
+
+// The ellipsoid is chosen with the keyboard in its box and read from it when
+// the run starts. The latitude of the third point rounds differently onto
+// GRS80 and onto WGS84: each entry gives a BL file of its own.
+const char kDreiEllipsoide[] =
+    "# Nr  Rechtswert   Hochwert    Höhe\n"
+    "1001  3500000.000  5500000.000  100.00\n"
+    "1002  3456789.123  5567890.456   50.25\n"
+    "1003  3401443.553  5362937.841   10.00\n";
+
 struct EllipsoidFall {
   const char* name;
-  std::function<void(wxComboBox&)> waehle;
+  std::vector<Taste> tasten;  // from "GRS80", the entry selected at the start
   int index;
   const char* cli_ellipsoid;
 };
+void PrintTo(const EllipsoidFall& fall, std::ostream* os) { *os << fall.name; }
 
 class EllipsoidTest : public LaufTest, public testing::WithParamInterface<EllipsoidFall> {};
 
-TEST_P(EllipsoidTest, RunConvertsOntoTheSelectedEllipsoid) {
+TEST_P(EllipsoidTest, RunConvertsOntoTheChosenEllipsoid) {
   const EllipsoidFall& fall = GetParam();
-  const wxString gk = Analysiere();
-  Zuweise(1, 1);
-  Zuweise(2, 2);
+  const wxString gk = Analysiere(kDreiEllipsoide);
   BlFeld().ChangeValue(Pfad("dialog.bl"));
-  fall.waehle(Ellipsoid());
+  Zeige();
+  Ellipsoid().SetFocus();
+  Pumpe(50);
+  wxUIActionSimulator simulator;
+  for (const Taste& taste : fall.tasten) {
+    simulator.Char(taste.code, taste.modifikatoren);
+    Pumpe(150);  // the opened list takes the next key only once it is up
+  }
+  EXPECT_TRUE(WarteBis([&] { return Ellipsoid().GetSelection() == fall.index; }))
+      << "selected: " << Ellipsoid().GetSelection();
+  EXPECT_EQ(Ellipsoid().GetValue(), Ellipsoid().GetString(fall.index));
+
   Druecke(res::IDC_START);
   EXPECT_TRUE(modal_.boxen.empty());
   EXPECT_EQ(Dlg().m_nEllipsoid, fall.index);
@@ -129,41 +182,122 @@ TEST_P(EllipsoidTest, RunConvertsOntoTheSelectedEllipsoid) {
                      Utf8(Pfad("cli.bl"))}),
             0);
   const std::string erwartet = LiesDatei(Utf8(Pfad("cli.bl")));
-  EXPECT_EQ(Zeilen(erwartet).size(), 2u);
+  EXPECT_EQ(Zeilen(erwartet).size(), 3u);
   EXPECT_EQ(LiesDatei(Utf8(Pfad("dialog.bl"))), erwartet);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, EllipsoidTest,
     testing::Values(
-        EllipsoidFall{"GRS80", [](wxComboBox& box) { box.SetSelection(0); }, 0, "GRS80"},
-        EllipsoidFall{"WGS84", [](wxComboBox& box) { box.SetSelection(1); }, 1, "WGS84"},
-        // A text of its own selects no entry: no datum shift, Bessel stays.
-        EllipsoidFall{"KeineAuswahl", [](wxComboBox& box) { box.ChangeValue("ETRS89"); }, -1,
+        // Down and up again: back on the first entry.
+        EllipsoidFall{"GRS80", {{WXK_DOWN}, {WXK_UP}}, 0, "GRS80"},
+        EllipsoidFall{"WGS84", {{WXK_DOWN}}, 1, "WGS84"},
+        // Through the opened list: Alt+Down opens it, Return takes the entry.
+        EllipsoidFall{"Bessel", {{WXK_DOWN, wxMOD_ALT}, {WXK_DOWN}, {WXK_DOWN}, {WXK_RETURN}}, 2,
                       "Bessel"}),
     [](const testing::TestParamInfo<EllipsoidFall>& info) { return info.param.name; });
 
-TEST_F(LaufTest, RunTakesTheAnalysedGkFileNotTheTypedOne) {
-  const wxString gk = Analysiere();
-  Zuweise(1, 1);
-  Zuweise(2, 2);
+// A GK file whose second line has no separator after field 1: its analysis
+// stops.
+const char kKeinTrennzeichen[] =
+    "1001 3500000.000 5500000.000\n"
+    "10021 3456789.123 5567890.456\n";
+
+// Other points than those of kVierFelder.
+const char kAnderePunkte[] =
+    "  7  3520000.000  5510000.000\n"
+    "  8  3530000.000  5520000.000\n"
+    "  9  3540000.000  5530000.000\n";
+
+// "Start" with a GK file that the field list was not found in: the typed
+// one is not the analysed one, its analysis failed, or there was none. The
+// run asks for the analysis and touches no BL file; once the file has been
+// analysed, it is converted.
+struct AnalyseFehltFall {
+  const char* name;
+  std::function<wxString(LaufTest&)> aktion;  // gives the path in the GK field
+};
+void PrintTo(const AnalyseFehltFall& fall, std::ostream* os) { *os << fall.name; }
+
+class AnalyseFehltTest : public LaufTest, public testing::WithParamInterface<AnalyseFehltFall> {};
+
+TEST_P(AnalyseFehltTest, StartAsksForTheAnalysisOfTheShownFile) {
+  const AnalyseFehltFall& fall = GetParam();
+  const std::filesystem::path bl = Ordner() / "punkte.bl";
+  SchreibeDatei(bl, "alt\n");
   BlFeld().ChangeValue(Pfad("punkte.bl"));
-  const wxString getippt = Pfad("getippt.pp");
-  GkFeld().ChangeValue(getippt);
+  const wxString gk = fall.aktion(*this);
+  ASSERT_EQ(GkFeld().GetValue(), gk);
+  modal_.boxen.clear();
+  const std::string log_vorher = Log();
   Druecke(res::IDC_START);
 
-  EXPECT_TRUE(modal_.boxen.empty());
-  EXPECT_EQ(Zeilen(LiesDatei(Utf8(Pfad("punkte.bl")))).size(), 2u);
-  const std::vector<std::string> log = Zeilen(Log());
-  ASSERT_GE(log.size(), 6u);
-  EXPECT_EQ(log[log.size() - 6], "m_sIN=" + Utf8(gk));
-  // The run's data exchange has read the typed path all the same.
-  EXPECT_EQ(Dlg().m_sIN, getippt);
+  const wxString text = wxString::FromUTF8("Bitte zuerst die GK-Datei analysieren!\n") + gk;
+  EXPECT_EQ(modal_.boxen,
+            (std::vector<Meldungsbox>{Box(text, "Analyse fehlt", wxOK | wxICON_ERROR)}));
+  EXPECT_EQ(Dlg().m_sIN, gk) << "the start reads the GK field first";
+  EXPECT_EQ(LiesDatei(bl), "alt\n");
+  std::vector<std::string> bl_dateien;
+  for (const auto& e : std::filesystem::directory_iterator(Ordner()))
+    if (e.path().extension() == ".bl") bl_dateien.push_back(e.path().filename().string());
+  EXPECT_EQ(bl_dateien, std::vector<std::string>{"punkte.bl"});
+  EXPECT_EQ(Log(), log_vorher);
+
+  // Analysed, the file shown is converted.
+  modal_.boxen.clear();
+  SchreibeDatei(std::filesystem::u8path(Utf8(gk)), kAnderePunkte);
+  Druecke(res::IDC_ANALYSE);
+  Druecke(res::IDC_START);
+  ASSERT_EQ(modal_.boxen.size(), 1u);
+  EXPECT_EQ(modal_.boxen[0].titel, "Ergebnis der Analyse");
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", Utf8(gk), Utf8(Pfad("cli.bl"))}), 0);
+  EXPECT_EQ(Zeilen(LiesDatei(bl)).size(), 3u);
+  EXPECT_EQ(LiesDatei(bl), LiesDatei(Utf8(Pfad("cli.bl"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AnalyseFehltTest,
+    testing::Values(
+        AnalyseFehltFall{"OhneAnalyse",
+                         [](LaufTest& t) {
+                           t.GkFeld().ChangeValue(t.Pfad("punkte.pp"));
+                           return t.Pfad("punkte.pp");
+                         }},
+        // Another path typed into the GK field after the analysis.
+        AnalyseFehltFall{"AndereDateiGetippt",
+                         [](LaufTest& t) {
+                           t.Analysiere(kVierFelder, "analysiert.pp");
+                           t.GkFeld().ChangeValue(t.Pfad("punkte.pp"));
+                           return t.Pfad("punkte.pp");
+                         }},
+        // The field list stays from the first file, but belongs to none.
+        AnalyseFehltFall{"AnalyseOhneTrennzeichen",
+                         [](LaufTest& t) {
+                           t.Analysiere(kVierFelder, "analysiert.pp");
+                           t.GkFeld().ChangeValue(t.Datei("punkte.pp", kKeinTrennzeichen));
+                           t.Druecke(res::IDC_ANALYSE);
+                           return t.Pfad("punkte.pp");
+                         }},
+        AnalyseFehltFall{"AnalyseOhneDatei",
+                         [](LaufTest& t) {
+                           t.Analysiere(kVierFelder, "analysiert.pp");
+                           t.GkFeld().ChangeValue(t.Pfad("punkte.pp"));
+                           t.Druecke(res::IDC_ANALYSE);
+                           return t.Pfad("punkte.pp");
+                         }},
+        // The analysed file itself fails at its next analysis.
+        AnalyseFehltFall{"DieselbeDateiGescheitert",
+                         [](LaufTest& t) {
+                           t.Analysiere(kVierFelder, "punkte.pp");
+                           t.Datei("punkte.pp", kKeinTrennzeichen);
+                           t.Druecke(res::IDC_ANALYSE);
+                           return t.Pfad("punkte.pp");
+                         }}),
+    [](const testing::TestParamInfo<AnalyseFehltFall>& info) { return info.param.name; });
 
 struct ZuweisungFehltFall {
   const char* name;
-  bool analysiert;
+  const char* datei;
   std::vector<std::pair<int, int>> zuweisungen;  // row, entry
 };
 
@@ -172,7 +306,7 @@ class ZuweisungFehltTest : public LaufTest,
 
 TEST_P(ZuweisungFehltTest, StartAsksForTheAssignment) {
   const ZuweisungFehltFall& fall = GetParam();
-  if (fall.analysiert) Analysiere();
+  Analysiere(fall.datei);
   for (const auto& [zeile, eintrag] : fall.zuweisungen) Zuweise(zeile, eintrag);
   BlFeld().ChangeValue(Pfad("punkte.bl"));
   const std::string log_vorher = Log();
@@ -188,11 +322,13 @@ TEST_P(ZuweisungFehltTest, StartAsksForTheAssignment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, ZuweisungFehltTest,
-    testing::Values(ZuweisungFehltFall{"OhneAnalyse", false, {}},
-                    ZuweisungFehltFall{"OhneZuweisung", true, {}},
-                    ZuweisungFehltFall{"NurRechtswert", true, {{1, 1}}},
-                    ZuweisungFehltFall{"NurHochwert", true, {{2, 2}}},
-                    ZuweisungFehltFall{"ZurueckGenommen", true, {{1, 1}, {2, 2}, {1, 0}}}),
+    testing::Values(ZuweisungFehltFall{"OhneZuweisung", kOhneVorschlag, {}},
+                    ZuweisungFehltFall{"NurRechtswert", kOhneVorschlag, {{1, 1}}},
+                    ZuweisungFehltFall{"NurHochwert", kOhneVorschlag, {{2, 2}}},
+                    ZuweisungFehltFall{"ZurueckGenommen", kOhneVorschlag, {{1, 1}, {2, 2}, {1, 0}}},
+                    ZuweisungFehltFall{"VorschlagZurueckGenommen", kVierFelder, {{2, 0}}},
+                    // The Rechtswert's row becomes the Hochwert: no "X" is left.
+                    ZuweisungFehltFall{"RechtswertZumHochwert", kVierFelder, {{1, 2}}}),
     [](const testing::TestParamInfo<ZuweisungFehltFall>& info) { return info.param.name; });
 
 TEST_F(LaufTest, GkFileGoneBeforeStart) {
@@ -203,7 +339,7 @@ TEST_F(LaufTest, GkFileGoneBeforeStart) {
   BlFeld().ChangeValue(Pfad("punkte.bl"));
   Druecke(res::IDC_START);
 
-  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box("konnte nicht eröffnet werden",
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(NichtEroeffnet("GK", gk, ENOENT),
                                                         Programmname(), wxOK | wxICON_NONE)}));
   EXPECT_EQ(Dlg().m_sBL, "") << "no data exchange when the GK file cannot be opened";
   EXPECT_FALSE(std::filesystem::exists(Ordner() / "punkte.bl"));
@@ -220,7 +356,7 @@ TEST_F(LaufTest, BlFileThatCannotBeCreated) {
   BlFeld().ChangeValue(bl);
   Druecke(res::IDC_START);
 
-  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box("konnte nicht eröffnet werden",
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(NichtEroeffnet("BL", bl, ENOENT),
                                                         Programmname(), wxOK | wxICON_NONE)}));
   EXPECT_EQ(Dlg().m_sBL, bl);
   const std::vector<std::string> log = Zeilen(Log());

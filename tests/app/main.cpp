@@ -11,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/zekomatdlg.h"
+
 class TestApp : public wxApp {
  public:
   // The base class would parse the command line, which belongs to GoogleTest.
-  bool OnInit() override { return true; }
+  // The messages of the C library as the program has them.
+  bool OnInit() override {
+    zekomat::app::WaehleMeldungssprache();
+    return true;
+  }
 };
 
 namespace {

@@ -1,12 +1,18 @@
 // The main dialog right after its start, its data exchange, its trace log
-// banner, the about box and the ways the dialog ends.
+// banner, the language of the C library's messages, the about box and the
+// ways the dialog ends.
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <regex>
 
 #include "tests/app/dialoghilfe.h"
@@ -37,8 +43,10 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_EQ(Zuweisung().GetValue(), "\"----\"");
   EXPECT_EQ(Dlg().m_nZuweisung, 0);
 
-  // The ellipsoid box sorts its entries.
-  EXPECT_EQ(Eintraege(Ellipsoid()), (std::vector<wxString>{"GRS80", "WGS84"}));
+  // The ellipsoid box lists its entries in this order.
+  EXPECT_EQ(Eintraege(Ellipsoid()),
+            (std::vector<wxString>{"GRS80", "WGS84",
+                                   wxString::FromUTF8("Bessel (ohne Datumsübergang)")}));
   EXPECT_EQ(Ellipsoid().GetSelection(), 0);
   EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
   EXPECT_EQ(Dlg().m_nEllipsoid, 0);
@@ -217,35 +225,108 @@ INSTANTIATE_TEST_SUITE_P(
         // -1 clears the selection and the edit field of the box.
         AustauschFall{"KeineAuswahl", {"", -1, "", -1}, "", "", -1, -1},
         // An index without an entry selects nothing either.
-        AustauschFall{"IndexOhneEintrag", {"", 3, "", 2}, "", "", -1, -1}),
+        AustauschFall{"IndexOhneEintrag", {"", 3, "", 3}, "", "", -1, -1}),
     [](const testing::TestParamInfo<AustauschFall>& info) { return info.param.name; });
 
-TEST_F(StartTest, TextOfItsOwnInAComboBoxReadsBackAsNoSelection) {
+TEST_F(StartTest, TextOfItsOwnInTheAssignmentBoxReadsBackAsNoSelection) {
   Zuweisung().SetSelection(2);
-  Ellipsoid().SetSelection(1);
   Dlg().UpdateData(true);
   EXPECT_EQ(Dlg().m_nZuweisung, 2);
-  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
 
   Zuweisung().ChangeValue("xyz");
-  Ellipsoid().ChangeValue("ETRS89");
   Dlg().UpdateData(true);
   EXPECT_EQ(Dlg().m_nZuweisung, -1);
-  EXPECT_EQ(Dlg().m_nEllipsoid, -1);
 }
 
-TEST_F(StartTest, TypingIntoTheEllipsoidBoxReadsBackAsNoSelection) {
+// The ellipsoid is chosen from the list: keys that would type a text change
+// nothing, the arrow keys move through the entries.
+TEST_F(StartTest, NothingCanBeTypedIntoTheEllipsoidBox) {
   Zeige();
   Ellipsoid().SetSelection(1);
+  int tasten = 0;
+  Ellipsoid().Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& taste) {
+    ++tasten;
+    taste.Skip();
+  });
   Ellipsoid().SetFocus();
   Pumpe(50);
-  Ellipsoid().SetInsertionPointEnd();
   wxUIActionSimulator simulator;
+  simulator.Text("Bessel");
+  for (const int taste : {WXK_BACK, WXK_DELETE, WXK_HOME, WXK_BACK}) simulator.Char(taste);
   simulator.Text("x");
-  ASSERT_TRUE(WarteBis([this] { return Ellipsoid().GetValue() == "WGS84x"; }))
-      << "typed text did not arrive: \"" << Ellipsoid().GetValue() << "\"";
+  ASSERT_TRUE(WarteBis([&] { return tasten >= 11; })) << "only " << tasten << " keys arrived";
+  Pumpe(50);
+  EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
+  EXPECT_EQ(Ellipsoid().GetSelection(), 1);
   Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_nEllipsoid, -1);
+  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+
+  simulator.Char(WXK_DOWN);
+  EXPECT_TRUE(WarteBis([this] { return Ellipsoid().GetSelection() == 2; }));
+  EXPECT_EQ(Ellipsoid().GetValue(), wxString::FromUTF8("Bessel (ohne Datumsübergang)"));
+}
+
+// Sets environment variables for as long as it lives.
+class Umgebung {
+ public:
+  void setze(const char* name, const std::string& wert) {
+    const char* alt = std::getenv(name);
+    alte_.emplace_back(name, alt ? std::optional<std::string>(alt) : std::nullopt);
+    ::setenv(name, wert.c_str(), 1);
+  }
+  ~Umgebung() {
+    for (const auto& [name, wert] : alte_) {
+      if (wert) ::setenv(name, wert->c_str(), 1);
+      else ::unsetenv(name);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> alte_;
+};
+
+// With a German locale the C library's reasons come in German, umlauts and
+// all, while numbers keep the point. The locale is built for the test where
+// its sources and the C library's German texts are installed.
+TEST_F(StartTest, ReasonsOfTheCLibraryComeInTheUsersLanguage) {
+  namespace fs = std::filesystem;
+  if (!fs::exists("/usr/share/i18n/locales/de_DE") ||
+      !fs::exists("/usr/share/locale/de/LC_MESSAGES/libc.mo") || !fs::exists("/dev/full"))
+    GTEST_SKIP() << "no German locale sources or texts of the C library, or no /dev/full";
+  const fs::path locales = Ordner() / "locales";
+  fs::create_directories(locales);
+  const std::string ziel = (locales / "de_DE.UTF-8").string();
+  const char* const aufruf[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", ziel.c_str(), nullptr};
+  wxExecute(const_cast<char**>(aufruf), wxEXEC_BLOCK);
+  if (!fs::exists(ziel)) GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+
+  const std::string sprache_vorher = std::setlocale(LC_MESSAGES, nullptr);
+  {
+    Umgebung umgebung;
+    umgebung.setze("LOCPATH", locales.string());
+    umgebung.setze("LC_ALL", "de_DE.UTF-8");
+    WaehleMeldungssprache();
+  }
+  EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "de_DE.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char zahl[16];
+  std::snprintf(zahl, sizeof zahl, "%.6f", 50.5);
+  EXPECT_STREQ(zahl, "50.500000");
+
+  // A run onto a full device: the reason in German, as the box shows it.
+  GkFeld().ChangeValue(Datei("punkte.pp", kVierFelder));
+  Druecke(res::IDC_ANALYSE);
+  BlFeld().ChangeValue("/dev/full");
+  Druecke(res::IDC_START);
+  std::setlocale(LC_MESSAGES, sprache_vorher.c_str());
+
+  EXPECT_EQ(modal_.boxen,
+            (std::vector<Meldungsbox>{
+                Box(kVierFelderErgebnis, "Ergebnis der Analyse", wxOK | wxICON_INFORMATION),
+                Box("Die BL-Datei konnte nicht vollständig geschrieben werden!\n"
+                    "BL-Datei: /dev/full\n"
+                    "(Auf dem Gerät ist kein Speicherplatz mehr verfügbar)",
+                    "Schreibfehler", wxOK | wxICON_ERROR)}));
 }
 
 TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {

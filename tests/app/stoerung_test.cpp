@@ -1,8 +1,9 @@
-// Faults in the dialog: a GK file that is missing or a folder, a BL file in a
-// missing folder or equal to the GK file. A message box says what is wrong,
-// nothing is written, and the dialog stays usable: the next job, done with
-// the mouse, gives the usual result. Also paths with blanks and umlauts from
-// the file chooser to the BL file, and a trace log that cannot be created.
+// Faults in the dialog: a GK file that is missing, a folder or not the
+// analysed one, a BL file in a missing folder or equal to the GK file. A
+// message box says what is wrong, nothing is written, and the dialog stays
+// usable: the next job, done with the mouse, gives the usual result. Also
+// paths with blanks and umlauts, or with bytes that are no UTF-8, from the
+// file chooser to the BL file, and a trace log that cannot be created.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "tests/app/dialoghilfe.h"
 
@@ -38,8 +40,11 @@ int RufeCli(const std::vector<std::string>& argumente) {
 // The BL lines of the two points of kVierFelder (GRS80 and WGS84 agree).
 const char kVierFelderBl[] = "8.998957 49.636715\n8.393153 50.245505\n";
 
-const Meldungsbox kFelder = {wxString::FromUTF8("Die Punkteatei besteht aus 4 Felder."),
-                             "Ergebnis der Analyse", wxOK | wxICON_INFORMATION};
+const Meldungsbox kFelder = Box(kVierFelderErgebnis, "Ergebnis der Analyse",
+                                wxOK | wxICON_INFORMATION);
+
+// A file as the dialog names it to the file system.
+fs::path Dateipfad(const wxString& pfad) { return fs::path(std::string(pfad.fn_str())); }
 
 // BL files anywhere below the folder.
 std::vector<std::string> BlDateien(const fs::path& ordner) {
@@ -55,20 +60,12 @@ class StoerungTest : public DialogTest {
     return wxString::FromUTF8((Ordner() / fs::u8path(name)).u8string());
   }
 
-  // The state a run needs, without mouse input: the good file analysed,
-  // field 2 the Rechtswert and field 3 the Hochwert.
-  wxString Vorbereitet() {
-    const wxString gk = Datei("gut.pp", kVierFelder);
+  // The state a run needs, without mouse input: a good file analysed, its
+  // fields 2 and 3 labelled as proposed.
+  wxString Vorbereitet(const std::string& name = "gut.pp") {
+    const wxString gk = Datei(name, kVierFelder);
     GkFeld().ChangeValue(gk);
     Druecke(res::IDC_ANALYSE);
-    for (const auto& [zeile, eintrag] : {std::pair{1, 1}, std::pair{2, 2}}) {
-      Zuweisung().SetSelection(eintrag);
-      for (int r = 0; r < Dlg().m_listFelder->GetItemCount(); ++r)
-        Dlg().m_listFelder->SetItemState(r, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-      Dlg().m_listFelder->SetItemState(zeile, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-      Dlg().OnNMClickFeldliste();
-    }
     EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{kFelder});
     EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
     modal_.boxen.clear();
@@ -86,8 +83,8 @@ class StoerungTest : public DialogTest {
     EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{kFelder});
     EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
                                   {"1", "1001", "Feld1", ""},
-                                  {"2", "3500000.000", "Feld2", ""},
-                                  {"3", "5500000.000", "Feld3", ""},
+                                  {"2", "3500000.000", "Feld2", "X"},
+                                  {"3", "5500000.000", "Feld3", "Y"},
                                   {"4", "100.00", "Feld4", ""}}));
     Zuweisung().SetSelection(1);
     KlickeZeile(1);
@@ -101,14 +98,14 @@ class StoerungTest : public DialogTest {
     modal_.boxen.clear();
     KlickeKnopf(res::IDC_START);
     EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{}) << "a complete run shows no message";
-    EXPECT_EQ(LiesDatei(fs::u8path(Utf8(bl))), kVierFelderBl);
+    EXPECT_EQ(LiesDatei(Dateipfad(bl)), kVierFelderBl);
   }
 };
 
 struct StoerungsFall {
   const char* name;
   std::function<void(StoerungTest&)> aktion;  // leads to the fault
-  const char* text;
+  std::function<wxString(StoerungTest&)> text;
   const char* titel;  // null: the program's name
   long stil;
 };
@@ -121,7 +118,8 @@ TEST_P(StoerungsFallTest, MessageThenTheDialogWorksAsEver) {
   Zeige();
   fall.aktion(*this);
   EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(
-                              fall.text, fall.titel ? wxString::FromUTF8(fall.titel) : Programmname(),
+                              fall.text(*this),
+                              fall.titel ? wxString::FromUTF8(fall.titel) : Programmname(),
                               fall.stil)}));
   EXPECT_EQ(BlDateien(Ordner()), std::vector<std::string>{}) << "no BL file is written";
   if (fs::exists(Ordner() / "gut.pp")) {
@@ -131,7 +129,11 @@ TEST_P(StoerungsFallTest, MessageThenTheDialogWorksAsEver) {
   Auftrag(Datei("gut.pp", kVierFelder), Pfad("gut.bl"));
 }
 
-const char kNichtEroeffnet[] = "konnte nicht eröffnet werden";
+// The message about a file of the test folder that could not be opened.
+std::function<wxString(StoerungTest&)> NichtEroeffnetIm(const char* art, const char* name,
+                                                        int fehlernummer) {
+  return [=](StoerungTest& t) { return NichtEroeffnet(art, t.Pfad(name), fehlernummer); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, StoerungsFallTest,
@@ -141,16 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
                         t.GkFeld().ChangeValue(t.Pfad("fehlt.pp"));
                         t.Druecke(res::IDC_ANALYSE);
                       },
-                      kNichtEroeffnet, nullptr, wxOK | wxICON_NONE},
+                      NichtEroeffnetIm("GK", "fehlt.pp", ENOENT), nullptr, wxOK | wxICON_NONE},
         StoerungsFall{"GkIstOrdner",
                       [](StoerungTest& t) {
                         fs::create_directory(t.Ordner() / "ordner.pp");
                         t.GkFeld().ChangeValue(t.Pfad("ordner.pp"));
                         t.Druecke(res::IDC_ANALYSE);
                       },
-                      kNichtEroeffnet, nullptr, wxOK | wxICON_NONE},
-        // The chooser names a folder after the analysis: the run cannot open it.
+                      NichtEroeffnetIm("GK", "ordner.pp", EISDIR), nullptr, wxOK | wxICON_NONE},
+        // The analysed file has become a folder: the run cannot open it.
         StoerungsFall{"GkIstOrdnerBeimStart",
+                      [](StoerungTest& t) {
+                        t.Vorbereitet("ordner.pp");
+                        fs::remove(t.Ordner() / "ordner.pp");
+                        fs::create_directory(t.Ordner() / "ordner.pp");
+                        t.BlFeld().ChangeValue(t.Pfad("punkte.bl"));
+                        t.Druecke(res::IDC_START);
+                      },
+                      NichtEroeffnetIm("GK", "ordner.pp", EISDIR), nullptr, wxOK | wxICON_NONE},
+        // The chooser names a folder after the analysis: it was not analysed.
+        StoerungsFall{"AnderesGkBeimStart",
                       [](StoerungTest& t) {
                         t.Vorbereitet();
                         fs::create_directory(t.Ordner() / "ordner.pp");
@@ -159,14 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
                         t.BlFeld().ChangeValue(t.Pfad("punkte.bl"));
                         t.Druecke(res::IDC_START);
                       },
-                      kNichtEroeffnet, nullptr, wxOK | wxICON_NONE},
+                      [](StoerungTest& t) {
+                        return wxString::FromUTF8("Bitte zuerst die GK-Datei analysieren!\n") +
+                               t.Pfad("ordner.pp");
+                      },
+                      "Analyse fehlt", wxOK | wxICON_ERROR},
         StoerungsFall{"BlOrdnerFehlt",
                       [](StoerungTest& t) {
                         t.Vorbereitet();
                         t.BlFeld().ChangeValue(t.Pfad("fehlt/punkte.bl"));
                         t.Druecke(res::IDC_START);
                       },
-                      kNichtEroeffnet, nullptr, wxOK | wxICON_NONE},
+                      NichtEroeffnetIm("BL", "fehlt/punkte.bl", ENOENT), nullptr,
+                      wxOK | wxICON_NONE},
         // The GK file under another spelling of its path.
         StoerungsFall{"BlIstGk",
                       [](StoerungTest& t) {
@@ -174,8 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                         t.BlFeld().ChangeValue(t.Pfad("./gut.pp"));
                         t.Druecke(res::IDC_START);
                       },
-                      "Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
-                      wxOK | wxICON_ERROR}),
+                      [](StoerungTest&) {
+                        return wxString::FromUTF8("Die BL-Datei darf nicht die GK-Datei sein!");
+                      },
+                      "Abbruch", wxOK | wxICON_ERROR}),
     [](const testing::TestParamInfo<StoerungsFall>& info) { return info.param.name; });
 
 TEST_F(StoerungTest, PathsWithBlanksAndUmlautsFromTheChooserGiveWhatZekomatCliGives) {
@@ -196,6 +215,51 @@ TEST_F(StoerungTest, PathsWithBlanksAndUmlautsFromTheChooserGiveWhatZekomatCliGi
   const std::vector<std::string> log = Zeilen(Log());
   EXPECT_NE(std::find(log.begin(), log.end(), "m_sIN=" + gk), log.end()) << Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "m_sBL=" + bl), log.end()) << Log();
+}
+
+// Names whose bytes are no UTF-8 (Latin-1 here), as the file chooser gives
+// them: the job reaches the files, and a message shows every byte of such a
+// name, as the Latin-1 character of its value.
+TEST_F(StoerungTest, PathsThatAreNoUtf8ReachTheFilesAndShowInTheMessages) {
+  const fs::path ordner = Ordner() / "Gau\xdf Kr\xfcger";
+  fs::create_directories(ordner);
+  const std::string gk = (ordner / "Punkte \xff\xfe.pp").string();
+  const std::string bl = (ordner / "Erg\xe4" "bnis.bl").string();
+  const std::string cli_bl = (ordner / "zekomat-cli.bl").string();
+  SchreibeDatei(gk, kVierFelder);
+  // The path as the chooser gives it, and as a message shows it.
+  const auto gewaehlt = [](const std::string& bytes) {
+    return wxString(bytes.c_str(), *wxConvFileName);
+  };
+  const auto latin1 = [](const std::string& bytes) {
+    return wxString(bytes.c_str(), wxConvISO8859_1);
+  };
+  Zeige();
+  Auftrag(gewaehlt(gk), gewaehlt(bl));
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", gk, cli_bl}), 0);
+  EXPECT_EQ(LiesDatei(bl), LiesDatei(cli_bl));
+  const std::vector<std::string> log = Zeilen(Log());
+  EXPECT_NE(std::find(log.begin(), log.end(), "m_sIN=" + gk), log.end()) << Log();
+
+  // The analysed file gone: the run cannot open it.
+  fs::remove(gk);
+  modal_.boxen.clear();
+  Druecke(res::IDC_START);
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(NichtEroeffnet("GK", latin1(gk), ENOENT),
+                                                        Programmname(), wxOK | wxICON_NONE)}));
+
+  // Another file chosen: it has not been analysed.
+  const std::string anderes = (ordner / "\xc4nderung \xe9t\xe9.pp").string();
+  SchreibeDatei(anderes, kVierFelder);
+  antworten_ = {gewaehlt(anderes)};
+  Druecke(res::IDC_SELECT_GK);
+  modal_.boxen.clear();
+  Druecke(res::IDC_START);
+  const wxString text =
+      wxString::FromUTF8("Bitte zuerst die GK-Datei analysieren!\n") + latin1(anderes);
+  EXPECT_EQ(modal_.boxen,
+            (std::vector<Meldungsbox>{Box(text, "Analyse fehlt", wxOK | wxICON_ERROR)}));
+  EXPECT_EQ(LiesDatei(bl), LiesDatei(cli_bl)) << "the BL file stays";
 }
 
 // Where the trace log cannot be created, the dialog has none and works as

@@ -10,7 +10,8 @@ namespace {
 
 class ZuweisungTest : public DialogTest {
  protected:
-  void Analysiere(const std::string& inhalt = kVierFelder) {
+  // A file without a proposal starts with no labels at all.
+  void Analysiere(const std::string& inhalt = kOhneVorschlag) {
     GkFeld().ChangeValue(Datei("punkte.pp", inhalt));
     Druecke(res::IDC_ANALYSE);
     ASSERT_EQ(modal_.boxen.size(), 1u);
@@ -62,23 +63,55 @@ TEST_F(ZuweisungTest, RechtswertThenHochwertThenHyphensOnTheThirdRow) {
   EXPECT_EQ(Dlg().m_nZuweisung, 0) << "the click reads the box, not the member";
 }
 
-TEST_F(ZuweisungTest, LabelsOfOtherRowsStay) {
+// "X" and "Y" stand on one row at most: a click takes the label from the
+// row that had it.
+TEST_F(ZuweisungTest, LabelsMoveToTheClickedRow) {
   Analysiere();
   Zeige();
-  Zuweisung().SetSelection(1);
+  Zuweisung().SetSelection(1);  // "Rechtswert"
   KlickeZeile(1);
+  ErwarteKennzeichen({"", "X", "", ""});
   KlickeZeile(2);
-  ErwarteKennzeichen({"", "X", "X", ""});
+  ErwarteKennzeichen({"", "", "X", ""});
 
-  Zuweisung().SetSelection(2);
+  Zuweisung().SetSelection(2);  // "Hochwert"
   KlickeZeile(3);
-  ErwarteKennzeichen({"", "X", "X", "Y"});
+  ErwarteKennzeichen({"", "", "X", "Y"});
+  KlickeZeile(0);
+  ErwarteKennzeichen({"Y", "", "X", ""});
+
+  // The row of the Rechtswert becomes the Hochwert: it loses its "X".
+  KlickeZeile(2);
+  ErwarteKennzeichen({"", "", "Y", ""});
+
+  Zuweisung().SetSelection(0);  // the hyphens
+  KlickeZeile(2);
+  ErwarteKennzeichen({"", "", "", ""});
 
   // A text of its own in the box selects no entry: the click takes the
   // label away.
+  Zuweisung().SetSelection(1);
+  KlickeZeile(1);
+  ErwarteKennzeichen({"", "X", "", ""});
   Zuweisung().ChangeValue("Rechts");
   KlickeZeile(1);
-  ErwarteKennzeichen({"", "", "X", "Y"});
+  ErwarteKennzeichen({"", "", "", ""});
+  EXPECT_TRUE(modal_.boxen.empty());
+}
+
+// The labels of the proposal change as the user's own do.
+TEST_F(ZuweisungTest, ProposedLabelsChangeByClicks) {
+  Analysiere(kVierFelder);
+  Zeige();
+  ErwarteKennzeichen({"", "X", "Y", ""});
+
+  Zuweisung().SetSelection(1);
+  KlickeZeile(3);
+  ErwarteKennzeichen({"", "", "Y", "X"});
+
+  Zuweisung().SetSelection(0);
+  KlickeZeile(2);
+  ErwarteKennzeichen({"", "", "", "X"});
 }
 
 TEST_F(ZuweisungTest, BoxOpensOnTheHyphensSoAFirstClickLabelsNothing) {
@@ -138,16 +171,21 @@ TEST_F(ZuweisungTest, WithSeveralRowsSelectedTheFocusedOneIsLabelled) {
   ErwarteKennzeichen({"X", "", "Y", ""});
 }
 
-TEST_F(ZuweisungTest, NewAnalysisStartsWithoutLabels) {
+// A new analysis drops the labels of the old one and brings its own.
+TEST_F(ZuweisungTest, NewAnalysisBringsItsOwnLabels) {
   Analysiere();
   Zeige();
   Zuweisung().SetSelection(1);
-  KlickeZeile(1);
-  ErwarteKennzeichen({"", "X", "", ""});
+  KlickeZeile(0);
+  ErwarteKennzeichen({"X", "", "", ""});
 
   Analysiere();
   EXPECT_EQ(Spaltenkoepfe().size(), 4u);
   ErwarteKennzeichen({"", "", "", ""});
+
+  KlickeZeile(0);
+  Analysiere(kVierFelder);
+  ErwarteKennzeichen({"", "X", "Y", ""});
 }
 
 }  // namespace
