@@ -3,25 +3,132 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace zekomat::bench {
 namespace {
+
+constexpr std::size_t kZeichen = 499;           // characters of a line that are read
+constexpr std::size_t kErsterBlock = 1 << 20;   // the bytes that tell CR line ends
+constexpr int kStrgZ = 0x1A;                    // ends the text
+constexpr const char* kZiffern = "0123456789";
 
 struct DateiSchliessen {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using Datei = std::unique_ptr<std::FILE, DateiSchliessen>;
 
+// Whether the text in the first MiB of the file, up to a Ctrl-Z, holds a CR
+// but no LF. Reads the file from its start again afterwards.
+bool NurCrZeilenenden(std::FILE* gk) {
+  std::vector<char> block(kErsterBlock);
+  const std::size_t n = std::fread(block.data(), 1, block.size(), gk);
+  std::rewind(gk);
+  std::string_view text(block.data(), n);
+  text = text.substr(0, text.find(static_cast<char>(kStrgZ)));
+  return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos;
+}
+
+// Passes over a UTF-8 byte order mark at the start of the file.
+void UeberspringeBom(std::FILE* gk) {
+  char bom[3];
+  if (std::fread(bom, 1, 3, gk) != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0)
+    std::rewind(gk);
+}
+
+// The text of a GK file, a character at a time.
+class Text {
+ public:
+  explicit Text(std::FILE* gk) : gk_(gk), cr_zeilenenden_(NurCrZeilenenden(gk)) {
+    UeberspringeBom(gk);
+  }
+
+  // The next line without its line end, its first 499 characters at most;
+  // false at the end of the text.
+  bool zeile(std::string& zeile) {
+    zeile.clear();
+    int c = zeichen();
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = zeichen())
+      if (zeile.size() < kZeichen) zeile += static_cast<char>(c);
+    return true;
+  }
+
+ private:
+  // The next character, EOF at the end of the file or at a Ctrl-Z. CR LF
+  // reads as LF, and so does a lone CR where CRs end the lines.
+  int zeichen() {
+    if (ende_) return EOF;
+    int c = std::getc(gk_);
+    if (c == '\r') {
+      const int danach = std::getc(gk_);
+      if (danach == '\n' || cr_zeilenenden_) c = '\n';
+      if (danach != '\n') std::ungetc(danach, gk_);  // nothing for EOF
+    }
+    ende_ = c == EOF || c == kStrgZ;
+    return ende_ ? EOF : c;
+  }
+
+  std::FILE* gk_;
+  bool cr_zeilenenden_;
+  bool ende_ = false;
+};
+
+// A comment line begins with '#' or ';', a blank line holds only blanks,
+// tabs and CRs: neither gives a BL line.
+bool GibtKeinenPunkt(const std::string& zeile) {
+  return (!zeile.empty() && (zeile[0] == '#' || zeile[0] == ';')) ||
+         zeile.find_first_not_of(" \t\r") == std::string::npos;
+}
+
 // The field's columns of the line, without white space.
-void Feldtext(const char* zeile, const FeldSatz& satz, char* text) {
-  const std::size_t laenge = std::strlen(zeile);
-  std::size_t n = 0;
+std::string Feldtext(const std::string& zeile, const FeldSatz& satz) {
+  std::string text;
   for (std::size_t c = static_cast<std::size_t>(satz.amin);
-       c <= static_cast<std::size_t>(satz.emax) && c < laenge; ++c)
-    if (!std::isspace(static_cast<unsigned char>(zeile[c]))) text[n++] = zeile[c];
-  text[n] = '\0';
+       c <= static_cast<std::size_t>(satz.emax) && c < zeile.size(); ++c)
+    if (!std::isspace(static_cast<unsigned char>(zeile[c]))) text += zeile[c];
+  return text;
+}
+
+// [sign] digits, one comma, digits: a German decimal comma.
+bool IstKommazahl(const std::string& text) {
+  const std::size_t anfang = text.find_first_of("+-") == 0 ? 1 : 0;
+  const std::size_t komma = text.find_first_not_of(kZiffern, anfang);
+  return komma != std::string::npos && komma > anfang && text[komma] == ',' &&
+         komma + 1 < text.size() && text.find_first_not_of(kZiffern, komma + 1) == std::string::npos;
+}
+
+// A field text as a coordinate: one decimal number as strtod reads it, with
+// nothing behind it, or the decimal-comma form, read with a point in place
+// of its comma. Only digits, signs, points and exponent letters may stand in
+// it, which keeps out "inf", "nan" and hexadecimal numbers. (sscanf's "%lf"
+// would not do: glibc's takes "1e" and "1e+" whole, as the number 1.)
+bool LiesZahl(std::string text, double& wert) {
+  if (IstKommazahl(text)) text[text.find(',')] = '.';
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+  char* ende = nullptr;
+  wert = std::strtod(text.c_str(), &ende);
+  return ende == text.c_str() + text.size();
+}
+
+// The BL line of a data line: longitude and latitude, or "* *".
+void SchreibePunkt(std::FILE* bl, const std::string& zeile, const FeldSatz& rechtswert,
+                   const FeldSatz& hochwert, const Ellipsoid* ellipsoid) {
+  double rechts = 0;
+  double hoch = 0;
+  Geographisch punkt{NAN, NAN};
+  if (LiesZahl(Feldtext(zeile, rechtswert), rechts) && LiesZahl(Feldtext(zeile, hochwert), hoch)) {
+    punkt = GKInvers(rechts, hoch);
+    if (ellipsoid != nullptr) punkt = Datumsuebergang(punkt, *ellipsoid);
+  }
+  if (std::isfinite(punkt.breite) && std::isfinite(punkt.laenge))
+    std::fprintf(bl, "%.6f %.6f\n", punkt.laenge, punkt.breite);
+  else
+    std::fputs("* *\n", bl);
 }
 
 }  // namespace
@@ -29,27 +136,14 @@ void Feldtext(const char* zeile, const FeldSatz& satz, char* text) {
 bool Referenzlauf(const std::string& gk_pfad, const FeldSatz& rechtswert,
                   const FeldSatz& hochwert, const Ellipsoid* ellipsoid,
                   const std::string& bl_pfad) {
-  const Datei gk(std::fopen(gk_pfad.c_str(), "r"));
+  const Datei gk(std::fopen(gk_pfad.c_str(), "rb"));
   const Datei bl(std::fopen(bl_pfad.c_str(), "w"));
   if (!gk || !bl) return false;
-  char zeile[kZeilenpufferGroesse];
-  char xwert[kZeilenpufferGroesse];
-  char ywert[kZeilenpufferGroesse];
-  while (std::fgets(zeile, sizeof zeile, gk.get()) != nullptr) {
-    if (zeile[0] == '#' || zeile[0] == ';') continue;
-    Feldtext(zeile, rechtswert, xwert);
-    Feldtext(zeile, hochwert, ywert);
-    double rechts = 0;
-    double hoch = 0;
-    Geographisch punkt{NAN, NAN};
-    if (std::sscanf(xwert, "%lf", &rechts) == 1 && std::sscanf(ywert, "%lf", &hoch) == 1) {
-      punkt = GKInvers(rechts, hoch);
-      if (ellipsoid != nullptr) punkt = Datumsuebergang(punkt, *ellipsoid);
-    }
-    if (std::isfinite(punkt.breite) && std::isfinite(punkt.laenge))
-      std::fprintf(bl.get(), "%.6f %.6f\n", punkt.laenge, punkt.breite);
-    else
-      std::fputs("* *\n", bl.get());
+  Text text(gk.get());
+  std::string zeile;
+  while (text.zeile(zeile)) {
+    zeile.resize(std::strlen(zeile.c_str()));  // C sees a line up to its first NUL
+    if (!GibtKeinenPunkt(zeile)) SchreibePunkt(bl.get(), zeile, rechtswert, hochwert, ellipsoid);
   }
   return !std::ferror(gk.get()) && std::fflush(bl.get()) == 0 && !std::ferror(bl.get());
 }
@@ -57,10 +151,15 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldSatz& rechtswert,
 std::int64_t ZaehleZeilen(const std::string& gk_pfad) {
   const Datei gk(std::fopen(gk_pfad.c_str(), "r"));
   if (!gk) return -1;
-  char zeile[kZeilenpufferGroesse];
+  std::vector<char> stueck(1 << 16);
   std::int64_t zeilen = 0;
-  while (std::fgets(zeile, sizeof zeile, gk.get()) != nullptr) ++zeilen;
-  return std::ferror(gk.get()) ? -1 : zeilen;
+  bool offen = false;  // a line has begun whose LF has not come yet
+  while (std::fgets(stueck.data(), static_cast<int>(stueck.size()), gk.get()) != nullptr) {
+    const std::size_t laenge = std::strlen(stueck.data());
+    offen = laenge == 0 || stueck[laenge - 1] != '\n';
+    if (!offen) ++zeilen;
+  }
+  return std::ferror(gk.get()) ? -1 : zeilen + (offen ? 1 : 0);
 }
 
 }  // namespace zekomat::bench

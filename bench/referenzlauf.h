@@ -1,8 +1,14 @@
-// The straightforward conversion run, as the yardstick for the engine: the
-// GK file read line by line with fgets, the fields cut out and read with
-// sscanf("%lf"), the core formulas, the results written with "%.6f". It
-// reads files with LF line ends (no CR, no Ctrl-Z), such as the generated
-// test files.
+// The straightforward conversion run, as the yardstick for the engine. It
+// shares no reading code with the engine: the GK file is read a character at
+// a time with getc and the rules of a text file opened by the Windows C
+// runtime (CR LF reads as LF, a Ctrl-Z ends the text; a file whose text in
+// its first MiB holds CRs but no LF has CR line ends; a UTF-8 byte order
+// mark at the start is skipped). Every line is whole, cut at 499 characters and at its first
+// NUL; comment and blank lines give nothing. A data line's field texts are
+// its columns amin..emax without white space; each must be one decimal
+// number (strtod, or the decimal-comma form), read by the core formulas and
+// written with "%.6f". Where the engine reads the file by the same rules,
+// both write the same BL file, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +25,11 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldSatz& rechtswert,
                   const FeldSatz& hochwert, const Ellipsoid* ellipsoid,
                   const std::string& bl_pfad);
 
-// One plain pass over the file with fgets into a 501-byte buffer; the number
-// of lines, or -1 if the file cannot be read.
+// One plain pass over the file with fgets; the number of lines ended by an
+// LF, and a last one without, however long they are. -1 if the file cannot
+// be read. It is the measure of reading speed, not of the engine's rules:
+// it knows no CR line ends, reads on behind a Ctrl-Z, and sees no LF behind
+// a NUL byte in the same piece, so such a line runs into the next.
 std::int64_t ZaehleZeilen(const std::string& gk_pfad);
 
 }  // namespace zekomat::bench

@@ -1,10 +1,13 @@
 // The engine's BL file, written through its fast reading, parsing,
 // formatting and threads, equals byte for byte that of the straightforward
-// run with fgets, sscanf("%lf") and "%.6f", on a large generated file.
+// run (getc, strtod and "%.6f"): on a large generated file of clean points,
+// and on a smaller one that mixes in what real GK files hold besides them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -26,35 +29,170 @@ std::string Inhalt(const std::string& pfad) {
   return {std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
 }
 
-TEST(Gleichheit, EngineWritesWhatTheStraightforwardRunWrites) {
-  const std::filesystem::path ordner =
-      std::filesystem::temp_directory_path() /
-      ("zekomat-gleichheit-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(ordner);
-  const std::string gk = (ordner / "punkte.pp").string();
-  ASSERT_TRUE(bench::SchreibePunktdatei(gk, 300000));
+long long ZaehleSterne(const std::string& bl) {
+  long long sterne = 0;
+  for (std::size_t pos = 0; (pos = bl.find("* *\n", pos)) != std::string::npos; pos += 4)
+    sterne += pos == 0 || bl[pos - 1] == '\n';
+  return sterne;
+}
 
-  Schweigen schweigen;
-  Engine engine(schweigen);
-  ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-  engine.tabelle().setze_format(1, "X");
-  engine.tabelle().setze_format(2, "Y");
+// A new folder below the temporary one, removed at the end of the test.
+class Gleichheit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ordner_ = std::filesystem::temp_directory_path() /
+              ("zekomat-gleichheit-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(ordner_);
+  }
+  void TearDown() override { std::filesystem::remove_all(ordner_); }
+  std::string pfad(const char* name) const { return (ordner_ / name).string(); }
 
-  for (const Ellipsoid* ellipsoid : {&kWGS84, &kGRS80, static_cast<const Ellipsoid*>(nullptr)}) {
-    const std::string referenz = (ordner / "referenz.bl").string();
-    ASSERT_TRUE(bench::Referenzlauf(gk, engine.tabelle().satz(1), engine.tabelle().satz(2),
-                                    ellipsoid, referenz));
-    const std::string erwartet = Inhalt(referenz);
-    for (const unsigned threads : {1u, 2u, 5u}) {
+  // What the GK file holds: its data lines, and of them the ones longer
+  // than 499 characters.
+  struct Erwartung {
+    std::int64_t datenzeilen = 0;
+    std::int64_t lange_zeilen = 0;
+  };
+
+  // For every thread count, the engine analyses `gk`, takes field 2 as
+  // Rechtswert and field 3 as Hochwert, and converts onto every ellipsoid:
+  // each BL file must be the straightforward run's.
+  void pruefe(const std::string& gk, const Erwartung& erwartung,
+              std::initializer_list<unsigned> thread_zahlen) {
+    const Ellipsoid* const ellipsoide[] = {&kWGS84, &kGRS80, nullptr};
+    std::string erwartet[3];  // per ellipsoid, with the columns of the first analysis
+    Schweigen schweigen;
+    Engine engine(schweigen);
+    for (const unsigned threads : thread_zahlen) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
       engine.setze_threads(threads);
-      const std::string bl = (ordner / "engine.bl").string();
-      const LaufErgebnis ergebnis = engine.starte(gk, [&] { return LaufZiel{bl, nullptr, ellipsoid}; });
-      EXPECT_EQ(ergebnis.status, LaufStatus::Fertig);
-      EXPECT_EQ(ergebnis.datenzeilen, 300000);
-      EXPECT_TRUE(Inhalt(bl) == erwartet) << threads << " threads differ from the straightforward run";
+      ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+      ASSERT_GE(engine.tabelle().feld_anzahl(), 3);
+      engine.tabelle().setze_format(1, "X");
+      engine.tabelle().setze_format(2, "Y");
+      for (int e = 0; e < 3; ++e) {
+        SCOPED_TRACE(e == 0 ? "WGS84" : e == 1 ? "GRS80" : "Bessel");
+        if (erwartet[e].empty()) {
+          const std::string referenz = pfad("referenz.bl");
+          ASSERT_TRUE(bench::Referenzlauf(gk, engine.tabelle().satz(1), engine.tabelle().satz(2),
+                                          ellipsoide[e], referenz));
+          erwartet[e] = Inhalt(referenz);
+        }
+        const std::string bl = pfad("engine.bl");
+        const LaufErgebnis ergebnis =
+            engine.starte(gk, [&] { return LaufZiel{bl, nullptr, ellipsoide[e]}; });
+        EXPECT_EQ(ergebnis.status, LaufStatus::Fertig);
+        EXPECT_EQ(ergebnis.datenzeilen, erwartung.datenzeilen);
+        EXPECT_EQ(ergebnis.ungueltige_zeilen, ZaehleSterne(erwartet[e]));
+        EXPECT_EQ(ergebnis.lange_zeilen, erwartung.lange_zeilen);
+        EXPECT_TRUE(Inhalt(bl) == erwartet[e]) << "the BL file differs from the straightforward run's";
+      }
     }
   }
-  std::filesystem::remove_all(ordner);
+
+ private:
+  std::filesystem::path ordner_;
+};
+
+TEST_F(Gleichheit, EngineWritesWhatTheStraightforwardRunWrites) {
+  const std::string gk = pfad("punkte.pp");
+  ASSERT_TRUE(bench::SchreibePunktdatei(gk, 300000));
+  pruefe(gk, {300000, 0}, {1, 2, 5});
+}
+
+// A GK file of right-aligned fields (point number, Rechtswert, Hochwert,
+// height) whose points come in every form a coordinate text takes, between
+// comment lines, blank lines and lines longer than 499 characters; some
+// lines end in CR LF, the last in no line end at all.
+class Mischdatei {
+ public:
+  explicit Mischdatei(int punkte) {
+    for (int nr = 1; nr <= punkte; ++nr) {
+      zwischenzeilen();
+      punktzeile(nr);
+      ende(nr == punkte ? "" : Zufall(4) == 0 ? "\r\n" : "\n");
+    }
+  }
+  const std::string& text() const { return text_; }
+  std::int64_t datenzeilen() const { return datenzeilen_; }
+  std::int64_t lange_zeilen() const { return lange_zeilen_; }
+
+ private:
+  std::uint64_t Zufall(std::uint64_t anzahl) { return erzeuger_() % anzahl; }
+
+  // A coordinate in millimetres as one of the texts a field may hold, valid
+  // or not.
+  std::string schreibweise(std::int64_t millimeter) {
+    char text[40];
+    const long long m = millimeter / 1000;
+    const long long mm = millimeter % 1000;
+    switch (Zufall(16)) {
+      case 0: std::snprintf(text, sizeof text, "%lld,%03lld", m, mm); break;   // decimal comma
+      case 1: std::snprintf(text, sizeof text, "%lld.%03lldm", m, mm); break;  // a unit behind
+      case 2: std::snprintf(text, sizeof text, "%lldo.%03lld", m / 10, mm); break;  // a letter
+      case 3: std::snprintf(text, sizeof text, "+%lld.%03lld", m, mm); break;
+      case 4: std::snprintf(text, sizeof text, "%lld.%03llde0", m, mm); break;
+      case 5: std::snprintf(text, sizeof text, "%lld", m); break;
+      case 6: std::snprintf(text, sizeof text, "%lld.%03lld,5", m, mm); break;  // two separators
+      case 7: std::snprintf(text, sizeof text, "%lld.%03llde", m, mm); break;   // exponent without digits
+      default: std::snprintf(text, sizeof text, "%lld.%03lld", m, mm); break;
+    }
+    return text;
+  }
+
+  void punktzeile(int nr) {
+    const std::int64_t zone = 2 + static_cast<std::int64_t>(Zufall(4));
+    const std::int64_t rechtswert =
+        zone * 1000000000 + 350000000 + static_cast<std::int64_t>(Zufall(300000000));
+    const std::int64_t hochwert = 5200000000 + static_cast<std::int64_t>(Zufall(900000000));
+    const std::string hoch = Zufall(50) == 0 ? "" : schreibweise(hochwert);  // a gap now and then
+    char zeile[100];
+    std::snprintf(zeile, sizeof zeile, "%6d  %16s  %16s  %8s", nr, schreibweise(rechtswert).c_str(),
+                  hoch.c_str(), "173.40");
+    text_ += zeile;
+    ++datenzeilen_;
+    if (Zufall(40) == 0) {  // a remark behind column 499, which is not read
+      text_.append(520 - std::string(zeile).size(), ' ');
+      text_ += "Bemerkung hinter Spalte 500";
+      ++lange_zeilen_;
+    }
+  }
+
+  // Comment and blank lines, none or some, before a point.
+  void zwischenzeilen() {
+    while (Zufall(3) == 0) {
+      switch (Zufall(9)) {
+        case 0: text_ += "# Punkte der Vermessung"; break;
+        case 1: text_ += ";Bemerkung"; break;
+        case 2: text_ += "#" + std::string(600, 'k'); break;
+        case 3: break;
+        case 4: text_ += "    "; break;
+        case 5: text_ += "\t\t"; break;
+        case 6: text_ += " \t "; break;
+        case 7: text_ += std::string(600, ' '); break;
+        case 8:  // blank in its first 499 characters: no data line, but long
+          text_ += std::string(520, ' ') + "x";
+          ++lange_zeilen_;
+          break;
+      }
+      ende(Zufall(4) == 0 ? "\r\n" : "\n");
+    }
+  }
+
+  void ende(const char* zeilenende) { text_ += zeilenende; }
+
+  std::mt19937_64 erzeuger_{20261216};
+  std::string text_;
+  std::int64_t datenzeilen_ = 0;
+  std::int64_t lange_zeilen_ = 0;
+};
+
+TEST_F(Gleichheit, AlsoWithCommentsBlankLinesLongLinesAndBadNumbers) {
+  const Mischdatei datei(3000);
+  const std::string gk = pfad("gemischt.pp");
+  std::ofstream(gk, std::ios::binary) << datei.text();
+  ASSERT_NE(datei.text().back(), '\n');
+  pruefe(gk, {datei.datenzeilen(), datei.lange_zeilen()}, {1, 2, 3, 5});
 }
 
 }  // namespace
