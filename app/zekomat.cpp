@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include "app/zekomatdlg.h"
+#include "file/fehlergrund.h"
 
 namespace zekomat::app {
 
@@ -10,6 +11,8 @@ class CZEKOMATApp : public wxApp {
  public:
   // The program's name, the caption of message boxes without a caption of
   // their own, is the executable's file name without extension.
+  // wxWidgets keeps GTK from taking the user's locale at its start, so
+  // every category is still "C" here.
   bool OnInit() override {
     WaehleMeldungssprache();
     return true;

@@ -37,10 +37,6 @@ std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wa
 // behind the patterns; on GTK the patterns ignore the letter case.
 wxString FilterFuerPlattform(const char* filter);
 
-// At the program's start: the reasons of the C library's messages (strerror)
-// in the user's language, as UTF-8; numbers keep the "C" form.
-void WaehleMeldungssprache();
-
 class CAboutDlg : public wxDialog {
  public:
   explicit CAboutDlg(wxWindow* parent);

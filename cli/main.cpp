@@ -2,7 +2,6 @@
 // call, exactly as the dialog's first "Analyse" does it, then optionally one
 // conversion run.
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "cli/aufruf.h"
 #include "file/engine.h"
+#include "file/fehlergrund.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -132,11 +132,7 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
 }
 
 int Hauptprogramm(int argc, char** argv) {
-  // The reasons of failed file operations in the user's language; numbers
-  // keep the "C" locale's point.
-#if defined(LC_MESSAGES)
-  std::setlocale(LC_MESSAGES, "");
-#endif
+  WaehleMeldungssprache();
   const std::string programm = Programmname(argc > 0 ? argv[0] : nullptr);
   StderrReporter reporter(programm);
   const std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -13,6 +13,10 @@ enum : int {
   kKeineRegulaereDatei = -2,  // a pipe or socket, which cannot be read twice
 };
 
+// Lets the C library give its reasons in the user's language (from the
+// environment, as UTF-8), at program start; numbers keep the "C" locale.
+void WaehleMeldungssprache();
+
 // The reason in the user's language where the C library has it.
 inline std::string Fehlergrund(int fehlernummer) {
   switch (fehlernummer) {

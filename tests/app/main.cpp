@@ -12,13 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "app/zekomatdlg.h"
+#include "file/fehlergrund.h"
 
 class TestApp : public wxApp {
  public:
   // The base class would parse the command line, which belongs to GoogleTest.
   // The messages of the C library as the program has them.
   bool OnInit() override {
-    zekomat::app::WaehleMeldungssprache();
+    zekomat::WaehleMeldungssprache();
     return true;
   }
 };
