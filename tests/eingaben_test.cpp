@@ -3,12 +3,16 @@
 // or too wide fields, a Ctrl-Z), paths that name no file, GK files that
 // change between the analysis and the run, and BL paths that are no plain
 // file. Every analysis and run ends, with its result or with a message that
-// says what is wrong; a BL file that exists is replaced only by a completed
-// run; and the same engine then analyses and converts a good file as ever.
-// The analysis reads a file in sections side by side when it has more than one
-// thread, so the cases whose outcome could depend on it run with one and two.
+// says what is wrong; a run after an analysis that did not complete is
+// refused; a BL file that exists is replaced only by a completed run; and the
+// same engine then analyses and converts a good file as ever. The analysis
+// reads a file in sections side by side when it has more than one thread, so
+// the cases whose outcome could depend on it run with one and two.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -67,11 +71,35 @@ Meldung Ueberlauf(int feld) {
           "Überlauf", Symbol::Fehler};
 }
 
-Meldung Ungueltig(int anzahl, int erste) {
-  return {Formatiere("Zeilen ohne gültige Koordinaten: %d (erste: Zeile %d).\nSie sind "
+Meldung Ungueltig(std::int64_t anzahl, std::int64_t erste) {
+  return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
                      "in der BL-Datei mit * markiert.",
-                     anzahl, erste),
+                     static_cast<long long>(anzahl), static_cast<long long>(erste)),
           "Umrechnung", Symbol::Warnung};
+}
+
+Meldung Zeilenlaenge(std::int64_t anzahl, std::int64_t erste) {
+  return {Formatiere("Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\nNur die "
+                     "ersten 499 Zeichen wurden gelesen.",
+                     static_cast<long long>(anzahl), static_cast<long long>(erste)),
+          "Zeilenlänge", Symbol::Warnung};
+}
+
+Meldung Dateiende(std::int64_t zeile) {
+  return {Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\nDer Rest der Datei "
+                     "wurde nicht gelesen.",
+                     static_cast<long long>(zeile)),
+          "Dateiende", Symbol::Warnung};
+}
+
+// A file that cannot be opened, and why.
+Meldung GkNichtEroeffnet(const std::string& gk, const std::string& grund) {
+  return {"konnte nicht eröffnet werden\nGK-Datei: " + gk + "\n(" + grund + ")", std::nullopt,
+          Symbol::Keins};
+}
+
+Meldung AnalyseFehlt(const std::string& gk) {
+  return {"Bitte zuerst die GK-Datei analysieren!\n" + gk, "Analyse fehlt", Symbol::Fehler};
 }
 
 const Meldung kZuweisungFehlt = {
@@ -88,6 +116,30 @@ LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t un
   return e;
 }
 
+// A run's result with lines of more than 499 characters.
+LaufErgebnis MitLangen(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {
+  e.lange_zeilen = anzahl;
+  e.erste_lange = erste;
+  return e;
+}
+
+// The warnings of a completed run, in the order it gives them.
+std::vector<Meldung> Warnungen(const LaufErgebnis& e) {
+  std::vector<Meldung> meldungen;
+  if (e.lange_zeilen > 0) meldungen.push_back(Zeilenlaenge(e.lange_zeilen, e.erste_lange));
+  if (e.strg_z_zeile > 0) meldungen.push_back(Dateiende(e.strg_z_zeile));
+  if (e.ungueltige_zeilen > 0)
+    meldungen.push_back(Ungueltig(e.ungueltige_zeilen, e.erste_ungueltige));
+  if (e.ausserhalb > 0)
+    meldungen.push_back(
+        {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile "
+                    "%lld).\nSind Rechtswert und Hochwert vertauscht?",
+                    static_cast<long long>(e.ausserhalb),
+                    static_cast<long long>(e.erste_ausserhalb)),
+         "Plausibilität", Symbol::Warnung});
+  return meldungen;
+}
+
 // A record as the analysis makes it, and one with a label for the run.
 FeldSatz Feld(const std::string& text, int amin, int emax) {
   return {"", text, amin, emax, emax + 1, 0};
@@ -99,13 +151,6 @@ FeldSatz Spalten(const std::string& format, int amin, int emax) {
 // The table that a stopped analysis must leave as it was.
 std::vector<FeldSatz> AlteTabelle() {
   return {{"X", "alt", 0, 6, 7, 0}, {"Y", "alt", 13, 19, 20, 0}};
-}
-
-// The BL line of one point on WGS84.
-std::string BlZeile(const std::string& rechtswert, const std::string& hochwert) {
-  Gradtext breite, laenge;
-  EXPECT_TRUE(Umrechnung(rechtswert, hochwert, &kWGS84, breite, laenge));
-  return std::string(laenge.sicht()) + " " + std::string(breite.sicht()) + "\n";
 }
 
 const char kPunkt[] = "8.998957 49.636715\n";  // 3500000 5500000 on WGS84
@@ -198,7 +243,7 @@ void ErwarteGutenGang(Engine& engine, Protokollant& reporter, const TempOrdner& 
 // --- One program run over a file ------------------------------------------------
 
 // What a fresh engine makes of a GK file: its analysis, then a run with a
-// given table into a BL file that held "alt\n".
+// given table, attached to the file, into a BL file that held "alt\n".
 struct Ausgang {
   AnalyseErgebnis analyse = AnalyseErgebnis::NichtGeoeffnet;
   std::vector<Meldung> analyse_meldungen;
@@ -224,7 +269,7 @@ Ausgang Verarbeite(const TempOrdner& ordner, const std::string& gk, unsigned thr
   EXPECT_TRUE(engine.log().oeffne(logpfad));
   Ausgang a;
 
-  engine.tabelle().ersetze(AlteTabelle());
+  engine.tabelle().ersetze(AlteTabelle(), ordner / "alt.pp");
   a.analyse = engine.analysiere(gk);
   a.analyse_meldungen = reporter.meldungen;
   a.tabelle = engine.tabelle().feld_liste();
@@ -232,13 +277,31 @@ Ausgang Verarbeite(const TempOrdner& ordner, const std::string& gk, unsigned thr
   const std::string log_nach_analyse = LiesDatei(logpfad);
   a.analyse_log = OhnePfade(log_nach_analyse);
   EXPECT_FALSE(a.analyse_meldungen.empty()) << "every analysis ends with a message";
-  if (a.analyse != AnalyseErgebnis::Abgeschlossen) {
+  SchreibeDatei(bl, "alt\n");
+  if (a.analyse == AnalyseErgebnis::Abgeschlossen) {
+    EXPECT_EQ(engine.tabelle().gk_datei(), gk);
+  } else {
+    // The old records stay, but no run may use them: not even one of this file.
     EXPECT_EQ(a.tabelle, AlteTabelle());
+    EXPECT_EQ(engine.tabelle().gk_datei(), "");
+    reporter.meldungen.clear();
+    int austausch = 0;
+    EXPECT_EQ(engine.starte(gk,
+                            [&] {
+                              ++austausch;
+                              return LaufZiel{bl, nullptr, &kWGS84};
+                            }),
+              Ergebnis(LaufStatus::AnalyseFehlt));
+    EXPECT_EQ(reporter.meldungen, std::vector<Meldung>{AnalyseFehlt(gk)});
+    EXPECT_EQ(austausch, 0);
+    engine.log().flush();
+    EXPECT_EQ(LiesDatei(logpfad), log_nach_analyse) << "a refused run writes no trace line";
+    EXPECT_EQ(LiesDatei(bl), "alt\n");
   }
 
+  // The run of the file with the given columns.
   reporter.meldungen.clear();
-  engine.tabelle().ersetze(lauf_tabelle);
-  SchreibeDatei(bl, "alt\n");
+  engine.tabelle().ersetze(lauf_tabelle, gk);
   a.lauf = engine.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; });
   a.lauf_meldungen = reporter.meldungen;
   a.bl = LiesDatei(bl);
@@ -330,24 +393,49 @@ std::string Zufallsbytes(std::size_t anzahl, std::uint32_t saat, const std::stri
   return bytes;
 }
 
-// The number of data lines of a GK file, counted the plain way: CR LF reads
-// as LF, a Ctrl-Z ends the text, lines come in pieces of at most 500 bytes
-// up to and including their LF, and a piece whose text before its first NUL
-// begins with "#" or ";" is a comment.
-std::int64_t Datenzeilen(const std::string& roh) {
-  std::string text;
-  for (std::size_t i = 0; i < roh.size() && roh[i] != '\x1a'; ++i)
-    if (!(roh[i] == '\r' && i + 1 < roh.size() && roh[i + 1] == '\n')) text += roh[i];
-  std::int64_t zeilen = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t laenge = std::min<std::size_t>(500, text.size() - pos);
-    const std::size_t lf = text.find('\n', pos);
-    if (lf != std::string::npos && lf < pos + laenge) laenge = lf + 1 - pos;
-    const char erstes = text[pos];
-    if (erstes != '#' && erstes != ';') ++zeilen;
-    pos += laenge;
+// What a GK file holds, found the plain way: a Ctrl-Z ends the text; CR LF
+// reads as LF, and a lone CR ends a line too when the text in the first MiB
+// of the file holds CRs but no LF. A line is a data line when its first 499
+// characters, up to a NUL, begin with neither "#" nor ";" and hold more than
+// blanks, tabs and CRs. A longer line counts as long unless it is a comment
+// or holds nothing but blanks, tabs and CRs.
+struct Lesung {
+  std::int64_t datenzeilen = 0;
+  std::int64_t lange_zeilen = 0;
+  std::int64_t erste_lange = 0;
+  std::int64_t strg_z_zeile = 0;  // 0 unless text follows the Ctrl-Z
+};
+
+Lesung LiesSchlicht(const std::string& roh) {
+  const std::size_t strg_z = std::min(roh.find('\x1a'), roh.size());
+  const std::string_view erster_block(roh.data(), std::min(strg_z, kMiB));
+  const bool cr_enden = erster_block.find('\n') == std::string_view::npos &&
+                        erster_block.find('\r') != std::string_view::npos;
+  std::vector<std::string> zeilen(1);  // without their line ends
+  for (std::size_t i = 0; i < strg_z; ++i) {
+    const char c = roh[i];
+    if (c == '\r' && i + 1 < strg_z && roh[i + 1] == '\n') continue;
+    if (c == '\n' || (c == '\r' && cr_enden))
+      zeilen.emplace_back();
+    else
+      zeilen.back() += c;
   }
-  return zeilen;
+  const auto leer = [](std::string_view z) { return z.find_first_not_of(" \t\r") == z.npos; };
+  const auto kommentar = [](std::string_view z) {
+    return !z.empty() && (z[0] == '#' || z[0] == ';');
+  };
+  Lesung l;
+  for (std::size_t n = 0; n < zeilen.size(); ++n) {
+    const std::string_view zeile = zeilen[n];
+    const std::string_view kopf = zeile.substr(0, 499);
+    const std::string_view c_zeile = kopf.substr(0, kopf.find('\0'));
+    if (!kommentar(c_zeile) && !leer(c_zeile)) ++l.datenzeilen;
+    if (zeile.size() > 499 && !kommentar(zeile) && !leer(zeile) && l.lange_zeilen++ == 0)
+      l.erste_lange = static_cast<std::int64_t>(n) + 1;
+  }
+  if (roh.find_first_not_of(" \t\r\n\x1a", strg_z) != std::string::npos)
+    l.strg_z_zeile = static_cast<std::int64_t>(zeilen.size());
+  return l;
 }
 
 // --- Contents that are no GK data ------------------------------------------------
@@ -356,14 +444,19 @@ TEST(Eingaben, BinaryFilesEndWithAMessageAndEveryDataLineIsMarkedOrConverted) {
   std::string ohne_strg_z = Zufallsbytes(3 * kMiB + 123, 2);
   for (char& c : ohne_strg_z)
     if (c == '\x1a') c = '\x1b';
+  std::string mit_strg_z = ohne_strg_z;
+  mit_strg_z[2 * kMiB + 777] = '\x1a';
   const struct {
     const char* name;
     std::string inhalt;
   } faelle[] = {
       {"random bytes", Zufallsbytes(300000, 1)},
       {"random bytes without Ctrl-Z, over several read blocks", ohne_strg_z},
+      {"random bytes with a Ctrl-Z in the third read block", mit_strg_z},
       {"random digits, blanks, tabs, points, CR and LF",
        Zufallsbytes(kMiB + 4567, 3, "0123456789      \t\t..\r\n\n\n-#")},
+      {"random digits, blanks, tabs, points, NUL and CR: CR line ends",
+       Zufallsbytes(2 * kMiB + 89, 4, "0123456789      \t..\r\r-;\0"s)},
   };
   TempOrdner ordner;
   for (const auto& f : faelle) {
@@ -388,8 +481,22 @@ TEST(Eingaben, BinaryFilesEndWithAMessageAndEveryDataLineIsMarkedOrConverted) {
         EXPECT_EQ(a.analyse, AnalyseErgebnis::Abgeschlossen);
         EXPECT_EQ(letzte.titel, "Ergebnis der Analyse");
       }
+      // A Ctrl-Z with text behind it is reported once the first pass is
+      // through, before whatever stops the analysis.
+      const Lesung soll = LiesSchlicht(f.inhalt);
+      const Meldung dateiende = Dateiende(soll.strg_z_zeile);
+      EXPECT_EQ(std::count(a.analyse_meldungen.begin(), a.analyse_meldungen.end(), dateiende),
+                soll.strg_z_zeile > 0 ? 1 : 0);
+      if (soll.strg_z_zeile > 0) {
+        EXPECT_EQ(a.analyse_meldungen[0], dateiende);
+      }
+
       EXPECT_EQ(a.lauf.status, LaufStatus::Fertig);
-      EXPECT_EQ(a.lauf.datenzeilen, Datenzeilen(f.inhalt));
+      EXPECT_EQ(a.lauf.datenzeilen, soll.datenzeilen);
+      EXPECT_EQ(a.lauf.lange_zeilen, soll.lange_zeilen);
+      EXPECT_EQ(a.lauf.erste_lange, soll.erste_lange);
+      EXPECT_EQ(a.lauf.strg_z_zeile, soll.strg_z_zeile);
+      EXPECT_EQ(a.lauf_meldungen, Warnungen(a.lauf));
       if (mit_einem) {
         ErwarteGleich(a, *mit_einem);
       } else {
@@ -399,71 +506,92 @@ TEST(Eingaben, BinaryFilesEndWithAMessageAndEveryDataLineIsMarkedOrConverted) {
   }
 }
 
-TEST(Eingaben, NulBytesEndTheLineButTheirBytesStayInTheColumns) {
+TEST(Eingaben, NulEndsTheLineAndNothingBehindItShows) {
   PruefeFaelle({
       {"bytes behind a NUL at the end of the line are no field",
        Mal(3, "3500000      5500000\0xyz 12 3\n"s), AnalyseErgebnis::Abgeschlossen,
        {Felder(2)}, {Feld("3500000", 0, 6), Feld("5500000", 13, 19)},
        {Spalten("X", 0, 6), Spalten("Y", 13, 19)}, Ergebnis(LaufStatus::Fertig, 3),
        Mal(3, kPunkt), {}},
-      // Line 2 ends at its NUL before field 3 for the search, but the bytes
-      // behind the NUL fill columns 13 to 21 of the line buffer, and column
-      // 20 holds a digit where the separator of field 3 should be.
+      // Line 2 ends at its NUL: field 3 is blank there, and so is its
+      // Hochwert.
       {"a NUL before the last field", "1001 3500000 5500000\n1002 3456789\0 5567890\n"s,
-       AnalyseErgebnis::Abgebrochen, {KeinTrennzeichen(3, 14, 20, 2)}, AlteTabelle(),
+       AnalyseErgebnis::Abgeschlossen, {Felder(3)},
+       {Feld("1001", 0, 3), Feld("3500000", 5, 11), Feld("5500000", 13, 19)},
        {Spalten("X", 5, 11), Spalten("Y", 13, 19)}, Ergebnis(LaufStatus::Fertig, 2, 1, 2),
        kPunkt + "* *\n"s, {Ungueltig(1, 2)}},
+      {"a NUL first makes a blank line",
+       "3500000 5500000\n\0" "3400000 5400000\n3500000 5500000\n"s,
+       AnalyseErgebnis::Abgeschlossen, {Felder(2)},
+       {Feld("3500000", 0, 6), Feld("5500000", 8, 14)}, {Spalten("X", 0, 6), Spalten("Y", 8, 14)},
+       Ergebnis(LaufStatus::Fertig, 2), Mal(2, kPunkt), {}},
   });
 }
 
-TEST(Eingaben, LineOfTenMegabytesIsReadInPiecesOf500) {
-  // 10 MiB are 20971 pieces of 500 bytes and one of 260 bytes and the LF.
-  const std::string muster = [] {
-    std::string stueck = "3500000      5500000";
-    stueck.resize(500, ' ');
-    std::string zeile = Mal(20972, stueck);
-    zeile.resize(10 * kMiB);
-    return zeile + "\n";
-  }();
+TEST(Eingaben, LineOfTenMegabytesIsOneLineOfWhichOnly499CharactersAreRead) {
+  const std::string punkt = "3500000      5500000\n";
+  const std::size_t zehn_mib = 10 * kMiB;
+  // The points of line 2 in its first 499 characters, then digits and
+  // blanks that would make fields and lines of their own if they were read.
+  std::string lang = "3500000      5500000";
+  lang.resize(499, ' ');
+  lang += Mal(static_cast<int>(zehn_mib / 2), "9 ");
+  lang.resize(zehn_mib);
+  const std::vector<FeldSatz> zwei_felder = {Feld("3500000", 0, 6), Feld("5500000", 13, 19)};
+  const std::vector<FeldSatz> lauf = {Spalten("X", 0, 6), Spalten("Y", 13, 19)};
   PruefeFaelle({
-      {"every piece holds the same two numbers", muster, AnalyseErgebnis::Abgeschlossen,
-       {Felder(2)}, {Feld("3500000", 0, 6), Feld("5500000", 13, 19)},
-       {Spalten("X", 0, 6), Spalten("Y", 13, 19)}, Ergebnis(LaufStatus::Fertig, 20972),
-       Mal(20972, kPunkt), {}},
-      // Field 1 runs over the whole first piece; its separator column 500
-      // holds the piece's NUL.
-      {"no blank at all", std::string(10 * kMiB, 'x') + "\n", AnalyseErgebnis::Abgebrochen,
-       {KeinTrennzeichen(1, 1, 500, 1)}, AlteTabelle(),
-       {Spalten("X", 0, 11), Spalten("Y", 13, 24)}, Ergebnis(LaufStatus::Fertig, 20972, 20972, 1),
-       Mal(20972, "* *\n"), {Ungueltig(20972, 1)}},
+      {"the point in its first 499 characters", punkt + lang + "\n" + punkt,
+       AnalyseErgebnis::Abgeschlossen, {Felder(2)}, zwei_felder, lauf,
+       MitLangen(Ergebnis(LaufStatus::Fertig, 3), 1, 2), Mal(3, kPunkt), {Zeilenlaenge(1, 2)}},
+      // Field 1 runs over the first 499 characters; behind them stands the
+      // LF, which is no separator after field 1.
+      {"no blank at all", std::string(zehn_mib, 'x') + "\n", AnalyseErgebnis::Abgebrochen,
+       {KeinTrennzeichen(1, 1, 499, 1)}, AlteTabelle(),
+       {Spalten("X", 0, 11), Spalten("Y", 13, 24)},
+       MitLangen(Ergebnis(LaufStatus::Fertig, 1, 1, 1), 1, 1), "* *\n",
+       {Zeilenlaenge(1, 1), Ungueltig(1, 1)}},
+      {"a comment line of 10 MiB", "#" + lang + "\n" + punkt, AnalyseErgebnis::Abgeschlossen,
+       {Felder(2)}, zwei_felder, lauf, Ergebnis(LaufStatus::Fertig, 1), kPunkt, {}},
+      {"a blank line of 10 MiB", std::string(zehn_mib, ' ') + "\n" + punkt,
+       AnalyseErgebnis::Abgeschlossen, {Felder(2)}, zwei_felder, lauf,
+       Ergebnis(LaufStatus::Fertig, 1), kPunkt, {}},
+      // The first 499 characters are blank, so the line is no data line; but
+      // text stood behind them, and the run says that it was not read.
+      {"text only behind the first 499 characters",
+       punkt + std::string(zehn_mib, ' ') + "3500000 5500000\n", AnalyseErgebnis::Abgeschlossen,
+       {Felder(2)}, zwei_felder, lauf, MitLangen(Ergebnis(LaufStatus::Fertig, 1), 1, 2), kPunkt,
+       {Zeilenlaenge(1, 2)}},
   });
 }
 
-// Three lines of `n` characters and an LF: the Rechtswert at the start, the
-// Hochwert at the end.
-std::string DreiZeilen(int n) {
+// A comment line, then three lines of 499 characters: the Rechtswert at the
+// start, the Hochwert in columns 492 to 498; then `mehr` digits and `ende`.
+std::string DreiZeilen(int mehr, const std::string& ende = "\n") {
   std::string zeile = "3500000";
-  zeile.resize(static_cast<std::size_t>(n) - 7, ' ');
-  return Mal(3, zeile + "5500000\n");
+  zeile.resize(492, ' ');
+  zeile += "5500000" + std::string(static_cast<std::size_t>(mehr), '9');
+  return "# Kopf\n" + Mal(3, zeile + ende);
 }
 
-TEST(Eingaben, LinesOf499500And501Characters) {
+TEST(Eingaben, LinesOf499CharactersAreReadWholeAndLongerOnesUpTo499) {
+  const std::vector<FeldSatz> tabelle = {Feld("3500000", 0, 6), Feld("5500000", 492, 498)};
+  const std::vector<FeldSatz> lauf = {Spalten("X", 0, 6), Spalten("Y", 492, 498)};
+  const LaufErgebnis drei = Ergebnis(LaufStatus::Fertig, 3);
+  std::string letzte_ohne_lf = DreiZeilen(0);
+  letzte_ohne_lf.back() = '9';
   PruefeFaelle({
-      {"499 characters and the LF: one piece", DreiZeilen(499), AnalyseErgebnis::Abgeschlossen,
-       {Felder(2)}, {Feld("3500000", 0, 6), Feld("5500000", 492, 498)},
-       {Spalten("X", 0, 6), Spalten("Y", 492, 498)}, Ergebnis(LaufStatus::Fertig, 3),
-       Mal(3, kPunkt), {}},
-      // The LF is a line of its own: an empty data line, whose separator
-      // tests find the bytes of the 500 characters before it.
-      {"500 characters and the LF", DreiZeilen(500), AnalyseErgebnis::Abgeschlossen,
-       {Felder(2)}, {Feld("3500000", 0, 6), Feld("5500000", 493, 499)},
-       {Spalten("X", 0, 6), Spalten("Y", 493, 499)}, Ergebnis(LaufStatus::Fertig, 6, 3, 2),
-       Mal(3, kPunkt + "* *\n"s), {Ungueltig(3, 2)}},
-      // The last digit of the Hochwert and the LF make the second piece.
-      {"501 characters and the LF", DreiZeilen(501), AnalyseErgebnis::Abgeschlossen,
-       {Felder(2)}, {Feld("3500000", 0, 6), Feld("550000", 494, 499)},
-       {Spalten("X", 0, 6), Spalten("Y", 494, 499)}, Ergebnis(LaufStatus::Fertig, 6, 3, 2),
-       Mal(3, BlZeile("3500000", "550000") + "* *\n"), {Ungueltig(3, 2)}},
+      {"499 characters and LF", DreiZeilen(0), AnalyseErgebnis::Abgeschlossen, {Felder(2)},
+       tabelle, lauf, drei, Mal(3, kPunkt), {}},
+      {"499 characters and CR LF", DreiZeilen(0, "\r\n"), AnalyseErgebnis::Abgeschlossen,
+       {Felder(2)}, tabelle, lauf, drei, Mal(3, kPunkt), {}},
+      // Were the 500th character read, it would be the Hochwert's last digit.
+      {"500 characters", DreiZeilen(1), AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle,
+       lauf, MitLangen(drei, 3, 2), Mal(3, kPunkt), {Zeilenlaenge(3, 2)}},
+      {"501 characters", DreiZeilen(2), AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle,
+       lauf, MitLangen(drei, 3, 2), Mal(3, kPunkt), {Zeilenlaenge(3, 2)}},
+      {"500 characters only in the last line, without LF", letzte_ohne_lf,
+       AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle, lauf, MitLangen(drei, 1, 4),
+       Mal(3, kPunkt), {Zeilenlaenge(1, 4)}},
   });
 }
 
@@ -517,44 +645,43 @@ TEST(Eingaben, FieldsWiderThanFiftyColumnsStopTheAnalysis) {
   });
 }
 
-TEST(Eingaben, LoneCrIsACharacterOfTheLine) {
+TEST(Eingaben, LoneCrEndsALineOnlyInAFileWithoutLf) {
   PruefeFaelle({
-      {"two points with CR line ends are one line", "3500000 5500000\r3500000 5500000\r",
-       AnalyseErgebnis::Abgeschlossen, {Felder(3)},
-       {Feld("3500000", 0, 6), Feld("5500000\r3500000", 8, 22), Feld("5500000\r", 24, 31)},
+      {"CR line ends", "3500000 5500000\r3400000 5400000\r", AnalyseErgebnis::Abgeschlossen,
+       {Felder(2)}, {Feld("3500000", 0, 6), Feld("5500000", 8, 14)},
+       {Spalten("X", 0, 6), Spalten("Y", 8, 14)}, Ergebnis(LaufStatus::Fertig, 2),
+       kPunkt + "7.639655 48.729510\n"s, {}},
+      {"a lone CR in a file of LF lines is a character of its line",
+       "3500000 5500000\r3400000 5400000\n", AnalyseErgebnis::Abgeschlossen, {Felder(3)},
+       {Feld("3500000", 0, 6), Feld("5500000\r3400000", 8, 22), Feld("5400000", 24, 30)},
        {Spalten("X", 0, 6), Spalten("Y", 8, 14)}, Ergebnis(LaufStatus::Fertig, 1), kPunkt, {}},
   });
 }
 
-TEST(Eingaben, FileWithOnlyCrLineEndsIsOneLineInPiecesOf500) {
+TEST(Eingaben, FileWithOnlyCrLineEndsIsReadLikeItsLfTwin) {
   // 70000 points of 16 bytes; the CR of point 65536 is the last byte of the
-  // first read block. A vertical tab is no separator either, and white space
-  // in a field text like the CR: the file with vertical tabs in place of the
-  // CRs must give the same.
-  const std::string mit_cr = Mal(70000, "3500000 5500000\r");
-  std::string mit_vt = mit_cr;
-  for (char& c : mit_vt)
-    if (c == '\r') c = '\v';
-  const auto cr_als_vt = [](std::string text) {
-    for (char& c : text)
-      if (c == '\r') c = '\v';
-    return text;
-  };
+  // first read block, and that point holds no number. The file with LF in
+  // place of every CR must give the same, line numbers and trace log and all.
+  std::string mit_cr = Mal(70000, "3500000 5500000\r");
+  mit_cr.replace(65535 * 16, 15, "3500000 55000oo");
+  ASSERT_EQ(mit_cr[kMiB - 1], '\r');
+  std::string mit_lf = mit_cr;
+  std::replace(mit_lf.begin(), mit_lf.end(), '\r', '\n');
   TempOrdner ordner;
   SchreibeDatei(ordner / "cr.pp", mit_cr);
-  SchreibeDatei(ordner / "vt.pp", mit_vt);
+  SchreibeDatei(ordner / "lf.pp", mit_lf);
   const std::vector<FeldSatz> lauf = {Spalten("X", 0, 6), Spalten("Y", 8, 14)};
   for (const unsigned threads : kThreads) {
     SCOPED_TRACE(testing::Message() << threads << " thread(s)");
-    Ausgang cr = Verarbeite(ordner, ordner / "cr.pp", threads, lauf);
-    const Ausgang vt = Verarbeite(ordner, ordner / "vt.pp", threads, lauf);
-    EXPECT_EQ(cr.lauf.datenzeilen, 70000 * 16 / 500);
-    EXPECT_EQ(cr.bl.substr(0, 19), kPunkt);
-    EXPECT_NE(cr.lauf_log.find("\nGK-Zeile=2239 "), std::string::npos);
-    for (FeldSatz& satz : cr.tabelle) satz.feld = cr_als_vt(satz.feld);
-    cr.analyse_log = cr_als_vt(cr.analyse_log);
-    cr.lauf_log = cr_als_vt(cr.lauf_log);
-    ErwarteGleich(cr, vt);
+    const Ausgang cr = Verarbeite(ordner, ordner / "cr.pp", threads, lauf);
+    EXPECT_EQ(cr.analyse_meldungen, std::vector<Meldung>{Felder(2)});
+    EXPECT_EQ(cr.lauf, Ergebnis(LaufStatus::Fertig, 70000, 1, 65536));
+    EXPECT_EQ(cr.lauf_meldungen, std::vector<Meldung>{Ungueltig(1, 65536)});
+    EXPECT_TRUE(Gleich(cr.bl, Mal(65535, kPunkt) + "* *\n" + Mal(4464, kPunkt)));
+    // The trace log counts lines from 0.
+    EXPECT_NE(cr.lauf_log.find("\nGK-Zeile=65535 xwert=3500000 ywert=55000oo\n"),
+              std::string::npos);
+    ErwarteGleich(cr, Verarbeite(ordner, ordner / "lf.pp", threads, lauf));
   }
 }
 
@@ -588,7 +715,7 @@ TEST(Eingaben, ByteOrderMarkAtTheStartChangesNothing) {
   }
 }
 
-TEST(Eingaben, TextEndsAtTheFirstCtrlZ) {
+TEST(Eingaben, CtrlZEndsTheTextAndTextBehindItIsReportedWithTheLine) {
   const std::string gut = "1001 3500000 5500000\n";
   const std::string schlecht = "xxxxxxxxxxxxxxxxxxxx\n";
   // With two threads, the second one reads from the first line start
@@ -598,14 +725,28 @@ TEST(Eingaben, TextEndsAtTheFirstCtrlZ) {
   am_teilanfang += "\x1a" + Mal(40000, schlecht);
   am_teilanfang.resize(2 * teilanfang - 1);
   ASSERT_EQ(am_teilanfang.find('\n', am_teilanfang.size() / 2) + 1, teilanfang);
+  // Here the Ctrl-Z ends a line without LF far inside the second part.
+  const std::string im_zweiten_teil =
+      Mal(60000, gut) + "1002 3456789 5567890\x1a" + Mal(10000, schlecht);
+  ASSERT_GT(im_zweiten_teil.find('\x1a'), im_zweiten_teil.size() / 2 + 100000);
+  const std::string zufall = Zufallsbytes(300000, 1);
   const struct {
     const char* name;
     std::string inhalt;
+    std::int64_t zeile;  // where the Ctrl-Z stands; 0: nothing to report
   } faelle[] = {
-      {"random bytes", Zufallsbytes(300000, 1)},
+      {"random bytes", zufall, LiesSchlicht(zufall).strg_z_zeile},
       {"inside a data line, unreadable lines behind",
-       Mal(20000, gut) + "1002 34\x1a" "56789 5567890\n" + Mal(100000, schlecht)},
-      {"first byte that the second thread reads", am_teilanfang},
+       Mal(20000, gut) + "1002 34\x1a" "56789 5567890\n" + Mal(100000, schlecht), 20001},
+      {"first byte that the second thread reads", am_teilanfang, 40001},
+      {"end of a line without LF in the second thread's part", im_zweiten_teil, 60001},
+      {"behind CR LF line ends", Mal(3, "1001 3500000 5500000\r\n") + "\x1a" "1\r\n", 4},
+      {"behind CR line ends", Mal(3, "1001 3500000 5500000\r") + "\x1a" "1\r", 4},
+      {"behind CR line ends, an LF only behind it",
+       Mal(3, "1001 3500000 5500000\r") + "\x1a" "1\n", 4},
+      // What old editors put behind the end of a text says nothing.
+      {"only blanks, tabs, line ends and Ctrl-Z behind it",
+       Mal(3, gut) + "\x1a \t\r\n\x1a\n\x1a", 0},
   };
   TempOrdner ordner;
   const std::vector<FeldSatz> lauf = {Spalten("X", 5, 11), Spalten("Y", 13, 19)};
@@ -618,9 +759,19 @@ TEST(Eingaben, TextEndsAtTheFirstCtrlZ) {
     for (const unsigned threads : kThreads) {
       SCOPED_TRACE(testing::Message() << threads << " thread(s)");
       const Ausgang ganz = Verarbeite(ordner, ordner / "ganz.pp", threads, lauf);
-      ErwarteGleich(ganz, Verarbeite(ordner, ordner / "vorne.pp", threads, lauf));
+      // The file up to its Ctrl-Z, and the report: first in the analysis,
+      // after that of long lines in the run.
+      Ausgang soll = Verarbeite(ordner, ordner / "vorne.pp", threads, lauf);
+      if (f.zeile > 0) {
+        soll.analyse_meldungen.insert(soll.analyse_meldungen.begin(), Dateiende(f.zeile));
+        soll.lauf.strg_z_zeile = f.zeile;
+        soll.lauf_meldungen.insert(
+            soll.lauf_meldungen.begin() + (soll.lauf.lange_zeilen > 0 ? 1 : 0),
+            Dateiende(f.zeile));
+      }
+      ErwarteGleich(ganz, soll);
       if (f.inhalt[0] == '1') {
-        EXPECT_EQ(ganz.analyse_meldungen, std::vector<Meldung>{Felder(3)});
+        EXPECT_EQ(ganz.analyse, AnalyseErgebnis::Abgeschlossen);
       }
     }
   }
@@ -658,46 +809,61 @@ TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
   const std::string ordner = ordner_ / "ordner.pp";
   fs::create_directory(ordner);
 
-  const Meldung lesefehler = {"Die GK-Datei konnte nicht vollständig gelesen werden!",
-                              "Lesefehler", Symbol::Fehler};
   const struct {
     const char* name;
     std::string gk;
+    std::string grund;
     LaufStatus lauf;  // the run opens a file that it cannot read through
-    Meldung lauf_meldung;
   } faelle[] = {
-      {"pipe", rohr, LaufStatus::GkNichtGeoeffnet, NichtEroeffnet()},
-      {"socket", steckdose, LaufStatus::GkNichtGeoeffnet, NichtEroeffnet()},
-      {"folder", ordner, LaufStatus::GkNichtGeoeffnet, NichtEroeffnet()},
+      {"pipe", rohr, "keine gewöhnliche Datei", LaufStatus::GkNichtGeoeffnet},
+      {"socket", steckdose, "keine gewöhnliche Datei", LaufStatus::GkNichtGeoeffnet},
+      {"folder", ordner, std::strerror(EISDIR), LaufStatus::GkNichtGeoeffnet},
       // Reading /proc/self/mem from its start fails with an I/O error.
-      {"read error", "/proc/self/mem", LaufStatus::Lesefehler, lesefehler},
+      {"read error", "/proc/self/mem", std::strerror(EIO), LaufStatus::Lesefehler},
   };
   const bool mit_proc = !LiesDatei("/proc/self/status").empty();
   const std::string bl = ordner_ / "punkte.bl";
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     if (f.lauf == LaufStatus::Lesefehler && !mit_proc) continue;
+    const Meldung lauf_meldung =
+        f.lauf == LaufStatus::Lesefehler
+            ? Meldung{"Die GK-Datei konnte nicht vollständig gelesen werden!\nGK-Datei: " +
+                          f.gk + "\n(" + f.grund + ")",
+                      "Lesefehler", Symbol::Fehler}
+            : GkNichtEroeffnet(f.gk, f.grund);
     for (const unsigned threads : kThreads) {
       engine_.setze_threads(threads);
-      engine_.tabelle().ersetze(AlteTabelle());
+      engine_.tabelle().ersetze(AlteTabelle(), ordner_ / "alt.pp");
       reporter_.meldungen.clear();
       EXPECT_EQ(OhneWarten(rohr, [&] { return engine_.analysiere(f.gk); }),
                 AnalyseErgebnis::NichtGeoeffnet);
-      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{NichtEroeffnet()});
+      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{GkNichtEroeffnet(f.gk, f.grund)});
       EXPECT_EQ(engine_.tabelle().feld_liste(), AlteTabelle());
+      NeuerLog();
 
+      // Without a completed analysis the run refuses the file before it
+      // opens it.
       reporter_.meldungen.clear();
       SchreibeDatei(bl, "alt\n");
       int austausch = 0;
-      EXPECT_EQ(OhneWarten(rohr,
-                           [&] {
-                             return engine_.starte(f.gk, [&] {
-                               ++austausch;
-                               return LaufZiel{bl, nullptr, &kWGS84};
-                             });
-                           }),
-                Ergebnis(f.lauf));
-      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{f.lauf_meldung});
+      const auto starte = [&] {
+        return OhneWarten(rohr, [&] {
+          return engine_.starte(f.gk, [&] {
+            ++austausch;
+            return LaufZiel{bl, nullptr, &kWGS84};
+          });
+        });
+      };
+      EXPECT_EQ(starte(), Ergebnis(LaufStatus::AnalyseFehlt));
+      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{AnalyseFehlt(f.gk)});
+      EXPECT_EQ(NeuerLog(), "");
+
+      // With a table of that file, it tries, and fails.
+      engine_.tabelle().ersetze(AlteTabelle(), f.gk);
+      reporter_.meldungen.clear();
+      EXPECT_EQ(starte(), Ergebnis(f.lauf));
+      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{lauf_meldung});
       EXPECT_EQ(austausch, f.lauf == LaufStatus::Lesefehler ? 1 : 0);
       EXPECT_EQ(LiesDatei(bl), "alt\n");
       EXPECT_EQ(Reste(ordner_.pfad()), std::vector<std::string>{});
@@ -706,7 +872,6 @@ TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
   }
   close(sock);
 }
-#endif
 
 // Reports like Protokollant, and cancels after `bis_abbruch` progress reports.
 class Abbrecher : public Protokollant {
@@ -715,35 +880,80 @@ class Abbrecher : public Protokollant {
   int bis_abbruch = 0;
 };
 
+// Whether an expectation failed after the first `vorher` results of the test.
+bool NeuerFehler(int vorher) {
+  const testing::TestResult& ergebnis =
+      *testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = vorher; i < ergebnis.total_part_count(); ++i)
+    if (ergebnis.GetTestPartResult(i).failed()) return true;
+  return false;
+}
+
+// Runs `arbeit` in a child process, which it must leave without a failed
+// expectation; SIGALRM (signal 14) ends it after `sekunden`, should it never
+// come back.
+template <class Arbeit>
+void OhneHaengen(unsigned sekunden, Arbeit arbeit) {
+  EXPECT_EXIT(
+      {
+        const int vorher =
+            testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        alarm(sekunden);
+        arbeit();
+        std::exit(NeuerFehler(vorher) ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "")
+      << "(signal 14: still at work after " << sekunden << " s)";
+}
+
+// /dev/zero is one line that never ends: the analysis and the run must ask
+// whether to go on while they read it, and then leave table and BL file as
+// they were.
 TEST(Eingaben, EndlessDeviceCanBeCancelledAndTheBlFileStays) {
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
   TempOrdner ordner;
-  Abbrecher reporter;
-  Engine engine(reporter);
-  engine.setze_threads(2);
-  engine.tabelle().ersetze(AlteTabelle());
-  reporter.bis_abbruch = 3;
-  EXPECT_EQ(engine.analysiere("/dev/zero"), AnalyseErgebnis::Abgebrochen);
-  ASSERT_EQ(reporter.meldungen.size(), 1u);
-  EXPECT_EQ(reporter.meldungen[0].titel, "Abbruch");
-  EXPECT_EQ(engine.tabelle().feld_liste(), AlteTabelle());
-
-  const std::string bl = ordner / "punkte.bl";
-  SchreibeDatei(bl, "alt\n");
-  reporter.meldungen.clear();
-  reporter.bis_abbruch = 3;
-  const LaufErgebnis lauf =
-      engine.starte("/dev/zero", [&] { return LaufZiel{bl, nullptr, &kWGS84}; });
-  EXPECT_EQ(lauf.status, LaufStatus::Abgebrochen);
-  ASSERT_EQ(reporter.meldungen.size(), 1u);
-  EXPECT_NE(reporter.meldungen[0].text.find("Die BL-Datei bleibt unverändert."), std::string::npos)
-      << reporter.meldungen[0].text;
-  EXPECT_EQ(LiesDatei(bl), "alt\n");
-  EXPECT_EQ(Reste(ordner.pfad()), std::vector<std::string>{});
-
-  reporter.bis_abbruch = 1 << 30;
-  ErwarteGutenGang(engine, reporter, ordner);
+  const auto analyse = [&] {
+    Abbrecher reporter;
+    Engine engine(reporter);
+    engine.setze_threads(2);
+    engine.tabelle().ersetze(AlteTabelle(), ordner / "alt.pp");
+    reporter.bis_abbruch = 3;
+    EXPECT_EQ(engine.analysiere("/dev/zero"), AnalyseErgebnis::Abgebrochen);
+    ASSERT_EQ(reporter.meldungen.size(), 1u);
+    EXPECT_EQ(reporter.meldungen[0].titel, "Abbruch");
+    EXPECT_EQ(engine.tabelle().feld_liste(), AlteTabelle());
+    reporter.bis_abbruch = 1 << 30;
+    ErwarteGutenGang(engine, reporter, ordner);
+  };
+  const auto lauf = [&] {
+    Abbrecher reporter;
+    Engine engine(reporter);
+    engine.setze_threads(2);
+    engine.tabelle().ersetze(AlteTabelle(), "/dev/zero");
+    const std::string bl = ordner / "punkte.bl";
+    SchreibeDatei(bl, "alt\n");
+    reporter.bis_abbruch = 3;
+    EXPECT_EQ(engine.starte("/dev/zero", [&] { return LaufZiel{bl, nullptr, &kWGS84}; }).status,
+              LaufStatus::Abgebrochen);
+    ASSERT_EQ(reporter.meldungen.size(), 1u);
+    EXPECT_NE(reporter.meldungen[0].text.find("Die BL-Datei bleibt unverändert."),
+              std::string::npos)
+        << reporter.meldungen[0].text;
+    EXPECT_EQ(LiesDatei(bl), "alt\n");
+    EXPECT_EQ(Reste(ordner.pfad()), std::vector<std::string>{});
+    reporter.bis_abbruch = 1 << 30;
+    ErwarteGutenGang(engine, reporter, ordner);
+  };
+  {
+    SCOPED_TRACE("analysis");
+    OhneHaengen(10, analyse);
+  }
+  {
+    SCOPED_TRACE("run");
+    OhneHaengen(10, lauf);
+  }
 }
+#endif
 
 // --- The GK file changes between the analysis and the run ---------------------------
 
@@ -760,7 +970,7 @@ TEST_F(Zwischendurch, GkFileGoneOrReplacedBeforeTheRun) {
     std::vector<Meldung> meldungen;
   } faelle[] = {
       {"removed", std::nullopt, false, Ergebnis(LaufStatus::GkNichtGeoeffnet), "alt\n",
-       {NichtEroeffnet()}},
+       {GkNichtEroeffnet(ordner_ / "punkte.pp", std::strerror(ENOENT))}},
       {"replaced by a shorter file", kuerzer, true, Ergebnis(LaufStatus::Fertig, 2, 1, 1),
        "* *\n8.393153 50.245505\n", {Ungueltig(1, 1)}},
       {"cut short in place", kuerzer, false, Ergebnis(LaufStatus::Fertig, 2, 1, 1),
@@ -804,7 +1014,7 @@ TEST_F(BlPfad, DeviceIsWrittenDirectlyAndStaysADevice) {
   if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
   const std::string gk = ordner_ / "punkte.pp";
   SchreibeDatei(gk, kGut);
-  engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)});
+  engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, gk);
   EXPECT_EQ(engine_.starte(gk, [] { return LaufZiel{"/dev/null", nullptr, &kWGS84}; }),
             Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -834,7 +1044,7 @@ TEST_F(BlPfad, LinksLeadToTheFileThatARunReplacesOnlyWhenItCompletes) {
     const std::string bl = ordner_ / "verweis.bl";
     if (f.ziel_da) SchreibeDatei(ziel, "alt\n");
 
-    engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)});
+    engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, gk);
     EXPECT_EQ(engine_.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; }),
               Ergebnis(LaufStatus::Fertig, 2));
     EXPECT_EQ(LiesDatei(ziel), "8.998957 49.636715\n8.393153 50.245505\n");
@@ -842,6 +1052,7 @@ TEST_F(BlPfad, LinksLeadToTheFileThatARunReplacesOnlyWhenItCompletes) {
 
     if (mit_proc) {
       // Reading /proc/self/mem from its start fails: the run does not complete.
+      engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, "/proc/self/mem");
       SchreibeDatei(ziel, "alt\n");
       EXPECT_EQ(engine_.starte("/proc/self/mem",
                                [&] { return LaufZiel{bl, nullptr, &kWGS84}; }).status,
@@ -871,7 +1082,7 @@ TEST_F(BlPfad, FileWithALongNameIsWrittenAndReplaced) {
         SchreibeDatei(bl, "alt\n");
         ASSERT_EQ(LiesDatei(bl), "alt\n");
       }
-      engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)});
+      engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, gk);
       reporter_.meldungen.clear();
       EXPECT_EQ(engine_.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; }),
                 Ergebnis(LaufStatus::Fertig, 2));

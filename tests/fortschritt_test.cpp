@@ -45,9 +45,10 @@ class FortschrittTest : public testing::Test {
 
 TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
   // Two fields: bounds and check passes of fields 1 and 2, the bounds pass
-  // of field 3; the short pass for the field texts reports nothing. With a
-  // second thread each pass reads the file in two halves side by side, and
-  // the first half reports how far it has come.
+  // of field 3; the short pass for the field texts and the proposal (the
+  // first 1000 data lines) reports nothing. With a second thread each pass
+  // reads the file in two halves side by side, and the first half reports
+  // how far it has come.
   const std::vector<std::pair<unsigned, int>> faelle = {{1, 6}, {2, 3}};
   for (const auto& [threads, berichte] : faelle) {
     engine_.setze_threads(threads);
@@ -89,6 +90,16 @@ TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
             (Meldung{"Die Analyse wurde in Zeile 16384 abgebrochen.\n"
                      "Die Feldliste bleibt unverändert.",
                      "Abbruch", Symbol::Warnung}));
+
+  // The records stay for the dialog to show, but no run may use them.
+  EXPECT_EQ(engine_.tabelle().gk_datei(), "");
+  reporter_.meldungen.clear();
+  reporter_.abbruch_in_durchgang = -1;
+  EXPECT_EQ(Starte().status, LaufStatus::AnalyseFehlt);
+  EXPECT_EQ(reporter_.meldungen,
+            (std::vector<Meldung>{{"Bitte zuerst die GK-Datei analysieren!\n" + gk_,
+                                   "Analyse fehlt", Symbol::Fehler}}));
+  EXPECT_FALSE(std::filesystem::exists(bl_));
 }
 
 TEST_F(FortschrittTest, CancelledRunSaysAfterWhichLineItStopped) {
