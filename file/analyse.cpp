@@ -40,7 +40,14 @@ enum class Schritt {
 class Durchgang {
  public:
   Durchgang(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>* halt)
-      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt) {}
+      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt) {
+    // A line that never ends is passed over a block at a time: it can be
+    // cancelled too.
+    leser_.setze_weiter([this] { return weiter(); });
+  }
+  ~Durchgang() { leser_.setze_weiter(nullptr); }
+  Durchgang(const Durchgang&) = delete;
+  Durchgang& operator=(const Durchgang&) = delete;
 
   // The next data line, passing over comment and blank lines; false at the
   // end of the file or when cancelled.
@@ -57,7 +64,7 @@ class Durchgang {
   std::string_view zeile() const { return leser_.c_zeile(); }
   std::int64_t zeilen() const { return leser_.zeilen(); }
   Schritt ende() const {
-    if (abgebrochen_) return Schritt::Benutzerabbruch;
+    if (abgebrochen_ || leser_.abgebrochen()) return Schritt::Benutzerabbruch;
     return leser_.lesefehler() ? Schritt::Lesefehler : Schritt::Weiter;
   }
 

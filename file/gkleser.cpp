@@ -136,7 +136,7 @@ void GkLeser::zurueckspulen() {
   gelesen_ = 0;
   zeilen_ = lange_zeilen_ = erste_lange_zeile_ = 0;
   letzte_mit_lf_ = true;
-  cr_offen_ = dateiende_ = lesefehler_ = strg_z_ = nul_im_puffer_ = false;
+  cr_offen_ = dateiende_ = lesefehler_ = abgebrochen_ = strg_z_ = nul_im_puffer_ = false;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: a CR directly before
@@ -247,6 +247,11 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
     }
     pos_ = ende_;
     if (!fuelle()) break;
+    if (weiter_ && !weiter_()) {
+      abgebrochen_ = dateiende_ = true;
+      pos_ = ende_;
+      break;
+    }
   }
   zeile = zeile_ = {lange_zeile_.data(), kMaxZeilenlaenge + 1};
   nul_im_puffer_ = nul_im_puffer_ || kopf.find('\0') != std::string_view::npos;
@@ -267,14 +272,20 @@ std::int64_t GkLeser::lies_zeilen(std::vector<char>& ziel, std::size_t hoechsten
   return zeilen;
 }
 
+// Up to the end of the file, or a block far on a device that has no size.
 bool GkLeser::text_hinter_strg_z() {
   if (!strg_z_ || datei_ == nullptr) return false;
   std::clearerr(datei_);
   if (!Suche(datei_, strg_z_stelle_ + 1)) return false;
+  const std::uint64_t bis = std::max(groesse_, strg_z_stelle_ + 1 + kBlockgroesse);
   char stueck[4096];
-  while (const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_))
+  for (std::uint64_t pos = strg_z_stelle_ + 1; pos < bis;) {
+    const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_);
+    if (n == 0) break;
     for (std::size_t i = 0; i < n; ++i)
       if (!IstFuellzeichen(stueck[i])) return true;
+    pos += n;
+  }
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +81,13 @@ class GkLeser {
   // behind the next line end, or the size of the file.
   std::uint64_t zeilenanfang_ab(std::uint64_t ab);
 
-  // The next line, or false at the end of the file or on a read error. The
-  // view stays valid until the next call.
+  // The next line, or false at the end of the file, on a read error or when
+  // cancelled. The view stays valid until the next call.
   bool naechste_zeile(std::string_view& zeile);
+  // Asked after every block read while the rest of a long line is passed
+  // over (a line may never end); false cancels: the reading ends there.
+  void setze_weiter(std::function<bool()> weiter) { weiter_ = std::move(weiter); }
+  bool abgebrochen() const { return abgebrochen_; }
   // Whole lines, about `hoechstens` bytes of them, appended to `ziel` as
   // naechste_zeile gives them; the number of lines, 0 at the end.
   std::int64_t lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens);
@@ -141,6 +146,8 @@ class GkLeser {
   bool cr_zeilenenden_ = false;  // a lone CR ends a line
   bool dateiende_ = false;
   bool lesefehler_ = false;
+  bool abgebrochen_ = false;
+  std::function<bool()> weiter_;
   int fehlernummer_ = 0;
   bool strg_z_ = false;
   std::uint64_t strg_z_stelle_ = 0;  // offset of the Ctrl-Z in the file

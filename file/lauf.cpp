@@ -139,6 +139,10 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   bool dateiende = false;
   std::int64_t gelesene_zeilen = 0;
   std::int64_t geschriebene_zeilen = 0;
+  const auto weiter = [&] {
+    return reporter_.weiter({0, geschriebene_zeilen, leser.gelesen(), leser.groesse()});
+  };
+  leser.setze_weiter(weiter);  // also inside a line that never ends
   while (!schreibfehler && !abgebrochen) {
     while (!dateiende && band.hat_platz()) {
       Stapel& stapel = band.zu_fuellen();
@@ -159,8 +163,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
     geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
     band.gib_zurueck();
     const bool alles_geschrieben = band.leer() && leser.am_ende();
-    abgebrochen = !alles_geschrieben &&
-                  !reporter_.weiter({0, geschriebene_zeilen, leser.gelesen(), leser.groesse()});
+    abgebrochen = leser.abgebrochen() || (!alles_geschrieben && !weiter());
   }
 
   const bool lesefehler = leser.lesefehler();

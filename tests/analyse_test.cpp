@@ -478,7 +478,7 @@ TEST_F(Analyse, ColumnsBehindAShortLineAreBlank) {
   const std::string kommentare[] = {"#x\n", "#xx\n", "#xxxxxxx\n", ";2222222\n", "#xxx x  y\n"};
   for (const std::string& kommentar : kommentare) {
     SCOPED_TRACE(kommentar);
-    for (const std::string& kurz : {"1 \n", "1", "1 "}) {
+    for (const char* kurz : {"1 \n", "1", "1 "}) {
       reporter_.meldungen.clear();
       EXPECT_EQ(Analysiere("1 22222 3\n" + kommentar + kurz), AnalyseErgebnis::Abgeschlossen);
       EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(3)});
