@@ -174,10 +174,12 @@ std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis, bool letzter_b
 // False when nothing more can come.
 bool GkLeser::fuelle() {
   if (dateiende_ || datei_ == nullptr) return false;
+  sammle_bis_hier();  // the bytes before pos_ are about to be overwritten
   char* const p = puffer_.data();
   const std::size_t rest = ende_ - pos_;
   if (rest != 0 && pos_ != 0) std::memmove(p, p + pos_, rest);
   pos_ = 0;
+  sammel_anfang_ = 0;
   ende_ = rest;
   zeile_ = {};
 
@@ -229,6 +231,7 @@ bool GkLeser::fuelle() {
 }
 
 bool GkLeser::lange_zeile(std::string_view& zeile) {
+  sammle_bis_hier();
   std::memcpy(lange_zeile_.data(), daten_ + pos_, kMaxZeilenlaenge);
   lange_zeile_[kMaxZeilenlaenge] = '\n';
   const std::string_view kopf(lange_zeile_.data(), kMaxZeilenlaenge);
@@ -245,7 +248,7 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
       mit_lf = true;
       break;
     }
-    pos_ = ende_;
+    pos_ = sammel_anfang_ = ende_;  // nothing of the rest is collected
     if (!fuelle()) break;
     if (weiter_ && !weiter_()) {
       abgebrochen_ = dateiende_ = true;
@@ -254,6 +257,8 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
     }
   }
   zeile = zeile_ = {lange_zeile_.data(), kMaxZeilenlaenge + 1};
+  sammel_anfang_ = pos_;
+  if (sammler_ != nullptr) sammler_->insert(sammler_->end(), zeile.begin(), zeile.end());
   nul_im_puffer_ = nul_im_puffer_ || kopf.find('\0') != std::string_view::npos;
   ++zeilen_;
   letzte_mit_lf_ = mit_lf;
@@ -263,13 +268,20 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
 }
 
 std::int64_t GkLeser::lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens) {
+  sammler_ = &ziel;
+  sammel_anfang_ = pos_;
   std::int64_t zeilen = 0;
   std::string_view zeile;
-  while (ziel.size() < hoechstens && naechste_zeile(zeile)) {
-    ziel.insert(ziel.end(), zeile.begin(), zeile.end());
-    ++zeilen;
-  }
+  while (ziel.size() + (pos_ - sammel_anfang_) < hoechstens && naechste_zeile(zeile)) ++zeilen;
+  sammle_bis_hier();
+  sammler_ = nullptr;
   return zeilen;
+}
+
+void GkLeser::sammle_bis_hier() {
+  if (sammler_ == nullptr) return;
+  sammler_->insert(sammler_->end(), daten_ + sammel_anfang_, daten_ + pos_);
+  sammel_anfang_ = pos_;
 }
 
 // Up to the end of the file, or a block far on a device that has no size.

@@ -136,6 +136,9 @@ class GkLeser {
   // A line longer than 499 characters from pos_ on: its first 499 and an
   // LF, the rest passed over.
   bool lange_zeile(std::string_view& zeile);
+  // lies_zeilen takes the lines that stand one behind the other in the
+  // buffer as one run of bytes: what lies before pos_ since the last time.
+  void sammle_bis_hier();
 
   std::FILE* datei_ = nullptr;
   std::vector<char> puffer_;
@@ -168,6 +171,9 @@ class GkLeser {
   std::int64_t lange_zeilen_ = 0;
   std::int64_t erste_lange_zeile_ = 0;
   std::array<char, kMaxZeilenlaenge + 1> lange_zeile_{};  // the first 499 characters and an LF
+
+  std::vector<char>* sammler_ = nullptr;  // where lies_zeilen collects
+  std::size_t sammel_anfang_ = 0;
 };
 
 // The hot path of reading, line by line.
