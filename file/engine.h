@@ -88,6 +88,8 @@ class Engine {
   // With `ja`, a completed analysis labels the proposed fields "X" and "Y"
   // and says so in its result message.
   void setze_vorbelegen(bool ja) { vorbelegen_ = ja; }
+  // Fields found only this way; none: the analysis decides.
+  void setze_trennung(std::optional<Trennung> trennung) { trennung_ = trennung; }
 
   // "Start": converts every data line of the GK file into a BL line. It
   // refuses a file other than the one the field table was found in.
@@ -100,6 +102,7 @@ class Engine {
   FeldTabelle tabelle_;
   std::optional<Vorschlag> vorschlag_;
   bool vorbelegen_ = false;
+  std::optional<Trennung> trennung_;
   TraceLog log_;
   unsigned threads_ = StandardThreads();
 };

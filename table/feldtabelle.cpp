@@ -11,4 +11,8 @@ bool FeldTabelle::setze_format(int r, std::string_view label) {
   return true;
 }
 
+std::string Feldname(const FeldSatz& satz, int nummer) {
+  return satz.name.empty() ? "Feld" + std::to_string(nummer) : satz.name;
+}
+
 }  // namespace zekomat

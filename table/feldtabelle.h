@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,13 @@ namespace zekomat {
 constexpr int kMaxFelder = 20;        // fields per GK file
 constexpr int kMaxFeldbreite = 50;    // columns per field
 
-// One field of the GK file. Columns are 0-based positions in a line as read.
+// How the fields of a GK file are found in its lines: in fixed columns, or
+// one after the other, separated by a character (tabs, semicolons and
+// commas outside double quotes, or runs of blanks and tabs).
+enum class Trennung { Spalten, Tabulator, Semikolon, Komma, Leerzeichen };
+
+// One field of the GK file. Columns are 0-based positions in a line as read;
+// they describe the field only where the fields stand in fixed columns.
 struct FeldSatz {
   std::string format;  // assignment: "X" Rechtswert, "Y" Hochwert, "" none
   std::string feld;    // the field's characters in the first data line
@@ -20,6 +27,7 @@ struct FeldSatz {
   int emax = 0;        // rightmost column at which it ends
   int tr = 0;          // separator column after the field, emax + 1
   int err = 0;         // 1: a blank or tab stands inside the field
+  std::string name;    // the field's name in the header line, "" if none
 };
 
 // The current table: record r describes field r + 1. It knows the GK file
@@ -36,11 +44,17 @@ class FeldTabelle {
   bool setze_format(int r, std::string_view label);
 
   // Replaces the whole table, assignments included, with the records found
-  // in the GK file `gk_datei`.
-  void ersetze(std::vector<FeldSatz> neue_saetze, std::string gk_datei) {
+  // in the GK file `gk_datei`, whose fields are found as `trennung` says and
+  // whose line `kopfzeile` (from 1; 0: none) names them.
+  void ersetze(std::vector<FeldSatz> neue_saetze, std::string gk_datei,
+               Trennung trennung = Trennung::Spalten, std::int64_t kopfzeile = 0) {
     feld_liste_ = std::move(neue_saetze);
     gk_datei_ = std::move(gk_datei);
+    trennung_ = trennung;
+    kopfzeile_ = kopfzeile;
   }
+  Trennung trennung() const { return trennung_; }
+  std::int64_t kopfzeile() const { return kopfzeile_; }
   // The GK file the records were found in; empty while the table belongs
   // to no file (none analysed yet, or the last analysis did not complete).
   const std::string& gk_datei() const { return gk_datei_; }
@@ -50,6 +64,12 @@ class FeldTabelle {
  private:
   std::vector<FeldSatz> feld_liste_;
   std::string gk_datei_;
+  Trennung trennung_ = Trennung::Spalten;
+  std::int64_t kopfzeile_ = 0;
 };
+
+// The name of a field as the field list shows it: its header name, or
+// "Feld" and its number (from 1).
+std::string Feldname(const FeldSatz& satz, int nummer);
 
 }  // namespace zekomat

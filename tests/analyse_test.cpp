@@ -70,7 +70,7 @@ std::string Liste(int amin, int emax, const std::string& text) {
 
 FeldSatz Satz(const std::string& text, int amin, int emax, int err = 0,
               const std::string& format = "") {
-  return {format, text, amin, emax, emax + 1, err};
+  return {format, text, amin, emax, emax + 1, err, ""};
 }
 
 // A table with assignments, as the column assignment leaves it; an analysis

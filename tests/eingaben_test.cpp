@@ -142,15 +142,15 @@ std::vector<Meldung> Warnungen(const LaufErgebnis& e) {
 
 // A record as the analysis makes it, and one with a label for the run.
 FeldSatz Feld(const std::string& text, int amin, int emax) {
-  return {"", text, amin, emax, emax + 1, 0};
+  return {"", text, amin, emax, emax + 1, 0, ""};
 }
 FeldSatz Spalten(const std::string& format, int amin, int emax) {
-  return {format, "", amin, emax, emax + 1, 0};
+  return {format, "", amin, emax, emax + 1, 0, ""};
 }
 
 // The table that a stopped analysis must leave as it was.
 std::vector<FeldSatz> AlteTabelle() {
-  return {{"X", "alt", 0, 6, 7, 0}, {"Y", "alt", 13, 19, 20, 0}};
+  return {{"X", "alt", 0, 6, 7, 0, ""}, {"Y", "alt", 13, 19, 20, 0, ""}};
 }
 
 const char kPunkt[] = "8.998957 49.636715\n";  // 3500000 5500000 on WGS84

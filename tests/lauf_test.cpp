@@ -96,7 +96,7 @@ std::string Bl(int n, const std::string& breite, const std::string& laenge) {
 }
 
 FeldSatz Satz(const std::string& format, int amin, int emax) {
-  return {format, "", amin, emax, emax + 1, 0};
+  return {format, "", amin, emax, emax + 1, 0, ""};
 }
 
 // The usual layout: Rechtswert in columns 0 to 11, Hochwert in 13 to 24.
@@ -251,7 +251,7 @@ TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
             (std::vector<FeldSatz>{{"", "1001", 1, 4, 5, 0},
                                    {"", "3500000.000", 7, 17, 18, 0},
                                    {"", "5500000.000", 20, 30, 31, 0},
-                                   {"", "173.40", 34, 39, 40, 0}}));
+                                   {"", "173.40", 34, 39, 40, 0, ""}}));
   ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
   ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
   NeuerLog();

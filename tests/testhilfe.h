@@ -52,7 +52,7 @@ inline std::string Sichtbar(const std::string& text) {
 
 inline bool operator==(const FeldSatz& a, const FeldSatz& b) {
   return a.format == b.format && a.feld == b.feld && a.amin == b.amin &&
-         a.emax == b.emax && a.tr == b.tr && a.err == b.err;
+         a.emax == b.emax && a.tr == b.tr && a.err == b.err && a.name == b.name;
 }
 
 inline void PrintTo(Symbol symbol, std::ostream* os) {
@@ -78,7 +78,8 @@ inline void PrintTo(const Meldung& m, std::ostream* os) {
 
 inline void PrintTo(const FeldSatz& s, std::ostream* os) {
   *os << "{format=\"" << Sichtbar(s.format) << "\" feld=\"" << Sichtbar(s.feld)
-      << "\" amin=" << s.amin << " emax=" << s.emax << " tr=" << s.tr << " err=" << s.err << "}";
+      << "\" amin=" << s.amin << " emax=" << s.emax << " tr=" << s.tr << " err=" << s.err
+      << " name=\"" << Sichtbar(s.name) << "\"}";
 }
 
 inline bool operator==(const LaufErgebnis& a, const LaufErgebnis& b) {
