@@ -248,9 +248,9 @@ TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
   tabelle_.reset();
   ASSERT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_liste(),
-            (std::vector<FeldSatz>{{"", "1001", 1, 4, 5, 0},
-                                   {"", "3500000.000", 7, 17, 18, 0},
-                                   {"", "5500000.000", 20, 30, 31, 0},
+            (std::vector<FeldSatz>{{"", "1001", 1, 4, 5, 0, ""},
+                                   {"", "3500000.000", 7, 17, 18, 0, ""},
+                                   {"", "5500000.000", 20, 30, 31, 0, ""},
                                    {"", "173.40", 34, 39, 40, 0, ""}}));
   ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
   ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
