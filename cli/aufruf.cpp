@@ -33,6 +33,23 @@ const Option kHochwert{"-y", "--hochwert"};
 const Option kEllipsoid{"-e", "--ellipsoid"};
 const Option kProtokoll{nullptr, "--protokoll"};
 const Option kThreads{"-j", "--threads"};
+const Option kTrennzeichen{nullptr, "--trennzeichen"};
+
+// The way of finding fields that --trennzeichen names, in any letter case.
+std::optional<Trennung> LeseTrennung(const std::string& wert) {
+  struct Name {
+    const char* text;
+    Trennung trennung;
+  };
+  static constexpr Name kNamen[] = {{"TAB", Trennung::Tabulator},
+                                    {"SEMIKOLON", Trennung::Semikolon},
+                                    {"KOMMA", Trennung::Komma},
+                                    {"LEER", Trennung::Leerzeichen},
+                                    {"SPALTEN", Trennung::Spalten}};
+  for (const Name& name : kNamen)
+    if (GleichOhneGross(wert, name.text)) return name.trennung;
+  return std::nullopt;
+}
 
 // True if argumente[i] is the option; its value goes into `wert` (taken from
 // the next argument where needed, then i moves on).
@@ -111,6 +128,15 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
         return std::nullopt;
       }
       aufruf.threads = static_cast<unsigned>(*anzahl);
+    } else if (PasstOption(kTrennzeichen, argumente, i, wert)) {
+      aufruf.trennung = wert ? LeseTrennung(*wert) : std::nullopt;
+      if (!aufruf.trennung) {
+        fehler = wert ? "Unbekanntes Trennzeichen \"" + *wert +
+                            "\": erlaubt sind TAB, SEMIKOLON, KOMMA, LEER und SPALTEN."
+                      : "Die Option --trennzeichen braucht einen Wert: TAB, SEMIKOLON, "
+                        "KOMMA, LEER oder SPALTEN.";
+        return std::nullopt;
+      }
     } else if (PasstOption(kProtokoll, argumente, i, wert)) {
       if (!wert || wert->empty()) {
         fehler = "Die Option --protokoll braucht einen Dateinamen.";
@@ -157,7 +183,7 @@ std::string Hilfetext(const std::string& p) {
   return "Aufruf:\n"
          "  " + p + " [--protokoll DATEI] GK-DATEI\n"
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
-         "      ersten Datenzeile.\n"
+         "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
          "  " + p + " -x N -y M [-e GRS80|WGS84|Bessel] [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
          "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
          "\n"
@@ -168,6 +194,11 @@ std::string Hilfetext(const std::string& p) {
          "                        Bessel: ohne Datumsübergang\n"
          "      --protokoll DATEI Ablaufprotokoll in DATEI schreiben\n"
          "  -j, --threads N       mit N Threads umrechnen (Vorgabe: einer je Prozessorkern)\n"
+         "      --trennzeichen ART\n"
+         "                        die Felder nur so suchen: durch TAB, SEMIKOLON,\n"
+         "                        KOMMA oder LEER (Leerzeichen) getrennt, oder in\n"
+         "                        SPALTEN (spaltenbündig); ohne die Option\n"
+         "                        entscheidet die Analyse\n"
          "  -h, --help            diese Hilfe\n"
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"

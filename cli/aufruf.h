@@ -17,6 +17,7 @@ struct Aufruf {
   const Ellipsoid* ellipsoid = &kGRS80;  // -e; null for Bessel (no datum shift)
   std::optional<std::string> protokoll;
   std::optional<unsigned> threads;  // -j: converting threads, else one per core
+  std::optional<Trennung> trennung;  // --trennzeichen; none: the analysis decides
   std::string gk_datei;
   std::optional<std::string> bl_datei;  // missing or "-": standard output
   bool umrechnen() const { return rechtswert_feld.has_value(); }

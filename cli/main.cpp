@@ -99,7 +99,7 @@ void DruckeFeldliste(const FeldTabelle& tabelle) {
   for (int r = 0; r < tabelle.feld_anzahl(); ++r) {
     std::string text = tabelle.satz(r).feld;
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::printf("%d\t%s\tFeld%d\n", r + 1, text.c_str(), r + 1);
+    std::printf("%d\t%s\t%s\n", r + 1, text.c_str(), Feldname(tabelle.satz(r), r + 1).c_str());
   }
 }
 
@@ -151,6 +151,7 @@ int Hauptprogramm(int argc, char** argv) {
 
   Engine engine(reporter);
   if (aufruf->threads) engine.setze_threads(*aufruf->threads);
+  engine.setze_trennung(aufruf->trennung);
   if (aufruf->protokoll && !OeffneProtokoll(engine.log(), *aufruf->protokoll)) {
     reporter.fehler("Die Protokolldatei \"" + *aufruf->protokoll +
                     "\" konnte nicht angelegt werden.");
