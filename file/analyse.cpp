@@ -1,18 +1,30 @@
-// Column analysis: finds the fields of a GK file by their columns alone.
+// Column analysis: finds the fields of a GK file, in fixed columns or
+// separated by a character.
 //
-// For every field k the file is read twice from its start: a bounds pass that
-// finds the field's columns (amin..emax, separator column tr = emax + 1), and
-// a check pass that tests every data line for a separator behind the field
-// and for separators inside it. A last, short pass takes the field texts from
-// the first data line and looks at the numbers of the first data lines for a
-// proposal of the Rechtswert and Hochwert fields. Comment and blank lines
-// take no part; the columns behind the end of a short line are blank.
+// Fixed columns: for every field k the file is read twice from its start: a
+// bounds pass that finds the field's columns (amin..emax, separator column
+// tr = emax + 1), and a check pass that tests every data line for a
+// separator behind the field and for separators inside it. A last, short
+// pass takes the field texts from the first data line and looks at the
+// numbers of the first data lines for a proposal of the Rechtswert and
+// Hochwert fields. Comment and blank lines take no part; the columns behind
+// the end of a short line are blank.
+//
+// Separated fields: one pass counts the fields each data line holds when it
+// is split at tabs, semicolons, commas or runs of blanks. A separator that
+// splits every data line into the same number of fields wins over fixed
+// columns unless those read the file without a word and find the same
+// fields. The first line that is neither comment nor blank is a header when
+// it holds no digit: it names the fields and is no data line.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "file/engine.h"
@@ -39,8 +51,9 @@ enum class Schritt {
 // it looks at a stop flag instead.
 class Durchgang {
  public:
-  Durchgang(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>* halt)
-      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt) {
+  Durchgang(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>* halt,
+            std::int64_t kopfzeile)
+      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt), kopfzeile_(kopfzeile) {
     // A line that never ends is passed over a block at a time: it can be
     // cancelled too.
     leser_.setze_weiter([this] { return weiter(); });
@@ -49,13 +62,13 @@ class Durchgang {
   Durchgang(const Durchgang&) = delete;
   Durchgang& operator=(const Durchgang&) = delete;
 
-  // The next data line, passing over comment and blank lines; false at the
-  // end of the file or when cancelled.
+  // The next data line, passing over comment and blank lines and the
+  // header line; false at the end of the file or when cancelled.
   bool datenzeile() {
     std::string_view zeile;
     while (leser_.naechste_zeile(zeile)) {
       if ((leser_.zeilen() & kAbstand) == 0 && !weiter()) return false;
-      if (IstDatenzeile(leser_.c_zeile())) return true;
+      if (IstDatenzeile(leser_.c_zeile()) && leser_.zeilen() != kopfzeile_) return true;
     }
     return false;
   }
@@ -82,6 +95,7 @@ class Durchgang {
   Reporter* reporter_;
   int nummer_;
   const std::atomic<bool>* halt_;
+  std::int64_t kopfzeile_;  // line number of the header in this part, 0: none
   bool abgebrochen_ = false;
 };
 
@@ -172,16 +186,16 @@ Pruefung PruefeTrenner(Durchgang& durchgang, int k, int amin, int emax) {
 // looks like a Rechtswert or a Hochwert of the German grid.
 class Wertebild {
  public:
-  explicit Wertebild(int anzahl)
-      : rechtswerte_(static_cast<std::size_t>(anzahl) + 1, true),
-        hochwerte_(static_cast<std::size_t>(anzahl) + 1, true) {}
+  explicit Wertebild(std::size_t anzahl)
+      : rechtswerte_(anzahl + 1, true), hochwerte_(anzahl + 1, true) {}
 
-  void sieh(std::string_view zeile, const std::vector<FeldSatz>& saetze) {
+  // The fields of the line that `schneider` has just taken.
+  void sieh(const Feldschneider& schneider) {
     char text[kMaxZeilenlaenge + 1];
-    for (std::size_t i = 0; i < saetze.size(); ++i) {
-      const std::optional<double> wert = LeseKoordinate(SchneideFeld(zeile, saetze[i], text));
-      rechtswerte_[i + 1] = rechtswerte_[i + 1] && wert && IstGkRechtswert(*wert);
-      hochwerte_[i + 1] = hochwerte_[i + 1] && wert && IstGkHochwert(*wert);
+    for (std::size_t i = 1; i < rechtswerte_.size(); ++i) {
+      const std::optional<double> wert = LeseKoordinate(schneider.text(i - 1, text));
+      rechtswerte_[i] = rechtswerte_[i] && wert && IstGkRechtswert(*wert);
+      hochwerte_[i] = hochwerte_[i] && wert && IstGkHochwert(*wert);
     }
     ++zeilen_;
   }
@@ -215,17 +229,144 @@ class Wertebild {
   std::int64_t zeilen_ = 0;
 };
 
-// A part of the GK file that starts at the beginning of a line, with a reader
-// of its own, so that the parts of a pass can be read side by side.
+// The proposal from the first data lines of `durchgang`, the current one
+// included, cut as `trennung` says.
+std::optional<Vorschlag> SchlageVor(Durchgang& durchgang, Trennung trennung,
+                                    const std::vector<FeldSatz>& saetze) {
+  Feldschneider schneider(trennung, saetze);
+  Wertebild bild(saetze.size());
+  do {
+    schneider.nimm(durchgang.zeile());
+    bild.sieh(schneider);
+  } while (bild.zeilen() < kVorschlagszeilen && durchgang.datenzeile());
+  return bild.vorschlag();
+}
+
+// A part of the GK file, the bytes [von, bis), that starts at the beginning
+// of a line, with a reader of its own, so that the parts of a pass can be
+// read side by side.
 struct Teil {
   GkLeser leser;
+  std::uint64_t von = 0;
+  std::uint64_t bis = UINT64_MAX;
   std::int64_t zeilen = 0;  // lines of the part
 };
 
+// Runs passes over the parts of the file side by side and keeps what the
+// first pass found: the lines of every part and whether a Ctrl-Z ends the
+// text in one of them (the parts behind it are no part of the text then).
+class Teilleser {
+ public:
+  Teilleser(std::vector<std::unique_ptr<Teil>>& teile, Reporter& reporter, std::int64_t kopfzeile)
+      : teile_(teile), aktive_teile_(teile.size()), reporter_(reporter), kopfzeile_(kopfzeile) {}
+
+  // Runs arbeit(Durchgang&) for every part, the first on this thread, the
+  // others beside it, and gives their results in part order.
+  template <class Ergebnis, class Arbeit>
+  std::vector<Ergebnis> durchgang(Arbeit arbeit);
+  // A pass over the whole file on this thread, from its start.
+  Durchgang ganz();
+  // Lines of the parts before part i.
+  std::int64_t zeilen_vor(std::size_t i) const {
+    std::int64_t zeilen = 0;
+    for (std::size_t j = 0; j < i; ++j) zeilen += teile_[j]->zeilen;
+    return zeilen;
+  }
+
+ private:
+  Durchgang beginne(std::size_t i);
+  template <class Ergebnis>
+  void merke_ersten(std::vector<Ergebnis>& ergebnisse);
+
+  std::vector<std::unique_ptr<Teil>>& teile_;
+  std::size_t aktive_teile_;
+  bool erster_ = true;
+  Reporter& reporter_;
+  std::int64_t kopfzeile_;
+  std::atomic<bool> halt_{false};
+  int nummer_ = 0;  // of the pass, for progress
+};
+
+template <class Ergebnis, class Arbeit>
+std::vector<Ergebnis> Teilleser::durchgang(Arbeit arbeit) {
+  ++nummer_;
+  const auto teil = [&](std::size_t i) {
+    Durchgang durchgang = beginne(i);
+    return arbeit(durchgang);
+  };
+  std::vector<std::future<Ergebnis>> nebenher;
+  for (std::size_t i = 1; i < aktive_teile_; ++i)
+    nebenher.push_back(std::async(std::launch::async, teil, i));
+  std::vector<Ergebnis> ergebnisse{teil(0)};
+  if (ergebnisse[0].schritt == Schritt::Benutzerabbruch) halt_ = true;
+  for (std::future<Ergebnis>& f : nebenher) ergebnisse.push_back(f.get());
+  halt_ = false;
+  if (erster_) merke_ersten(ergebnisse);
+  return ergebnisse;
+}
+
+Durchgang Teilleser::beginne(std::size_t i) {
+  Teil& teil = *teile_[i];
+  teil.leser.begrenze(teil.von, teil.bis);
+  return Durchgang(teil.leser, i == 0 ? &reporter_ : nullptr, nummer_, &halt_,
+                   i == 0 ? kopfzeile_ : 0);
+}
+
+Durchgang Teilleser::ganz() {
+  GkLeser& leser = teile_[0]->leser;
+  leser.begrenze(0, UINT64_MAX);
+  return Durchgang(leser, &reporter_, ++nummer_, &halt_, kopfzeile_);
+}
+
+template <class Ergebnis>
+void Teilleser::merke_ersten(std::vector<Ergebnis>& ergebnisse) {
+  erster_ = false;
+  for (std::size_t i = 0; i < ergebnisse.size(); ++i) {
+    teile_[i]->zeilen = ergebnisse[i].zeilen;
+    if (ergebnisse[i].schritt != Schritt::Weiter) return;
+    if (!teile_[i]->leser.strg_z()) continue;
+    aktive_teile_ = i + 1;
+    ergebnisse.resize(aktive_teile_);
+    GkLeser& leser = teile_[i]->leser;
+    if (leser.text_hinter_strg_z()) reporter_.melde(StrgZMeldung(zeilen_vor(i) + leser.strg_z_zeile()));
+    return;
+  }
+}
+
+// What the fixed-column analysis says, held back until it is known whether
+// its reading of the file counts: messages and trace lines in their order.
+class Aufzeichnung {
+ public:
+  void melde(Meldung meldung) { eintraege_.emplace_back(std::move(meldung)); }
+  void zeile(std::string text) { eintraege_.emplace_back(std::move(text)); }
+  bool hat_meldungen() const {
+    return std::any_of(eintraege_.begin(), eintraege_.end(),
+                       [](const auto& e) { return std::holds_alternative<Meldung>(e); });
+  }
+  // Says it all, the last message with `zusatz` behind its text.
+  void gib_weiter(Reporter& reporter, TraceLog& log, const std::string& zusatz) {
+    std::size_t letzte = eintraege_.size();
+    for (std::size_t i = 0; i < eintraege_.size(); ++i)
+      if (std::holds_alternative<Meldung>(eintraege_[i])) letzte = i;
+    for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+      if (const auto* text = std::get_if<std::string>(&eintraege_[i])) {
+        log.schreibe(text->data(), text->size());
+        continue;
+      }
+      Meldung meldung = std::get<Meldung>(eintraege_[i]);
+      if (i == letzte) meldung.text += zusatz;
+      reporter.melde(meldung);
+    }
+  }
+
+ private:
+  std::vector<std::variant<Meldung, std::string>> eintraege_;
+};
+
+// Fixed columns.
 class Spaltenanalyse {
  public:
-  Spaltenanalyse(std::vector<std::unique_ptr<Teil>>& teile, TraceLog& log, Reporter& reporter)
-      : teile_(teile), log_(log), reporter_(reporter) {}
+  Spaltenanalyse(Teilleser& teile, Aufzeichnung& ausgabe) : teile_(teile), ausgabe_(ausgabe) {}
 
   // Field search, field texts and the new records; Weiter when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
@@ -234,23 +375,12 @@ class Spaltenanalyse {
   const std::optional<Vorschlag>& vorschlag() const { return vorschlag_; }
 
  private:
-  // Runs `arbeit` for every part, the first on this thread, the others
-  // beside it, and gives their results in part order.
-  template <class Ergebnis, class Arbeit>
-  std::vector<Ergebnis> in_teilen(Arbeit arbeit);
-  Durchgang beginne(std::size_t i);
   Schritt grenzlauf(int k);
-  // After the first pass: the lines of the parts, and whether text follows
-  // a Ctrl-Z.
-  void merke_teile(const std::vector<Grenzen>& teile);
   Schritt pruefe_trenner(int k);
   Schritt lies_feldtexte(std::vector<FeldSatz>& saetze);
 
-  std::vector<std::unique_ptr<Teil>>& teile_;
-  std::size_t aktive_teile_ = 0;  // parts up to the one where a Ctrl-Z ends the text
-  TraceLog& log_;
-  Reporter& reporter_;
-  std::atomic<bool> halt_{false};
+  Teilleser& teile_;
+  Aufzeichnung& ausgabe_;
 
   // Working arrays, indexed by field number; entry 0 stands for no field.
   std::array<int, kMaxFelder + 1> feld_amin_{};
@@ -258,103 +388,64 @@ class Spaltenanalyse {
   std::array<int, kMaxFelder + 1> feld_tr_{};
   std::array<int, kMaxFelder + 1> feld_err_{};
   int anzahl_ = 0;
-  int durchgang_ = 0;
   std::int64_t abbruchzeile_ = 0;
   std::optional<Vorschlag> vorschlag_;
 };
 
-template <class Ergebnis, class Arbeit>
-std::vector<Ergebnis> Spaltenanalyse::in_teilen(Arbeit arbeit) {
-  std::vector<std::future<Ergebnis>> nebenher;
-  for (std::size_t i = 1; i < aktive_teile_; ++i)
-    nebenher.push_back(std::async(std::launch::async, arbeit, i));
-  std::vector<Ergebnis> ergebnisse{arbeit(0)};
-  if (ergebnisse[0].schritt == Schritt::Benutzerabbruch) halt_ = true;
-  for (std::future<Ergebnis>& f : nebenher) ergebnisse.push_back(f.get());
-  halt_ = false;
-  return ergebnisse;
-}
-
-Durchgang Spaltenanalyse::beginne(std::size_t i) {
-  teile_[i]->leser.zurueckspulen();
-  return Durchgang(teile_[i]->leser, i == 0 ? &reporter_ : nullptr, durchgang_, &halt_);
-}
-
 Schritt Spaltenanalyse::grenzlauf(int k) {
-  ++durchgang_;
   const int vorher_tr = k == 1 ? 0 : feld_tr_[k - 1];
   const int emax_anfang = k == 2 ? feld_tr_[1] : 0;
-  if (k == 1) aktive_teile_ = teile_.size();
-  const std::vector<Grenzen> teile = in_teilen<Grenzen>([&](std::size_t i) {
-    Durchgang durchgang = beginne(i);
-    return MesseGrenzen(durchgang, k, vorher_tr, emax_anfang);
-  });
+  const std::vector<Grenzen> teile = teile_.durchgang<Grenzen>(
+      [&](Durchgang& durchgang) { return MesseGrenzen(durchgang, k, vorher_tr, emax_anfang); });
 
   Grenzen g;
   g.emax = emax_anfang;
-  for (std::size_t i = 0; i < aktive_teile_; ++i) {
-    if (teile[i].schritt != Schritt::Weiter) {
-      if (teile[i].schritt == Schritt::Benutzerabbruch) abbruchzeile_ = teile[i].zeilen;
-      return teile[i].schritt;
+  for (const Grenzen& teil : teile) {
+    if (teil.schritt != Schritt::Weiter) {
+      if (teil.schritt == Schritt::Benutzerabbruch) abbruchzeile_ = teil.zeilen;
+      return teil.schritt;
     }
-    g.amin = std::min(g.amin, teile[i].amin);
-    g.emax = std::max(g.emax, teile[i].emax);
-    // A Ctrl-Z ends the text: the parts behind it are no part of it.
-    if (k == 1 && teile_[i]->leser.strg_z()) aktive_teile_ = i + 1;
+    g.amin = std::min(g.amin, teil.amin);
+    g.emax = std::max(g.emax, teil.emax);
   }
-  if (k == 1) merke_teile(teile);
   feld_amin_[k] = g.amin;
   feld_emax_[k] = g.emax;
   feld_tr_[k] = g.emax + 1;
-  log_.zeile("ANA feld_amin[%d]=%d feld_emax[%d]=%d feld_tr[%d]=%d\n", k, g.amin, k,
-             g.emax, k, feld_tr_[k]);
+  ausgabe_.zeile(Formatiere("ANA feld_amin[%d]=%d feld_emax[%d]=%d feld_tr[%d]=%d\n", k, g.amin,
+                            k, g.emax, k, feld_tr_[k]));
   return Schritt::Weiter;
-}
-
-void Spaltenanalyse::merke_teile(const std::vector<Grenzen>& teile) {
-  std::int64_t davor = 0;  // lines of the parts before the last one read
-  for (std::size_t i = 0; i < aktive_teile_; ++i) {
-    teile_[i]->zeilen = teile[i].zeilen;
-    if (i + 1 < aktive_teile_) davor += teile[i].zeilen;
-  }
-  GkLeser& letzter = teile_[aktive_teile_ - 1]->leser;
-  if (letzter.strg_z() && letzter.text_hinter_strg_z())
-    reporter_.melde(StrgZMeldung(davor + letzter.strg_z_zeile()));
 }
 
 // The parts' findings in file order, as one pass over the whole file would
 // have reported them: the separator inside the field at most once per field,
 // and the first line without a separator stops the analysis.
 Schritt Spaltenanalyse::pruefe_trenner(int k) {
-  ++durchgang_;
-  const std::vector<Pruefung> teile = in_teilen<Pruefung>([&](std::size_t i) {
-    Durchgang durchgang = beginne(i);
+  const std::vector<Pruefung> teile = teile_.durchgang<Pruefung>([&](Durchgang& durchgang) {
     return PruefeTrenner(durchgang, k, feld_amin_[k], feld_emax_[k]);
   });
-  std::int64_t davor = 0;  // lines of the parts before
   for (std::size_t i = 0; i < teile.size(); ++i) {
     const Pruefung& p = teile[i];
+    const std::int64_t davor = teile_.zeilen_vor(i);
     if (p.innen != 0 && feld_err_[k] == 0) {
-      reporter_.melde({Formatiere("Innerhalb des Feldes%d von %d bis %d  steht "
-                                  "in Zeile %lld ein Trennzeichen!",
-                                  k, feld_amin_[k] + 1, feld_emax_[k] + 1,
-                                  static_cast<long long>(davor + p.innen)),
-                       "Trennzeichen im Feld", Symbol::Fehler});
+      ausgabe_.melde({Formatiere("Innerhalb des Feldes%d von %d bis %d  steht "
+                                 "in Zeile %lld ein Trennzeichen!",
+                                 k, feld_amin_[k] + 1, feld_emax_[k] + 1,
+                                 static_cast<long long>(davor + p.innen)),
+                      "Trennzeichen im Feld", Symbol::Fehler});
       feld_err_[k] = 1;
     }
     if (p.ohne != 0) {
-      reporter_.melde({Formatiere("Nach Feld%d von %d bis %d  steht in Zeile "
-                                  "%lld kein Trennzeichen!\nAbbruch erfolgt!",
-                                  k, feld_amin_[k] + 1, feld_emax_[k] + 1,
-                                  static_cast<long long>(davor + p.ohne)),
-                       "Kein Trennzeichen", Symbol::Fehler});
+      ausgabe_.melde({Formatiere("Nach Feld%d von %d bis %d  steht in Zeile "
+                                 "%lld kein Trennzeichen!\nAbbruch erfolgt!",
+                                 k, feld_amin_[k] + 1, feld_emax_[k] + 1,
+                                 static_cast<long long>(davor + p.ohne)),
+                      "Kein Trennzeichen", Symbol::Fehler});
       return Schritt::Abbruch;
     }
     if (p.schritt != Schritt::Weiter) {
       if (p.schritt == Schritt::Benutzerabbruch) abbruchzeile_ = p.zeilen;
       return p.schritt;
     }
-    davor += teile_[i]->zeilen;
   }
   return Schritt::Weiter;
 }
@@ -362,31 +453,26 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
 // Field texts from the first data line, as they stand in its columns
 // amin..emax; then the numbers of the first data lines for the proposal.
 Schritt Spaltenanalyse::lies_feldtexte(std::vector<FeldSatz>& saetze) {
-  GkLeser& leser = teile_[0]->leser;
-  leser.begrenze(0, UINT64_MAX);
-  Durchgang durchgang(leser, &reporter_, ++durchgang_, &halt_);
+  Durchgang durchgang = teile_.ganz();
   saetze.clear();
   if (durchgang.datenzeile()) {
     const std::string_view zeile = durchgang.zeile();
     for (int i = 1; i <= anzahl_; ++i) {
       if (feld_emax_[i] - feld_amin_[i] > kMaxFeldbreite - 1) {
-        reporter_.melde({Formatiere("Größe des Feldes %d überschreitet die "
-                                    "maximale Länge von 50!", i),
-                         "Überlauf", Symbol::Fehler});
+        ausgabe_.melde({Formatiere("Größe des Feldes %d überschreitet die "
+                                   "maximale Länge von 50!", i),
+                        "Überlauf", Symbol::Fehler});
         return Schritt::Abbruch;
       }
       const auto amin = static_cast<std::size_t>(feld_amin_[i]);
       const auto breite = static_cast<std::size_t>(feld_emax_[i] - feld_amin_[i] + 1);
       const std::string text(amin < zeile.size() ? zeile.substr(amin, breite) : std::string_view());
-      log_.zeile("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i, feld_amin_[i],
-                 feld_emax_[i], feld_tr_[i], feld_err_[i], text.c_str());
-      saetze.push_back({"", text, feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i]});
+      ausgabe_.zeile(Formatiere("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i,
+                                feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i],
+                                text.c_str()));
+      saetze.push_back({"", text, feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i], ""});
     }
-    Wertebild bild(anzahl_);
-    do {
-      bild.sieh(durchgang.zeile(), saetze);
-    } while (bild.zeilen() < kVorschlagszeilen && durchgang.datenzeile());
-    vorschlag_ = bild.vorschlag();
+    vorschlag_ = SchlageVor(durchgang, Trennung::Spalten, saetze);
   }
   const Schritt schritt = durchgang.ende();
   if (schritt == Schritt::Benutzerabbruch) abbruchzeile_ = durchgang.zeilen();
@@ -405,21 +491,190 @@ Schritt Spaltenanalyse::fuehre_aus(std::vector<FeldSatz>& saetze) {
   return lies_feldtexte(saetze);
 }
 
-// The file in as many parts as threads convert, split at line starts; one
-// part where the file cannot be opened again or its size is unknown. Empty
-// when the file cannot be opened; `fehlernummer` then says why.
+// The separators that may split the fields, in the order in which they
+// count.
+constexpr Trennung kTrennungen[] = {Trennung::Tabulator, Trennung::Semikolon, Trennung::Komma,
+                                    Trennung::Leerzeichen};
+constexpr std::size_t kLesarten = std::size(kTrennungen);
+
+// How many fields each separator makes of the data lines of a part: the
+// fewest and the most, and the first data line.
+struct Lesarten {
+  std::array<std::size_t, kLesarten> wenigste;
+  std::array<std::size_t, kLesarten> meiste{};
+  std::int64_t datenzeilen = 0;
+  std::string erste_zeile;
+  Schritt schritt = Schritt::Weiter;
+  std::int64_t zeilen = 0;
+
+  Lesarten() { wenigste.fill(SIZE_MAX); }
+  // Whether separator i splits every data line into the same number of
+  // fields, 2 to 20.
+  bool gleichmaessig(std::size_t i) const {
+    return datenzeilen > 0 && wenigste[i] == meiste[i] && meiste[i] >= 2 &&
+           meiste[i] <= static_cast<std::size_t>(kMaxFelder);
+  }
+  void vereinige(const Lesarten& teil) {
+    for (std::size_t i = 0; i < kLesarten; ++i) {
+      wenigste[i] = std::min(wenigste[i], teil.wenigste[i]);
+      meiste[i] = std::max(meiste[i], teil.meiste[i]);
+    }
+    if (datenzeilen == 0) erste_zeile = teil.erste_zeile;
+    datenzeilen += teil.datenzeilen;
+  }
+};
+
+Lesarten ZaehleFelder(Durchgang& durchgang) {
+  Lesarten l;
+  while (durchgang.datenzeile()) {
+    const std::string_view zeile = durchgang.zeile();
+    if (l.datenzeilen++ == 0) l.erste_zeile = zeile;
+    for (std::size_t i = 0; i < kLesarten; ++i) {
+      const std::size_t felder = TeileZeile(zeile, kTrennungen[i], nullptr, 0);
+      l.wenigste[i] = std::min(l.wenigste[i], felder);
+      l.meiste[i] = std::max(l.meiste[i], felder);
+    }
+  }
+  l.schritt = durchgang.ende();
+  l.zeilen = durchgang.zeilen();
+  return l;
+}
+
+// The texts of a line's fields, quotes resolved, blanks around them left
+// out, as many as `trennung` splits it into (at most 20).
+std::vector<std::string> Feldtexte(std::string_view zeile, Trennung trennung) {
+  Feldstueck felder[kMaxFelder];
+  const std::size_t anzahl = std::min(TeileZeile(zeile, trennung, felder, kMaxFelder),
+                                      std::size_t{kMaxFelder});
+  std::vector<std::string> texte;
+  char text[kMaxZeilenlaenge + 1];
+  for (std::size_t i = 0; i < anzahl; ++i) texte.emplace_back(Feldtext(zeile, felder[i], false, text));
+  return texte;
+}
+
+// The header line: the first line that is neither comment nor blank, when
+// it holds no digit.
+struct Kopf {
+  std::int64_t zeile = 0;   // its number from 1, 0: none
+  std::string text;
+  std::uint64_t gelesen = 0;  // bytes of the file read up to it, at most
+};
+
+Kopf FindeKopf(GkLeser& leser, Reporter& reporter) {
+  Kopf kopf;
+  // A first line that never ends can be cancelled too.
+  leser.setze_weiter([&] { return reporter.weiter({1, 0, leser.gelesen(), leser.groesse()}); });
+  std::string_view zeile;
+  while (leser.naechste_zeile(zeile)) {
+    if (!IstDatenzeile(leser.c_zeile())) continue;
+    if (IstKopfzeile(leser.c_zeile())) {
+      kopf.zeile = leser.zeilen();
+      kopf.text = leser.c_zeile();
+      kopf.gelesen = leser.gelesen();
+    }
+    break;
+  }
+  leser.setze_weiter(nullptr);
+  return kopf;
+}
+
+// The header's texts become the fields' names where it holds as many.
+void Benenne(std::vector<FeldSatz>& saetze, const Kopf& kopf, Trennung trennung) {
+  if (kopf.zeile == 0) return;
+  const std::vector<std::string> namen =
+      Feldtexte(kopf.text, trennung == Trennung::Spalten ? Trennung::Leerzeichen : trennung);
+  if (namen.size() != saetze.size()) return;
+  for (std::size_t i = 0; i < saetze.size(); ++i) saetze[i].name = namen[i];
+}
+
+// Whether a field's name is one of `namen` (lower case), in any letter case.
+bool HeisstWie(const std::string& name, std::initializer_list<const char*> namen) {
+  std::string klein = name;
+  for (char& c : klein)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return std::any_of(namen.begin(), namen.end(), [&](const char* n) { return klein == n; });
+}
+
+// The proposal that the header names make: one Rechtswert and one Hochwert.
+std::optional<Vorschlag> VorschlagDerNamen(const std::vector<FeldSatz>& saetze) {
+  Vorschlag v;
+  for (std::size_t i = 0; i < saetze.size(); ++i) {
+    const int feld = static_cast<int>(i) + 1;
+    if (HeisstWie(saetze[i].name, {"rechtswert", "rw", "rechts", "east", "x"})) {
+      if (v.rechtswert_feld != 0) return std::nullopt;
+      v.rechtswert_feld = feld;
+    }
+    if (HeisstWie(saetze[i].name, {"hochwert", "hw", "hoch", "north", "y"})) {
+      if (v.hochwert_feld != 0) return std::nullopt;
+      v.hochwert_feld = feld;
+    }
+  }
+  if (v.rechtswert_feld == 0 || v.hochwert_feld == 0) return std::nullopt;
+  return v;
+}
+
+const char* Wort(Trennung trennung) {
+  switch (trennung) {
+    case Trennung::Tabulator: return "Tabulator";
+    case Trennung::Semikolon: return "Semikolon";
+    case Trennung::Komma: return "Komma";
+    case Trennung::Leerzeichen: return "Leerzeichen";
+    case Trennung::Spalten: break;
+  }
+  return "Spalten";
+}
+
+// The fields of a separated file, from its first data line, and the
+// proposal its first data lines make.
+Schritt LiesGetrennteFelder(Teilleser& teile, Trennung trennung, std::size_t anzahl,
+                            std::vector<FeldSatz>& saetze, std::optional<Vorschlag>& vorschlag,
+                            std::int64_t& abbruchzeile) {
+  Durchgang durchgang = teile.ganz();
+  saetze.clear();
+  if (durchgang.datenzeile()) {
+    std::vector<std::string> texte = Feldtexte(durchgang.zeile(), trennung);
+    texte.resize(anzahl);
+    for (std::string& text : texte) saetze.push_back({"", std::move(text), 0, 0, 0, 0, ""});
+    vorschlag = SchlageVor(durchgang, trennung, saetze);
+  }
+  const Schritt schritt = durchgang.ende();
+  if (schritt == Schritt::Benutzerabbruch) abbruchzeile = durchgang.zeilen();
+  return schritt;
+}
+
+// Whether fixed columns find the fields that the separator finds: as many,
+// and with the same texts in the first data line.
+bool FindenDasselbe(const std::vector<FeldSatz>& spalten, const Lesarten& lesarten,
+                    Trennung trennung) {
+  const std::vector<std::string> getrennt = Feldtexte(lesarten.erste_zeile, trennung);
+  if (getrennt.size() != spalten.size()) return false;
+  for (std::size_t i = 0; i < spalten.size(); ++i) {
+    const std::vector<std::string> spalte = Feldtexte(spalten[i].feld, Trennung::Leerzeichen);
+    if (spalte.size() != 1 || spalte[0] != getrennt[i]) return false;
+  }
+  return true;
+}
+
+// The file in as many parts as threads convert, split at line starts, the
+// first reaching at least to `ab`; one part where the file cannot be opened
+// again or its size is unknown. Empty when the file cannot be opened;
+// `fehlernummer` then says why.
 std::vector<std::unique_ptr<Teil>> Teile(const std::string& gk_pfad, unsigned threads,
-                                         int& fehlernummer) {
+                                         int& fehlernummer, Kopf& kopf, Reporter& reporter) {
   std::vector<std::unique_ptr<Teil>> teile;
   teile.push_back(std::make_unique<Teil>());
-  if (!teile[0]->leser.oeffne(gk_pfad)) {
-    fehlernummer = teile[0]->leser.fehlernummer();
+  GkLeser& erster = teile[0]->leser;
+  if (!erster.oeffne(gk_pfad)) {
+    fehlernummer = erster.fehlernummer();
     return {};
   }
-  const std::uint64_t groesse = teile[0]->leser.groesse();
+  kopf = FindeKopf(erster, reporter);
+  if (erster.abgebrochen()) return teile;
+  const std::uint64_t groesse = erster.groesse();
   std::vector<std::uint64_t> grenzen{0};
   for (unsigned i = 1; i < threads && groesse > 0; ++i)
-    grenzen.push_back(std::max(grenzen.back(), teile[0]->leser.zeilenanfang_ab(groesse * i / threads)));
+    grenzen.push_back(std::max({grenzen.back(), erster.zeilenanfang_ab(groesse * i / threads),
+                                erster.zeilenanfang_ab(kopf.gelesen)}));
   grenzen.push_back(UINT64_MAX);
   for (std::size_t i = 1; i + 1 < grenzen.size(); ++i) {
     teile.push_back(std::make_unique<Teil>());
@@ -429,7 +684,10 @@ std::vector<std::unique_ptr<Teil>> Teile(const std::string& gk_pfad, unsigned th
       break;
     }
   }
-  for (std::size_t i = 0; i < teile.size(); ++i) teile[i]->leser.begrenze(grenzen[i], grenzen[i + 1]);
+  for (std::size_t i = 0; i < teile.size(); ++i) {
+    teile[i]->von = grenzen[i];
+    teile[i]->bis = grenzen[i + 1];
+  }
   return teile;
 }
 
@@ -453,11 +711,15 @@ std::string MarkierteFelder(const std::vector<FeldSatz>& saetze, int& anzahl) {
 }
 
 // The result of a completed analysis, as its message says it.
-Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze) {
+Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze, Trennung trennung) {
   const int anzahl = static_cast<int>(saetze.size());
+  const char* const titel = "Ergebnis der Analyse";
+  if (trennung != Trennung::Spalten)
+    return {Formatiere("Die Punktdatei besteht aus %d Feldern, getrennt durch %s.", anzahl,
+                       Wort(trennung)),
+            titel, Symbol::Information};
   int markiert = 0;
   const std::string liste = MarkierteFelder(saetze, markiert);
-  const char* const titel = "Ergebnis der Analyse";
   if (markiert == 0)
     return {Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl), titel, Symbol::Information};
   if (markiert == 1)
@@ -471,6 +733,25 @@ Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze) {
           titel, Symbol::Fehler};
 }
 
+// The way the fields are found, when it is not forced: a separator that
+// splits every data line alike, unless fixed columns read the file without
+// a word and find the same fields; else fixed columns when they read it
+// without a word, else runs of blanks when they split every line alike.
+Trennung WaehleTrennung(const Lesarten& lesarten, bool spalten_ohne_wort,
+                        const std::vector<FeldSatz>& spalten) {
+  for (std::size_t i = 0; i + 1 < kLesarten; ++i) {
+    if (!lesarten.gleichmaessig(i)) continue;
+    const bool dasselbe = spalten_ohne_wort && FindenDasselbe(spalten, lesarten, kTrennungen[i]);
+    return dasselbe ? Trennung::Spalten : kTrennungen[i];
+  }
+  if (!spalten_ohne_wort && lesarten.gleichmaessig(kLesarten - 1)) return Trennung::Leerzeichen;
+  return Trennung::Spalten;
+}
+
+const char kHinweis[] =
+    "\nDie Felder müssen spaltenbündig stehen oder durch Tabulator, Semikolon, Komma oder "
+    "Leerzeichen getrennt sein.";
+
 }  // namespace
 
 AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
@@ -479,47 +760,102 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
   vorschlag_.reset();
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
   int fehlernummer = 0;
-  std::vector<std::unique_ptr<Teil>> teile = Teile(gk_pfad, threads_, fehlernummer);
+  Kopf kopf;
+  std::vector<std::unique_ptr<Teil>> teile = Teile(gk_pfad, threads_, fehlernummer, kopf, reporter_);
   if (teile.empty()) {
     reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, fehlernummer));
     return AnalyseErgebnis::NichtGeoeffnet;
   }
-
-  std::vector<FeldSatz> saetze;
-  Spaltenanalyse analyse(teile, log_, reporter_);
-  switch (analyse.fuehre_aus(saetze)) {
-    case Schritt::Weiter:
-      break;
-    case Schritt::Abbruch:
-      return AnalyseErgebnis::Abgebrochen;
-    case Schritt::Lesefehler:
+  Teilleser teilleser(teile, reporter_, kopf.zeile);
+  std::int64_t abbruchzeile = 1;
+  const auto misslungen = [&](Schritt schritt) {
+    if (schritt == Schritt::Lesefehler) {
       // A file that cannot be read through (a folder, say) is no GK file.
       reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, Lesefehlernummer(teile)));
       return AnalyseErgebnis::NichtGeoeffnet;
-    case Schritt::Benutzerabbruch:
+    }
+    if (schritt == Schritt::Benutzerabbruch)
       reporter_.melde({Formatiere("Die Analyse wurde in Zeile %lld abgebrochen.\n"
                                   "Die Feldliste bleibt unverändert.",
-                                  static_cast<long long>(analyse.abbruchzeile())),
+                                  static_cast<long long>(abbruchzeile)),
                        "Abbruch", Symbol::Warnung});
-      return AnalyseErgebnis::Abgebrochen;
+    return AnalyseErgebnis::Abgebrochen;
+  };
+
+  if (teile[0]->leser.abgebrochen()) return misslungen(Schritt::Benutzerabbruch);
+
+  // How many fields each separator finds; not needed where fixed columns
+  // are forced.
+  Lesarten lesarten;
+  if (trennung_ != Trennung::Spalten) {
+    for (const Lesarten& teil : teilleser.durchgang<Lesarten>(ZaehleFelder)) {
+      if (teil.schritt != Schritt::Weiter) {
+        abbruchzeile = teil.zeilen;
+        return misslungen(teil.schritt);
+      }
+      lesarten.vereinige(teil);
+    }
+  }
+
+  // Fixed columns, their messages held back.
+  std::vector<FeldSatz> saetze;
+  Aufzeichnung spalten_ausgabe;
+  Schritt spalten_schritt = Schritt::Abbruch;
+  std::optional<Vorschlag> vorschlag;
+  if (!trennung_ || trennung_ == Trennung::Spalten) {
+    Spaltenanalyse spalten(teilleser, spalten_ausgabe);
+    spalten_schritt = spalten.fuehre_aus(saetze);
+    abbruchzeile = spalten.abbruchzeile();
+    if (spalten_schritt == Schritt::Lesefehler || spalten_schritt == Schritt::Benutzerabbruch)
+      return misslungen(spalten_schritt);
+    vorschlag = spalten.vorschlag();
+  }
+  const bool spalten_ohne_wort =
+      spalten_schritt == Schritt::Weiter && !spalten_ausgabe.hat_meldungen();
+  const Trennung trennung =
+      trennung_.value_or(WaehleTrennung(lesarten, spalten_ohne_wort, saetze));
+
+  if (trennung == Trennung::Spalten) {
+    const bool hinweis = !trennung_ && spalten_schritt == Schritt::Abbruch;
+    spalten_ausgabe.gib_weiter(reporter_, log_, hinweis ? kHinweis : "");
+    if (spalten_schritt != Schritt::Weiter) return AnalyseErgebnis::Abgebrochen;
+  } else {
+    const std::size_t anzahl = std::min<std::size_t>(
+        lesarten.meiste[static_cast<std::size_t>(
+            std::find(std::begin(kTrennungen), std::end(kTrennungen), trennung) -
+            std::begin(kTrennungen))],
+        kMaxFelder);
+    const Schritt schritt =
+        LiesGetrennteFelder(teilleser, trennung, anzahl, saetze, vorschlag, abbruchzeile);
+    if (schritt != Schritt::Weiter) return misslungen(schritt);
+    log_.zeile("Trennung=%s\n", Wort(trennung));
+    for (std::size_t i = 0; i < saetze.size(); ++i)
+      log_.zeile("Feld %d feld[i]=%s\n", static_cast<int>(i) + 1, saetze[i].feld.c_str());
   }
   teile.clear();  // closes the GK file
 
-  vorschlag_ = analyse.vorschlag();
-  Meldung ergebnis = Ergebnismeldung(saetze);
+  Benenne(saetze, kopf, trennung);
+  if (const std::optional<Vorschlag> nach_namen = VorschlagDerNamen(saetze)) vorschlag = nach_namen;
+  vorschlag_ = vorschlag;
+  Meldung ergebnis = Ergebnismeldung(saetze, trennung);
   if (vorschlag_ && vorbelegen_) {
     saetze[static_cast<std::size_t>(vorschlag_->rechtswert_feld - 1)].format = "X";
     saetze[static_cast<std::size_t>(vorschlag_->hochwert_feld - 1)].format = "Y";
     ergebnis.text += Formatiere("\nRechtswert und Hochwert wurden vorbelegt (Feld %d, Feld %d).",
                                 vorschlag_->rechtswert_feld, vorschlag_->hochwert_feld);
   }
-  tabelle_.ersetze(std::move(saetze), gk_pfad);
+  tabelle_.ersetze(std::move(saetze), gk_pfad, trennung, kopf.zeile);
 
   reporter_.melde(ergebnis);
-  if (ergebnis.symbol == Symbol::Information)
-    for (const FeldSatz& satz : tabelle_.feld_liste())
-      log_.zeile("Liste amin=%d emax=%d tr=%d  feld=%s format=%s\n", satz.amin,
-                 satz.emax, satz.tr, satz.feld.c_str(), satz.format.c_str());
+  if (ergebnis.symbol != Symbol::Information) return AnalyseErgebnis::Abgeschlossen;
+  for (const FeldSatz& satz : tabelle_.feld_liste()) {
+    if (trennung == Trennung::Spalten)
+      log_.zeile("Liste amin=%d emax=%d tr=%d  feld=%s format=%s\n", satz.amin, satz.emax,
+                 satz.tr, satz.feld.c_str(), satz.format.c_str());
+    else
+      log_.zeile("Liste feld=%s format=%s name=%s\n", satz.feld.c_str(), satz.format.c_str(),
+                 satz.name.c_str());
+  }
   return AnalyseErgebnis::Abgeschlossen;
 }
 

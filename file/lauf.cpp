@@ -15,18 +15,20 @@ namespace {
 
 constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
 
-// The records that carry the Rechtswert ("X") and the Hochwert ("Y"); when
-// several carry the same label, the last one in field order counts.
+// The records that carry the Rechtswert ("X") and the Hochwert ("Y"), by
+// their index; when several carry the same label, the last one in field
+// order counts.
 struct Zuweisung {
-  const FeldSatz* rechtswert = nullptr;
-  const FeldSatz* hochwert = nullptr;
+  std::optional<std::size_t> rechtswert;
+  std::optional<std::size_t> hochwert;
 };
 
 Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
   Zuweisung z;
-  for (const FeldSatz& satz : tabelle.feld_liste()) {
-    if (satz.format == "X") z.rechtswert = &satz;
-    if (satz.format == "Y") z.hochwert = &satz;
+  const std::vector<FeldSatz>& saetze = tabelle.feld_liste();
+  for (std::size_t i = 0; i < saetze.size(); ++i) {
+    if (saetze[i].format == "X") z.rechtswert = i;
+    if (saetze[i].format == "Y") z.hochwert = i;
   }
   return z;
 }
@@ -96,7 +98,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
     return ergebnis;
   }
   const Zuweisung zuweisung = FindeZuweisung(tabelle_);
-  if (zuweisung.rechtswert == nullptr || zuweisung.hochwert == nullptr) {
+  if (!zuweisung.rechtswert || !zuweisung.hochwert) {
     reporter_.melde({"Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem "
                      "Feld zuweisen!",
                      "Zuweisung fehlt", Symbol::Fehler});
@@ -131,7 +133,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
 
   // Blocks of lines go through the converting threads and come back in
   // file order; between blocks the user may cancel.
-  Umrechnungsauftrag auftrag{zuweisung.rechtswert, zuweisung.hochwert, ziel.ellipsoid,
+  Umrechnungsauftrag auftrag{&tabelle_, *zuweisung.rechtswert, *zuweisung.hochwert, ziel.ellipsoid,
                              log_.offen()};
   Stapelband band(threads_, auftrag);
   bool schreibfehler = false;

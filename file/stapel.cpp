@@ -68,6 +68,8 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
     n = 0;
   };
 
+  const FeldTabelle& tabelle = *auftrag.tabelle;
+  Feldschneider schneider(tabelle.trennung(), tabelle.feld_liste());
   const char* const anfang = stapel.gk.data();
   const std::size_t groesse = stapel.gk.size();
   const bool mit_nul = std::memchr(anfang, '\0', groesse) != nullptr;
@@ -78,10 +80,11 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
     std::string_view c_zeile(anfang + pos, ende - pos);
     pos = ende;
     if (mit_nul) c_zeile = c_zeile.substr(0, std::min(c_zeile.find('\0'), c_zeile.size()));
-    if (!IstDatenzeile(c_zeile)) continue;
+    if (!IstDatenzeile(c_zeile) || zeile + 1 == tabelle.kopfzeile()) continue;
 
-    x[n] = SchneideFeld(c_zeile, *auftrag.rechtswert, xwert[n]);
-    y[n] = SchneideFeld(c_zeile, *auftrag.hochwert, ywert[n]);
+    schneider.nimm(c_zeile);
+    x[n] = schneider.text(auftrag.rechtswert, xwert[n]);
+    y[n] = schneider.text(auftrag.hochwert, ywert[n]);
     zeilen[n] = zeile;
     if (++n == kGruppe) wandle_gruppe_um();
   }

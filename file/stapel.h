@@ -17,8 +17,9 @@ namespace zekomat {
 
 // What every data line is converted with.
 struct Umrechnungsauftrag {
-  const FeldSatz* rechtswert = nullptr;  // the record labelled "X"
-  const FeldSatz* hochwert = nullptr;    // the record labelled "Y"
+  const FeldTabelle* tabelle = nullptr;  // how the fields are cut out
+  std::size_t rechtswert = 0;            // index of the record labelled "X"
+  std::size_t hochwert = 0;              // index of the record labelled "Y"
   const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
 };

@@ -1,12 +1,14 @@
 // A line of a GK file as the column analysis and the conversion run see it:
 // its characters up to and including its line feed (the last line may have
 // none), at most 499 of them before it. Columns behind the line are blank:
-// nothing of an earlier, longer line shows there.
+// nothing of an earlier, longer line shows there. Its fields stand in fixed
+// columns, or one after the other with a separator between them.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "table/feldtabelle.h"
 
@@ -52,5 +54,53 @@ inline std::string_view SchneideFeld(std::string_view zeile, const FeldSatz& sat
     if (!IstLeerraum(zeile[c])) text[n++] = zeile[c];
   return {text, n};
 }
+
+// A field of a line of separated fields: its bytes [anfang, ende) in the
+// line, blanks around it left out, and whether they stood in double quotes
+// (which are not part of it).
+struct Feldstueck {
+  std::size_t anfang = 0;
+  std::size_t ende = 0;
+  bool in_anfuehrung = false;
+};
+
+// Splits a line at its separators: tabs, semicolons or commas outside double
+// quotes (a decimal comma, as in "2506200,412", separates nothing), or runs
+// of blanks and tabs. Writes at most `hoechstens` fields into `felder` (may
+// be null) and returns how many the line holds; a line of separated fields
+// that holds no separator holds one.
+std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* felder,
+                       std::size_t hoechstens);
+
+// A field's text: quotes resolved ("" in quotes is one quote); with
+// `ohne_leerraum` every white-space character removed, as a coordinate is
+// read. `text` has room for kMaxZeilenlaenge + 1 characters.
+std::string_view Feldtext(std::string_view zeile, const Feldstueck& feld, bool ohne_leerraum,
+                          char* text);
+
+// Whether a line holds no digit: the first data line of a file is then a
+// header that names the fields.
+inline bool IstKopfzeile(std::string_view zeile) {
+  return std::none_of(zeile.begin(), zeile.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Cuts the coordinate texts out of lines, as a field table says: by columns
+// or by separators.
+class Feldschneider {
+ public:
+  Feldschneider(Trennung trennung, const std::vector<FeldSatz>& saetze);
+  // The line whose fields come next.
+  void nimm(std::string_view zeile);
+  // The text of field `index` (from 0) without white space; empty where the
+  // line has no such field. `text` has room for kMaxZeilenlaenge + 1.
+  std::string_view text(std::size_t index, char* text) const;
+
+ private:
+  Trennung trennung_;
+  const std::vector<FeldSatz>& saetze_;
+  std::string_view zeile_;
+  std::size_t anzahl_ = 0;  // fields of the line, as far as they are split
+  Feldstueck felder_[kMaxFelder];
+};
 
 }  // namespace zekomat

@@ -27,10 +27,16 @@ Meldung Felder(int anzahl) {
           Symbol::Information};
 }
 
-Meldung KeinTrennzeichen(int feld, int von, int bis, int zeile) {
+// A stop of the analysis, when neither fixed columns nor a separator read
+// the file, ends with what the file needs.
+const char kHinweis[] =
+    "\nDie Felder müssen spaltenbündig stehen oder durch Tabulator, Semikolon, Komma oder "
+    "Leerzeichen getrennt sein.";
+
+Meldung KeinTrennzeichen(int feld, int von, int bis, int zeile, const char* hinweis = kHinweis) {
   return {Formatiere("Nach Feld%d von %d bis %d  steht in Zeile %d kein "
-                     "Trennzeichen!\nAbbruch erfolgt!",
-                     feld, von, bis, zeile),
+                     "Trennzeichen!\nAbbruch erfolgt!%s",
+                     feld, von, bis, zeile, hinweis),
           "Kein Trennzeichen", Symbol::Fehler};
 }
 
@@ -49,7 +55,8 @@ Meldung Dateiende(int zeile) {
 }
 
 Meldung Ueberlauf(int feld) {
-  return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!", feld),
+  return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!%s", feld,
+                     kHinweis),
           "Überlauf", Symbol::Fehler};
 }
 
@@ -202,9 +209,9 @@ TEST_F(Analyse, LastLineWithoutLineFeedEndsItsFieldAtItsLastCharacter) {
 }
 
 TEST_F(Analyse, TwentyFieldsAtMostAndTheColumnsBehindAreNotExamined) {
-  // 25 columns. Behind field 20 ("t") stands a column that line 2 splits
+  // 25 columns. Behind field 20 ("0") stands a column that line 2 splits
   // with a blank; were it examined, it would be flagged.
-  const std::string vorne = "a b c d e f g h i j k l m n o p q r s t ";
+  const std::string vorne = "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 ";
   EXPECT_EQ(Analysiere(vorne + "uuu w x y\n" + vorne + "u u w x y\n"),
             AnalyseErgebnis::Abgeschlossen);
   std::string ana, feld, liste;
@@ -221,7 +228,7 @@ TEST_F(Analyse, TwentyFieldsAtMostAndTheColumnsBehindAreNotExamined) {
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(20)});
   ASSERT_EQ(engine_.tabelle().feld_anzahl(), 20);
   EXPECT_EQ(Tabelle(), saetze);
-  EXPECT_EQ(engine_.tabelle().satz(19), Satz("t", 38, 38));
+  EXPECT_EQ(engine_.tabelle().satz(19), Satz("0", 38, 38));
 }
 
 TEST_F(Analyse, FieldOfFiftyColumnsIsAcceptedAndFiftyOneOverflow) {
@@ -233,7 +240,8 @@ TEST_F(Analyse, FieldOfFiftyColumnsIsAcceptedAndFiftyOneOverflow) {
 
   SetzeAlteTabelle();
   reporter_.meldungen.clear();
-  EXPECT_EQ(Analysiere("1 " + fuenfzig + "5 3\n"), AnalyseErgebnis::Abgebrochen);
+  // The second line keeps runs of blanks from reading the file instead.
+  EXPECT_EQ(Analysiere("1 " + fuenfzig + "5 3\n1 2\n"), AnalyseErgebnis::Abgebrochen);
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ueberlauf(2)});
   // The field before the wide one has its trace line, the wide one has none.
   EXPECT_EQ(NeuerLog(), In() + Ana(1, 0, 0, 1) + Ana(2, 2, 52, 53) + Ana(3, 54, 54, 55) +
@@ -361,7 +369,7 @@ TEST_F(Analyse, LineNumbersCountEveryLineFromOne) {
       {"first line", "3500000\n", KeinTrennzeichen(1, 1, 7, 1)},
       {"comment at the top", "# Kopf\n3500000\n", KeinTrennzeichen(1, 1, 7, 2)},
       {"comment between", "1 2\n; c\n3\n", KeinTrennzeichen(1, 1, 1, 3)},
-      {"comment only at column 0", "# a\n #\n", KeinTrennzeichen(1, 2, 2, 2)},
+      {"comment only at column 0", "# a\n #7\n", KeinTrennzeichen(1, 2, 3, 2)},
       {"a line of 600 characters counts once", lang + "5 6\n7\n", KeinTrennzeichen(1, 1, 1, 3)},
       {"a comment of 600 characters counts once", "#" + lang + "5 6\n7\n",
        KeinTrennzeichen(1, 1, 1, 3)},
@@ -429,9 +437,11 @@ TEST_F(Analyse, SeveralFlaggedFieldsAreListed) {
 }
 
 TEST_F(Analyse, TabIsOneColumnAndDoesNotLineUpWithBlanks) {
-  // Field 2 spans columns 3 to 9 over both lines; in line 1 it holds "34 5",
-  // a blank inside. Field 3 stands only in line 2, so line 1 gives it an
-  // empty text.
+  // In fixed columns, field 2 spans columns 3 to 9 over both lines; in line
+  // 1 it holds "34 5", a blank inside. Field 3 stands only in line 2, so line
+  // 1 gives it an empty text. Read as fields separated by blanks and tabs,
+  // the file holds three fields in every line.
+  engine_.setze_trennung(Trennung::Spalten);
   EXPECT_EQ(Analysiere("12\t34 5\n"
                        "12      34 5\n"),
             AnalyseErgebnis::Abgeschlossen);
@@ -444,6 +454,15 @@ TEST_F(Analyse, TabIsOneColumnAndDoesNotLineUpWithBlanks) {
   EXPECT_EQ(Log(), In() + Ana(1, 0, 1, 2) + Ana(2, 3, 9, 10) + Ana(3, 11, 11, 12) +
                        Ana(4, 999999, 0, 1) + Feld(1, 0, 1, 0, "12") +
                        Feld(2, 3, 9, 1, "34 5\n") + Feld(3, 11, 11, 0, ""));
+
+  engine_.setze_trennung(std::nullopt);
+  reporter_.meldungen.clear();
+  NeuerLog();
+  EXPECT_EQ(Analysiere("12\t34 5\n12      34 5\n"), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"Die Punktdatei besteht aus 3 Feldern, getrennt "
+                                                 "durch Leerzeichen.",
+                                                 kErgebnis, Symbol::Information}}));
+  EXPECT_EQ(engine_.tabelle().trennung(), Trennung::Leerzeichen);
 }
 
 // --- Lines that are no data lines, and short lines ----------------------------------------
@@ -519,7 +538,7 @@ TEST_F(Analyse, StoppedAnalysisLeavesTableAndAssignments) {
   } faelle[] = {
       {"no separator", "1234 3500000 5500000\n1235 3456789\n12345678\n"},
       {"no separator after field 3", "1 2 3 45\n1 2 333\n"},
-      {"overflow", "1 " + std::string(60, '9') + "\n"},
+      {"overflow", "1 " + std::string(60, '9') + "\n1 2 3\n"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);

@@ -59,15 +59,22 @@ Meldung Felder(int anzahl) {
           Symbol::Information};
 }
 
+// A stop of the analysis, when neither fixed columns nor a separator read
+// the file, ends with what the file needs.
+const char kHinweis[] =
+    "\nDie Felder müssen spaltenbündig stehen oder durch Tabulator, Semikolon, Komma oder "
+    "Leerzeichen getrennt sein.";
+
 Meldung KeinTrennzeichen(int feld, int von, int bis, int zeile) {
   return {Formatiere("Nach Feld%d von %d bis %d  steht in Zeile %d kein "
-                     "Trennzeichen!\nAbbruch erfolgt!",
-                     feld, von, bis, zeile),
+                     "Trennzeichen!\nAbbruch erfolgt!%s",
+                     feld, von, bis, zeile, kHinweis),
           "Kein Trennzeichen", Symbol::Fehler};
 }
 
 Meldung Ueberlauf(int feld) {
-  return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!", feld),
+  return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!%s", feld,
+                     kHinweis),
           "Überlauf", Symbol::Fehler};
 }
 
@@ -545,7 +552,7 @@ TEST(Eingaben, LineOfTenMegabytesIsOneLineOfWhichOnly499CharactersAreRead) {
        MitLangen(Ergebnis(LaufStatus::Fertig, 3), 1, 2), Mal(3, kPunkt), {Zeilenlaenge(1, 2)}},
       // Field 1 runs over the first 499 characters; behind them stands the
       // LF, which is no separator after field 1.
-      {"no blank at all", std::string(zehn_mib, 'x') + "\n", AnalyseErgebnis::Abgebrochen,
+      {"no blank at all", "7" + std::string(zehn_mib - 1, 'x') + "\n", AnalyseErgebnis::Abgebrochen,
        {KeinTrennzeichen(1, 1, 499, 1)}, AlteTabelle(),
        {Spalten("X", 0, 11), Spalten("Y", 13, 24)},
        MitLangen(Ergebnis(LaufStatus::Fertig, 1, 1, 1), 1, 1), "* *\n",
@@ -634,13 +641,14 @@ TEST(Eingaben, FieldsWiderThanFiftyColumnsStopTheAnalysis) {
   for (int i = 0; i < 26; ++i) umlaute += "\xC3\xA4";  // "ä" in UTF-8
   PruefeFaelle({
       // No line holds more than 30 digits, but they do not line up: field 2
-      // spans columns 3 to 60 over both lines.
+      // spans columns 3 to 60 over both lines (and the third field of line 2
+      // keeps runs of blanks from reading the file instead).
       {"numbers that do not line up",
-       "1 " + std::string(30, '7') + "\n" + verschoben + std::string(30, '8') + "\n",
+       "1 " + std::string(30, '7') + "\n" + verschoben + std::string(30, '8') + " 9\n",
        AnalyseErgebnis::Abgebrochen, {Ueberlauf(2)}, AlteTabelle(), {},
        Ergebnis(LaufStatus::ZuweisungFehlt), "alt\n", {kZuweisungFehlt}},
       // Columns are bytes: 26 umlauts in UTF-8 are 52 columns.
-      {"26 umlauts", "1 " + umlaute + " 3\n", AnalyseErgebnis::Abgebrochen, {Ueberlauf(2)},
+      {"26 umlauts", "1 " + umlaute + " 3\n1 2\n", AnalyseErgebnis::Abgebrochen, {Ueberlauf(2)},
        AlteTabelle(), {}, Ergebnis(LaufStatus::ZuweisungFehlt), "alt\n", {kZuweisungFehlt}},
   });
 }

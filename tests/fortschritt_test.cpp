@@ -44,9 +44,10 @@ class FortschrittTest : public testing::Test {
 };
 
 TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
-  // Two fields: bounds and check passes of fields 1 and 2, the bounds pass
-  // of field 3; the short pass for the field texts and the proposal (the
-  // first 1000 data lines) reports nothing. With a second thread each pass
+  // Two fields: the pass that counts the fields of the separators, the
+  // bounds and check passes of fields 1 and 2, the bounds pass of field 3;
+  // the short pass for the field texts and the proposal (the first 1000
+  // data lines) reports nothing. With a second thread each pass
   // reads the file in two halves side by side, and the first half reports
   // how far it has come.
   const std::vector<std::pair<unsigned, int>> faelle = {{1, 6}, {2, 3}};
@@ -64,7 +65,7 @@ TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
       EXPECT_LE(s.gelesen, s.groesse);
     }
     std::vector<int> erwartet;
-    for (int durchgang = 1; durchgang <= 5; ++durchgang)
+    for (int durchgang = 1; durchgang <= 6; ++durchgang)
       erwartet.insert(erwartet.end(), berichte, durchgang);
     EXPECT_EQ(berichtet, erwartet) << threads << " threads";
   }

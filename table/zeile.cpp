@@ -1,0 +1,115 @@
+#include "table/zeile.h"
+
+namespace zekomat {
+namespace {
+
+bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
+bool IstLeer(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char Trennzeichen(Trennung trennung) {
+  switch (trennung) {
+    case Trennung::Tabulator: return '\t';
+    case Trennung::Semikolon: return ';';
+    case Trennung::Komma: return ',';
+    default: return ' ';
+  }
+}
+
+// A comma between digits inside a number of the form [sign]digits,digits
+// (bounded by blanks, tabs, semicolons, quotes or the line's ends) is the
+// number's decimal comma.
+bool IstDezimalkomma(std::string_view zeile, std::size_t komma) {
+  const auto begrenzt = [](char c) { return IstLeer(c) || c == ';' || c == '"'; };
+  std::size_t anfang = komma;
+  while (anfang > 0 && IstZiffer(zeile[anfang - 1])) --anfang;
+  std::size_t ende = komma + 1;
+  while (ende < zeile.size() && IstZiffer(zeile[ende])) ++ende;
+  if (anfang == komma || ende == komma + 1) return false;
+  if (anfang > 0 && (zeile[anfang - 1] == '+' || zeile[anfang - 1] == '-')) --anfang;
+  return (anfang == 0 || begrenzt(zeile[anfang - 1])) &&
+         (ende == zeile.size() || begrenzt(zeile[ende]));
+}
+
+// The end of a quoted field that begins at `pos` (its opening quote): the
+// position of its closing quote, or the line's end.
+std::size_t AnfuehrungsEnde(std::string_view zeile, std::size_t pos) {
+  for (std::size_t i = pos + 1; i < zeile.size(); ++i) {
+    if (zeile[i] != '"') continue;
+    if (i + 1 < zeile.size() && zeile[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return zeile.size();
+}
+
+bool IstTrennstelle(std::string_view zeile, std::size_t i, Trennung trennung) {
+  if (trennung == Trennung::Leerzeichen) return zeile[i] == ' ' || zeile[i] == '\t';
+  if (zeile[i] != Trennzeichen(trennung)) return false;
+  return trennung != Trennung::Komma || !IstDezimalkomma(zeile, i);
+}
+
+}  // namespace
+
+std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* felder,
+                       std::size_t hoechstens) {
+  while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
+  const bool leerzeichen = trennung == Trennung::Leerzeichen;
+  // Blanks around a field are no part of it; with tabs as separators, only
+  // blanks.
+  const auto umgibt = [&](char c) { return c == ' ' || (c == '\t' && trennung != Trennung::Tabulator); };
+  std::size_t anzahl = 0;
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < zeile.size() && umgibt(zeile[pos])) ++pos;
+    if (leerzeichen && pos == zeile.size()) return anzahl;
+    Feldstueck feld;
+    std::size_t weiter = pos;  // where the search for the separator goes on
+    if (pos < zeile.size() && zeile[pos] == '"') {
+      feld.in_anfuehrung = true;
+      feld.anfang = pos + 1;
+      feld.ende = AnfuehrungsEnde(zeile, pos);
+      weiter = std::min(feld.ende + 1, zeile.size());
+    } else {
+      feld.anfang = pos;
+    }
+    while (weiter < zeile.size() && !IstTrennstelle(zeile, weiter, trennung)) ++weiter;
+    if (!feld.in_anfuehrung) {
+      feld.ende = weiter;
+      while (feld.ende > feld.anfang && umgibt(zeile[feld.ende - 1])) --feld.ende;
+    }
+    if (felder != nullptr && anzahl < hoechstens) felder[anzahl] = feld;
+    ++anzahl;
+    if (weiter == zeile.size()) return anzahl;
+    pos = weiter + 1;
+  }
+}
+
+std::string_view Feldtext(std::string_view zeile, const Feldstueck& feld, bool ohne_leerraum,
+                          char* text) {
+  std::size_t n = 0;
+  for (std::size_t i = feld.anfang; i < feld.ende; ++i) {
+    if (feld.in_anfuehrung && zeile[i] == '"') ++i;  // "" stands for one quote
+    if (i >= feld.ende || (ohne_leerraum && IstLeerraum(zeile[i]))) continue;
+    text[n++] = zeile[i];
+  }
+  return {text, n};
+}
+
+Feldschneider::Feldschneider(Trennung trennung, const std::vector<FeldSatz>& saetze)
+    : trennung_(trennung), saetze_(saetze) {}
+
+void Feldschneider::nimm(std::string_view zeile) {
+  zeile_ = zeile;
+  if (trennung_ != Trennung::Spalten)
+    anzahl_ = std::min(TeileZeile(zeile, trennung_, felder_, kMaxFelder), std::size_t{kMaxFelder});
+}
+
+std::string_view Feldschneider::text(std::size_t index, char* text) const {
+  if (trennung_ == Trennung::Spalten) return SchneideFeld(zeile_, saetze_[index], text);
+  if (index >= anzahl_) return {text, 0};
+  return Feldtext(zeile_, felder_[index], true, text);
+}
+
+}  // namespace zekomat
