@@ -524,15 +524,17 @@ struct Lesarten {
   }
 };
 
-Lesarten ZaehleFelder(Durchgang& durchgang) {
+Lesarten ZaehleLesarten(Durchgang& durchgang) {
   Lesarten l;
   while (durchgang.datenzeile()) {
     const std::string_view zeile = durchgang.zeile();
     if (l.datenzeilen++ == 0) l.erste_zeile = zeile;
+    const Feldzahlen zahlen = ZaehleFelder(zeile);
+    const std::size_t felder[kLesarten] = {zahlen.tabulator, zahlen.semikolon, zahlen.komma,
+                                           zahlen.leerzeichen};
     for (std::size_t i = 0; i < kLesarten; ++i) {
-      const std::size_t felder = TeileZeile(zeile, kTrennungen[i], nullptr, 0);
-      l.wenigste[i] = std::min(l.wenigste[i], felder);
-      l.meiste[i] = std::max(l.meiste[i], felder);
+      l.wenigste[i] = std::min(l.wenigste[i], felder[i]);
+      l.meiste[i] = std::max(l.meiste[i], felder[i]);
     }
   }
   l.schritt = durchgang.ende();
@@ -788,7 +790,7 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
   // are forced.
   Lesarten lesarten;
   if (trennung_ != Trennung::Spalten) {
-    for (const Lesarten& teil : teilleser.durchgang<Lesarten>(ZaehleFelder)) {
+    for (const Lesarten& teil : teilleser.durchgang<Lesarten>(ZaehleLesarten)) {
       if (teil.schritt != Schritt::Weiter) {
         abbruchzeile = teil.zeilen;
         return misslungen(teil.schritt);

@@ -1,5 +1,13 @@
 #include "table/zeile.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace zekomat {
 namespace {
 
@@ -44,6 +52,33 @@ std::size_t AnfuehrungsEnde(std::string_view zeile, std::size_t pos) {
   return zeile.size();
 }
 
+// The words of a line: runs of characters other than blanks and tabs. The
+// analysis counts them in every data line, so 16 bytes are looked at at once.
+std::size_t ZaehleWoerter(std::string_view zeile) {
+  std::size_t woerter = 0;
+  unsigned vorher_leer = 1;  // the character before the first one counts as blank
+  std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  for (; i + 16 <= zeile.size(); i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i));
+    const auto leer = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, blank), _mm_cmpeq_epi8(b, tab))));
+    // A word starts where a character is no blank and the one before is.
+    const unsigned davor_leer = ((leer << 1) | vorher_leer) & 0xFFFFu;
+    woerter += static_cast<std::size_t>(__builtin_popcount(~leer & davor_leer & 0xFFFFu));
+    vorher_leer = (leer >> 15) & 1u;
+  }
+#endif
+  for (; i < zeile.size(); ++i) {
+    const unsigned leer = zeile[i] == ' ' || zeile[i] == '\t';
+    woerter += static_cast<std::size_t>((leer == 0u) & (vorher_leer != 0u));
+    vorher_leer = leer;
+  }
+  return woerter;
+}
+
 bool IstTrennstelle(std::string_view zeile, std::size_t i, Trennung trennung) {
   if (trennung == Trennung::Leerzeichen) return zeile[i] == ' ' || zeile[i] == '\t';
   if (zeile[i] != Trennzeichen(trennung)) return false;
@@ -84,6 +119,30 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
     if (weiter == zeile.size()) return anzahl;
     pos = weiter + 1;
   }
+}
+
+Feldzahlen ZaehleFelder(std::string_view zeile) {
+  while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
+  Feldzahlen zahlen;
+  if (zeile.find('"') != std::string_view::npos) {
+    zahlen.tabulator = TeileZeile(zeile, Trennung::Tabulator, nullptr, 0);
+    zahlen.semikolon = TeileZeile(zeile, Trennung::Semikolon, nullptr, 0);
+    zahlen.komma = TeileZeile(zeile, Trennung::Komma, nullptr, 0);
+    zahlen.leerzeichen = TeileZeile(zeile, Trennung::Leerzeichen, nullptr, 0);
+    return zahlen;
+  }
+  // Most lines hold no tab, semicolon or comma at all.
+  const auto zaehle = [&](char zeichen) {
+    if (std::memchr(zeile.data(), zeichen, zeile.size()) == nullptr) return std::size_t{1};
+    return 1 + static_cast<std::size_t>(std::count(zeile.begin(), zeile.end(), zeichen));
+  };
+  zahlen.tabulator = zaehle('\t');
+  zahlen.semikolon = zaehle(';');
+  zahlen.komma = 1;
+  for (std::size_t i = zeile.find(','); i != std::string_view::npos; i = zeile.find(',', i + 1))
+    zahlen.komma += !IstDezimalkomma(zeile, i);
+  zahlen.leerzeichen = ZaehleWoerter(zeile);
+  return zahlen;
 }
 
 std::string_view Feldtext(std::string_view zeile, const Feldstueck& feld, bool ohne_leerraum,

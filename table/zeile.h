@@ -72,6 +72,17 @@ struct Feldstueck {
 std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* felder,
                        std::size_t hoechstens);
 
+// How many fields a line holds, split as TeileZeile splits it, for every
+// separator at once: tabs, semicolons, commas, runs of blanks. One look at
+// each character where the line holds no quote.
+struct Feldzahlen {
+  std::size_t tabulator = 0;
+  std::size_t semikolon = 0;
+  std::size_t komma = 0;
+  std::size_t leerzeichen = 0;
+};
+Feldzahlen ZaehleFelder(std::string_view zeile);
+
 // A field's text: quotes resolved ("" in quotes is one quote); with
 // `ohne_leerraum` every white-space character removed, as a coordinate is
 // read. `text` has room for kMaxZeilenlaenge + 1 characters.
