@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -58,7 +58,7 @@ std::size_t ZaehleWoerter(std::string_view zeile) {
   std::size_t woerter = 0;
   unsigned vorher_leer = 1;  // the character before the first one counts as blank
   std::size_t i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i tab = _mm_set1_epi8('\t');
   for (; i + 16 <= zeile.size(); i += 16) {

@@ -1,7 +1,9 @@
 // Separated fields, header lines and CSV: how a line is split, which way
 // the analysis finds the fields of a file, and that the run then writes the
 // BL text of the same points written in fixed columns.
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,24 @@ TEST(TeileZeile, SplitsAtTheSeparatorOutsideQuotes) {
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(Texte(f.zeile, f.trennung), f.texte);
+  }
+}
+
+TEST(ZaehleFelder, CountsAsTeileZeileSplits) {
+  // Random lines of the characters that matter, with and without quotes.
+  const char zeichen[] = {' ', '\t', ';', ',', '"', '1', '2', 'a', '.', '-', '\r'};
+  std::mt19937 zufall(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string zeile(zufall() % 40, ' ');
+    for (char& c : zeile) c = zeichen[zufall() % sizeof zeichen];
+    if (n % 2 == 0) zeile.erase(std::remove(zeile.begin(), zeile.end(), '"'), zeile.end());
+    zeile += '\n';
+    const Feldzahlen zahlen = ZaehleFelder(zeile);
+    SCOPED_TRACE(Sichtbar(zeile));
+    ASSERT_EQ(zahlen.tabulator, TeileZeile(zeile, Trennung::Tabulator, nullptr, 0));
+    ASSERT_EQ(zahlen.semikolon, TeileZeile(zeile, Trennung::Semikolon, nullptr, 0));
+    ASSERT_EQ(zahlen.komma, TeileZeile(zeile, Trennung::Komma, nullptr, 0));
+    ASSERT_EQ(zahlen.leerzeichen, TeileZeile(zeile, Trennung::Leerzeichen, nullptr, 0));
   }
 }
 
