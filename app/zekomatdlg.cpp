@@ -93,8 +93,8 @@ wxString Utf8OderLatin1(std::string_view bytes) {
   return text;
 }
 
-// A field text as the file holds it; the line end of a first data line that
-// ends inside the field is not shown.
+// A field's text or name as the file holds it; the line end of a first data
+// line that ends inside the field is not shown.
 wxString Feldtext(std::string_view feld) {
   while (!feld.empty() && (feld.back() == '\n' || feld.back() == '\r')) feld.remove_suffix(1);
   return Utf8OderLatin1(feld);
@@ -280,9 +280,10 @@ void CZEKOMATDlg::FuelleFeldliste() {
   m_listFelder->InsertColumn(3, Text("Format"), wxLIST_FORMAT_LEFT, 80);
   const FeldTabelle& tabelle = engine_.tabelle();
   for (int r = 0; r < tabelle.feld_anzahl(); ++r) {
+    const FeldSatz& satz = tabelle.satz(r);
     const long zeile = m_listFelder->InsertItem(r, wxString::Format("%d", r + 1));
-    m_listFelder->SetItem(zeile, 1, Feldtext(tabelle.satz(r).feld));
-    m_listFelder->SetItem(zeile, 2, wxString::Format("Feld%d", r + 1));
+    m_listFelder->SetItem(zeile, 1, Feldtext(satz.feld));
+    m_listFelder->SetItem(zeile, 2, Feldtext(Feldname(satz, r + 1)));
   }
   ZeigeKennzeichen();
 }

@@ -18,13 +18,17 @@ const char kBemerkung[] =
     "1001      3500000      5500000  Kirchturm  A\n"
     "1002  3456789.123  5567890.456  Mast Nord  B\n";
 
-// The number in the third line is one column wider: no separator after field 1.
+// The number in the third line is one column wider: no separator after
+// field 1. The line holds one field more than the second, so that no
+// separator reads the file either.
 const char kVerschoben[] =
     "# Nr  Rechtswert    Hochwert\n"
     "1001 3500000.000 5500000.000\n"
-    "10021 3456789.123 5567890.456\n";
+    "10021 3456789.123 5567890.456 12.50\n";
 
-const std::string kUeberlauf = "1 " + std::string(60, 'x') + " 2\n";
+// Field 2 is wider than a field may be; the second line holds one field less,
+// so that no separator reads the file either.
+const std::string kUeberlauf = "1 " + std::string(60, 'x') + " 2\n3 4\n";
 
 using AnalyseTest = DialogTest;
 
@@ -176,6 +180,52 @@ INSTANTIATE_TEST_SUITE_P(
                     FeldtextFall{"ZeilenendeImFeld", "1 Ort\n2 Kirche\n", L"Ort"}),
     [](const testing::TestParamInfo<FeldtextFall>& info) { return info.param.name; });
 
+// The "Feld" column: the names of a header line, in UTF-8 or Latin-1 as the
+// file holds them, or the fields' numbers when the header names as many
+// fields as there are not.
+struct FeldnameFall {
+  const char* name;
+  std::string datei;
+  const char* ergebnis;
+  std::vector<wxString> namen;
+};
+void PrintTo(const FeldnameFall& fall, std::ostream* os) { *os << fall.name; }
+
+class FeldnameTest : public DialogTest, public testing::WithParamInterface<FeldnameFall> {};
+
+TEST_P(FeldnameTest, ListShowsTheFieldNames) {
+  const FeldnameFall& fall = GetParam();
+  GkFeld().ChangeValue(Datei("punkte.pp", fall.datei));
+  Druecke(res::IDC_ANALYSE);
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(fall.ergebnis, "Ergebnis der Analyse",
+                                                        wxOK | wxICON_INFORMATION)}));
+  std::vector<wxString> spalte;
+  for (const auto& zeile : Listenzeilen()) spalte.push_back(zeile.at(2));
+  EXPECT_EQ(spalte, fall.namen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, FeldnameTest,
+    testing::Values(
+        FeldnameFall{"SpaltenUtf8",
+                     "Nr    Ort     H\xc3\xb6he\n"
+                     "1001  Kirche  100.00\n"
+                     "1002  Turm     50.25\n",
+                     "Die Punkteatei besteht aus 3 Felder.", {"Nr", "Ort", L"H\u00f6he"}},
+        FeldnameFall{"TabulatorLatin1",
+                     "Nr\tOrt\tH\xf6he\n"
+                     "1001\tM\xfchle\t100.00\n"
+                     "1002\tTurm\t50.25\n",
+                     "Die Punktdatei besteht aus 3 Feldern, getrennt durch Tabulator.",
+                     {"Nr", "Ort", L"H\u00f6he"}},
+        FeldnameFall{"KopfMitMehrNamen",
+                     "Nr;Ort;H\xc3\xb6he;Bemerkung\n"
+                     "1001;Kirche;100,00\n"
+                     "1002;Turm;50,25\n",
+                     "Die Punktdatei besteht aus 3 Feldern, getrennt durch Semikolon.",
+                     {"Feld1", "Feld2", "Feld3"}}),
+    [](const testing::TestParamInfo<FeldnameFall>& info) { return info.param.name; });
+
 // A second analysis that fails or stops leaves the list, the table and its
 // assignments as the first one left them.
 struct AbbruchFall {
@@ -230,10 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr, wxOK | wxICON_NONE},
         AbbruchFall{"KeinTrennzeichen", kVerschoben,
                     Fest("Nach Feld1 von 1 bis 5  steht in Zeile 2 kein Trennzeichen!\n"
-                         "Abbruch erfolgt!"),
+                         "Abbruch erfolgt!\n"
+                         "Die Felder müssen spaltenbündig stehen oder durch Tabulator, "
+                         "Semikolon, Komma oder Leerzeichen getrennt sein."),
                     "Kein Trennzeichen", wxOK | wxICON_ERROR},
         AbbruchFall{"Ueberlauf", kUeberlauf,
-                    Fest("Größe des Feldes 2 überschreitet die maximale Länge von 50!"),
+                    Fest("Größe des Feldes 2 überschreitet die maximale Länge von 50!\n"
+                         "Die Felder müssen spaltenbündig stehen oder durch Tabulator, "
+                         "Semikolon, Komma oder Leerzeichen getrennt sein."),
                     "Überlauf", wxOK | wxICON_ERROR}),
     [](const testing::TestParamInfo<AbbruchFall>& info) { return info.param.name; });
 

@@ -6,7 +6,10 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
+#include <sstream>
 
 #include "tests/app/dialoghilfe.h"
 
@@ -26,6 +29,26 @@ std::vector<std::string> OhneBanner(const std::string& log) {
   std::vector<std::string> zeilen = Zeilen(log);
   zeilen.erase(zeilen.begin(), zeilen.begin() + std::min<std::size_t>(2, zeilen.size()));
   return zeilen;
+}
+
+// The lines of examples/beispiel.pp that hold the points with these numbers.
+std::vector<std::string> Beispielpunkte(const std::set<std::string>& nummern) {
+  std::vector<std::string> punkte;
+  for (const std::string& zeile : Zeilen(LiesDatei(Quelle() / "examples" / "beispiel.pp")))
+    if (nummern.count(zeile.substr(0, zeile.find(' '))) != 0) punkte.push_back(zeile);
+  return punkte;
+}
+
+// A line of fields in fixed columns as a spreadsheet writes it into a CSV
+// file: separated by semicolons, with decimal commas.
+std::string AlsCsv(const std::string& zeile) {
+  std::istringstream felder(zeile);
+  std::string csv;
+  for (std::string feld; felder >> feld;) {
+    std::replace(feld.begin(), feld.end(), '.', ',');
+    csv += (csv.empty() ? "" : ";") + feld;
+  }
+  return csv;
 }
 
 class LaufTest : public DialogTest {
@@ -119,6 +142,68 @@ TEST_F(LaufTest, WholeJobGivesWhatZekomatCliGives) {
   EXPECT_EQ(cli_log, log);
 }
 
+// A CSV file as a spreadsheet writes it: a header line that names the
+// fields, semicolons, decimal commas, CR LF. The list shows the names, the
+// header proposes the fields, and the BL file is the one that the same
+// points in fixed columns give.
+TEST_F(LaufTest, CsvFileGivesWhatTheSamePointsInFixedColumnsGive) {
+  const std::vector<std::string> punkte = Beispielpunkte({"2001", "3002", "4003", "5002"});
+  ASSERT_EQ(punkte.size(), 4u);
+  std::string spalten;
+  std::string csv = "Nr;Rechtswert;Hochwert;H\xc3\xb6he\r\n";
+  for (const std::string& zeile : punkte) {
+    spalten += zeile + "\n";
+    csv += AlsCsv(zeile) + "\r\n";
+  }
+  const wxString gk = Datei("punkte.csv", csv);
+  const wxString spalten_gk = Datei("spalten.pp", spalten);
+  const wxString bl = Pfad("punkte.bl");
+  Zeige();
+
+  antworten_ = {gk};
+  KlickeKnopf(res::IDC_SELECT_GK);
+  EXPECT_EQ(GkFeld().GetValue(), gk);
+  KlickeKnopf(res::IDC_ANALYSE);
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(
+                              "Die Punktdatei besteht aus 4 Feldern, getrennt durch Semikolon.\n"
+                              "Rechtswert und Hochwert wurden vorbelegt (Feld 2, Feld 3).",
+                              "Ergebnis der Analyse", wxOK | wxICON_INFORMATION)}));
+  EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{
+                                {"1", "2001", "Nr", ""},
+                                {"2", "2506200,412", "Rechtswert", "X"},
+                                {"3", "5627450,118", "Hochwert", "Y"},
+                                {"4", "173,40", L"H\u00f6he", ""}}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
+
+  EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
+  antworten_ = {bl};
+  KlickeKnopf(res::IDC_SELECT_BL);
+  EXPECT_EQ(BlFeld().GetValue(), bl);
+  modal_.boxen.clear();
+  KlickeKnopf(res::IDC_START);
+  EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{}) << "a complete run shows no message";
+
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", "-e", "GRS80", Utf8(spalten_gk), Utf8(Pfad("cli.bl"))}),
+            0);
+  const std::string erwartet = LiesDatei(Utf8(Pfad("cli.bl")));
+  EXPECT_EQ(Zeilen(erwartet).size(), 4u) << "the header line gives no BL line";
+  EXPECT_EQ(LiesDatei(Utf8(bl)), erwartet);
+
+  // The analysis's trace: the separator, the fields of the first data line,
+  // and the list with the dialog's labels and the header's names.
+  const std::vector<std::string> log = OhneBanner(Log());
+  ASSERT_GE(log.size(), 10u) << Log();
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 10),
+            (std::vector<std::string>{"m_sIN=" + Utf8(gk), "Trennung=Semikolon",
+                                      "Feld 1 feld[i]=2001", "Feld 2 feld[i]=2506200,412",
+                                      "Feld 3 feld[i]=5627450,118", "Feld 4 feld[i]=173,40",
+                                      "Liste feld=2001 format= name=Nr",
+                                      "Liste feld=2506200,412 format=X name=Rechtswert",
+                                      "Liste feld=5627450,118 format=Y name=Hochwert",
+                                      "Liste feld=173,40 format= name=H\xc3\xb6he"}))
+      << Log();
+}
+
 // Analysis, proposal, BL file, start: no assignment by hand.
 TEST_F(LaufTest, ProposalLetsTheRunStartRightAway) {
   const wxString gk = Analysiere();
@@ -197,11 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Bessel"}),
     [](const testing::TestParamInfo<EllipsoidFall>& info) { return info.param.name; });
 
-// A GK file whose second line has no separator after field 1: its analysis
+// A GK file whose second line has no separator after field 1, and fewer
+// fields than the first, so that no separator reads it either: its analysis
 // stops.
 const char kKeinTrennzeichen[] =
     "1001 3500000.000 5500000.000\n"
-    "10021 3456789.123 5567890.456\n";
+    "10021 3456789.123\n";
 
 // Other points than those of kVierFelder.
 const char kAnderePunkte[] =
