@@ -3,9 +3,10 @@
 #   cmake -DCLI=<zekomat-cli> -DFALL=<name> -DRC=<exit code> -DQUELLE=<tests/cli>
 #         -DARBEIT=<scratch folder> -P pruefe_aufruf.cmake -- <arguments>
 #
-# The GK files of daten/ are copied into an empty folder, zekomat-cli runs
-# there with the arguments (so that relative file names, as they appear in
-# messages and in the trace log, are the same on every machine), and then
+# The GK files of daten/ (*.pp, *.csv) are copied into an empty folder,
+# zekomat-cli runs there with the arguments (so that relative file names, as
+# they appear in messages and in the trace log, are the same on every
+# machine), and then
 #   - the exit code must be RC,
 #   - stdout and stderr must equal erwartet/<name>.stdout and .stderr (a
 #     missing file stands for an empty output),
@@ -53,7 +54,7 @@ set(erwartet "${QUELLE}/erwartet")
 set(ordner "${ARBEIT}/ordner")
 file(REMOVE_RECURSE "${ARBEIT}")
 file(MAKE_DIRECTORY "${ordner}")
-file(GLOB gk_dateien RELATIVE "${QUELLE}/daten" "${QUELLE}/daten/*.pp")
+file(GLOB gk_dateien RELATIVE "${QUELLE}/daten" "${QUELLE}/daten/*.pp" "${QUELLE}/daten/*.csv")
 foreach(datei IN LISTS gk_dateien)
   file(COPY "${QUELLE}/daten/${datei}" DESTINATION "${ordner}")
 endforeach()
