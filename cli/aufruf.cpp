@@ -43,7 +43,7 @@ std::optional<Trennung> LeseTrennung(const std::string& wert) {
   };
   static constexpr Name kNamen[] = {{"TAB", Trennung::Tabulator},
                                     {"SEMIKOLON", Trennung::Semikolon},
-                                    {"KOMMA", Trennung::Komma},
+                                    {"KOMMA", Trennung::JedesKomma},
                                     {"LEER", Trennung::Leerzeichen},
                                     {"SPALTEN", Trennung::Spalten}};
   for (const Name& name : kNamen)

@@ -52,8 +52,9 @@ enum class Schritt {
 class Durchgang {
  public:
   Durchgang(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>* halt,
-            std::int64_t kopfzeile)
-      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt), kopfzeile_(kopfzeile) {
+            std::int64_t kopfzeile, Trennung trennung = Trennung::Spalten)
+      : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt), kopfzeile_(kopfzeile),
+        trennung_(trennung) {
     // A line that never ends is passed over a block at a time: it can be
     // cancelled too.
     leser_.setze_weiter([this] { return weiter(); });
@@ -68,7 +69,7 @@ class Durchgang {
     std::string_view zeile;
     while (leser_.naechste_zeile(zeile)) {
       if ((leser_.zeilen() & kAbstand) == 0 && !weiter()) return false;
-      if (IstDatenzeile(leser_.c_zeile()) && leser_.zeilen() != kopfzeile_) return true;
+      if (IstDatenzeile(leser_.c_zeile(), trennung_) && leser_.zeilen() != kopfzeile_) return true;
     }
     return false;
   }
@@ -96,6 +97,7 @@ class Durchgang {
   int nummer_;
   const std::atomic<bool>* halt_;
   std::int64_t kopfzeile_;  // line number of the header in this part, 0: none
+  Trennung trennung_;       // of the fields whose data lines are read
   bool abgebrochen_ = false;
 };
 
@@ -264,8 +266,9 @@ class Teilleser {
   // others beside it, and gives their results in part order.
   template <class Ergebnis, class Arbeit>
   std::vector<Ergebnis> durchgang(Arbeit arbeit);
-  // A pass over the whole file on this thread, from its start.
-  Durchgang ganz();
+  // A pass over the whole file on this thread, from its start, over the
+  // data lines of a file whose fields `trennung` finds.
+  Durchgang ganz(Trennung trennung = Trennung::Spalten);
   // Lines of the parts before part i.
   std::int64_t zeilen_vor(std::size_t i) const {
     std::int64_t zeilen = 0;
@@ -312,10 +315,10 @@ Durchgang Teilleser::beginne(std::size_t i) {
                    i == 0 ? kopfzeile_ : 0);
 }
 
-Durchgang Teilleser::ganz() {
+Durchgang Teilleser::ganz(Trennung trennung) {
   GkLeser& leser = teile_[0]->leser;
   leser.begrenze(0, UINT64_MAX);
-  return Durchgang(leser, &reporter_, ++nummer_, &halt_, kopfzeile_);
+  return Durchgang(leser, &reporter_, ++nummer_, &halt_, kopfzeile_, trennung);
 }
 
 template <class Ergebnis>
@@ -491,19 +494,26 @@ Schritt Spaltenanalyse::fuehre_aus(std::vector<FeldSatz>& saetze) {
   return lies_feldtexte(saetze);
 }
 
-// The separators that may split the fields, in the order in which they
-// count.
+// The separators whose fields are counted: first those that may split the
+// fields of any file, in the order in which they count, then runs of blanks,
+// then every comma, which only the user chooses.
 constexpr Trennung kTrennungen[] = {Trennung::Tabulator, Trennung::Semikolon, Trennung::Komma,
-                                    Trennung::Leerzeichen};
+                                    Trennung::Leerzeichen, Trennung::JedesKomma};
 constexpr std::size_t kLesarten = std::size(kTrennungen);
+constexpr std::size_t kErsteTrenner = 3;  // tab, semicolon, comma
+constexpr std::size_t kLeerzeichen = 3;
+
+std::size_t Lesart(Trennung trennung) {
+  return static_cast<std::size_t>(std::find(std::begin(kTrennungen), std::end(kTrennungen), trennung) -
+                                  std::begin(kTrennungen));
+}
 
 // How many fields each separator makes of the data lines of a part: the
-// fewest and the most, and the first data line.
+// fewest and the most.
 struct Lesarten {
   std::array<std::size_t, kLesarten> wenigste;
   std::array<std::size_t, kLesarten> meiste{};
   std::int64_t datenzeilen = 0;
-  std::string erste_zeile;
   Schritt schritt = Schritt::Weiter;
   std::int64_t zeilen = 0;
 
@@ -519,7 +529,6 @@ struct Lesarten {
       wenigste[i] = std::min(wenigste[i], teil.wenigste[i]);
       meiste[i] = std::max(meiste[i], teil.meiste[i]);
     }
-    if (datenzeilen == 0) erste_zeile = teil.erste_zeile;
     datenzeilen += teil.datenzeilen;
   }
 };
@@ -528,10 +537,10 @@ Lesarten ZaehleLesarten(Durchgang& durchgang) {
   Lesarten l;
   while (durchgang.datenzeile()) {
     const std::string_view zeile = durchgang.zeile();
-    if (l.datenzeilen++ == 0) l.erste_zeile = zeile;
+    ++l.datenzeilen;
     const Feldzahlen zahlen = ZaehleFelder(zeile);
     const std::size_t felder[kLesarten] = {zahlen.tabulator, zahlen.semikolon, zahlen.komma,
-                                           zahlen.leerzeichen};
+                                           zahlen.leerzeichen, zahlen.jedes_komma};
     for (std::size_t i = 0; i < kLesarten; ++i) {
       l.wenigste[i] = std::min(l.wenigste[i], felder[i]);
       l.meiste[i] = std::max(l.meiste[i], felder[i]);
@@ -619,7 +628,8 @@ const char* Wort(Trennung trennung) {
   switch (trennung) {
     case Trennung::Tabulator: return "Tabulator";
     case Trennung::Semikolon: return "Semikolon";
-    case Trennung::Komma: return "Komma";
+    case Trennung::Komma:
+    case Trennung::JedesKomma: return "Komma";
     case Trennung::Leerzeichen: return "Leerzeichen";
     case Trennung::Spalten: break;
   }
@@ -631,7 +641,7 @@ const char* Wort(Trennung trennung) {
 Schritt LiesGetrennteFelder(Teilleser& teile, Trennung trennung, std::size_t anzahl,
                             std::vector<FeldSatz>& saetze, std::optional<Vorschlag>& vorschlag,
                             std::int64_t& abbruchzeile) {
-  Durchgang durchgang = teile.ganz();
+  Durchgang durchgang = teile.ganz(trennung);
   saetze.clear();
   if (durchgang.datenzeile()) {
     std::vector<std::string> texte = Feldtexte(durchgang.zeile(), trennung);
@@ -642,19 +652,6 @@ Schritt LiesGetrennteFelder(Teilleser& teile, Trennung trennung, std::size_t anz
   const Schritt schritt = durchgang.ende();
   if (schritt == Schritt::Benutzerabbruch) abbruchzeile = durchgang.zeilen();
   return schritt;
-}
-
-// Whether fixed columns find the fields that the separator finds: as many,
-// and with the same texts in the first data line.
-bool FindenDasselbe(const std::vector<FeldSatz>& spalten, const Lesarten& lesarten,
-                    Trennung trennung) {
-  const std::vector<std::string> getrennt = Feldtexte(lesarten.erste_zeile, trennung);
-  if (getrennt.size() != spalten.size()) return false;
-  for (std::size_t i = 0; i < spalten.size(); ++i) {
-    const std::vector<std::string> spalte = Feldtexte(spalten[i].feld, Trennung::Leerzeichen);
-    if (spalte.size() != 1 || spalte[0] != getrennt[i]) return false;
-  }
-  return true;
 }
 
 // The file in as many parts as threads convert, split at line starts, the
@@ -737,16 +734,15 @@ Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze, Trennung trennung) 
 
 // The way the fields are found, when it is not forced: a separator that
 // splits every data line alike, unless fixed columns read the file without
-// a word and find the same fields; else fixed columns when they read it
-// without a word, else runs of blanks when they split every line alike.
-Trennung WaehleTrennung(const Lesarten& lesarten, bool spalten_ohne_wort,
-                        const std::vector<FeldSatz>& spalten) {
-  for (std::size_t i = 0; i + 1 < kLesarten; ++i) {
+// a word and find as many fields or more (tabs between aligned columns, a
+// comma in a remark); else fixed columns when they read it without a word,
+// else runs of blanks when they split every line alike.
+Trennung WaehleTrennung(const Lesarten& lesarten, bool spalten_ohne_wort, std::size_t spalten) {
+  for (std::size_t i = 0; i < kErsteTrenner; ++i) {
     if (!lesarten.gleichmaessig(i)) continue;
-    const bool dasselbe = spalten_ohne_wort && FindenDasselbe(spalten, lesarten, kTrennungen[i]);
-    return dasselbe ? Trennung::Spalten : kTrennungen[i];
+    return spalten_ohne_wort && lesarten.meiste[i] <= spalten ? Trennung::Spalten : kTrennungen[i];
   }
-  if (!spalten_ohne_wort && lesarten.gleichmaessig(kLesarten - 1)) return Trennung::Leerzeichen;
+  if (!spalten_ohne_wort && lesarten.gleichmaessig(kLeerzeichen)) return Trennung::Leerzeichen;
   return Trennung::Spalten;
 }
 
@@ -815,18 +811,14 @@ AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
   const bool spalten_ohne_wort =
       spalten_schritt == Schritt::Weiter && !spalten_ausgabe.hat_meldungen();
   const Trennung trennung =
-      trennung_.value_or(WaehleTrennung(lesarten, spalten_ohne_wort, saetze));
+      trennung_.value_or(WaehleTrennung(lesarten, spalten_ohne_wort, saetze.size()));
 
   if (trennung == Trennung::Spalten) {
     const bool hinweis = !trennung_ && spalten_schritt == Schritt::Abbruch;
     spalten_ausgabe.gib_weiter(reporter_, log_, hinweis ? kHinweis : "");
     if (spalten_schritt != Schritt::Weiter) return AnalyseErgebnis::Abgebrochen;
   } else {
-    const std::size_t anzahl = std::min<std::size_t>(
-        lesarten.meiste[static_cast<std::size_t>(
-            std::find(std::begin(kTrennungen), std::end(kTrennungen), trennung) -
-            std::begin(kTrennungen))],
-        kMaxFelder);
+    const std::size_t anzahl = std::min<std::size_t>(lesarten.meiste[Lesart(trennung)], kMaxFelder);
     const Schritt schritt =
         LiesGetrennteFelder(teilleser, trennung, anzahl, saetze, vorschlag, abbruchzeile);
     if (schritt != Schritt::Weiter) return misslungen(schritt);

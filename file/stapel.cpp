@@ -80,7 +80,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
     std::string_view c_zeile(anfang + pos, ende - pos);
     pos = ende;
     if (mit_nul) c_zeile = c_zeile.substr(0, std::min(c_zeile.find('\0'), c_zeile.size()));
-    if (!IstDatenzeile(c_zeile) || zeile + 1 == tabelle.kopfzeile()) continue;
+    if (!IstDatenzeile(c_zeile, tabelle.trennung()) || zeile + 1 == tabelle.kopfzeile()) continue;
 
     schneider.nimm(c_zeile);
     x[n] = schneider.text(auftrag.rechtswert, xwert[n]);

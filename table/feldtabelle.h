@@ -15,8 +15,10 @@ constexpr int kMaxFeldbreite = 50;    // columns per field
 
 // How the fields of a GK file are found in its lines: in fixed columns, or
 // one after the other, separated by a character (tabs, semicolons and
-// commas outside double quotes, or runs of blanks and tabs).
-enum class Trennung { Spalten, Tabulator, Semikolon, Komma, Leerzeichen };
+// commas outside double quotes, or runs of blanks and tabs). Where the
+// analysis finds commas, a decimal comma ("2506200,412") separates nothing;
+// where the user asks for commas, every comma separates.
+enum class Trennung { Spalten, Tabulator, Semikolon, Komma, Leerzeichen, JedesKomma };
 
 // One field of the GK file. Columns are 0-based positions in a line as read;
 // they describe the field only where the fields stand in fixed columns.

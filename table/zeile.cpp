@@ -18,7 +18,8 @@ char Trennzeichen(Trennung trennung) {
   switch (trennung) {
     case Trennung::Tabulator: return '\t';
     case Trennung::Semikolon: return ';';
-    case Trennung::Komma: return ',';
+    case Trennung::Komma:
+    case Trennung::JedesKomma: return ',';
     default: return ' ';
   }
 }
@@ -129,6 +130,7 @@ Feldzahlen ZaehleFelder(std::string_view zeile) {
     zahlen.semikolon = TeileZeile(zeile, Trennung::Semikolon, nullptr, 0);
     zahlen.komma = TeileZeile(zeile, Trennung::Komma, nullptr, 0);
     zahlen.leerzeichen = TeileZeile(zeile, Trennung::Leerzeichen, nullptr, 0);
+    zahlen.jedes_komma = TeileZeile(zeile, Trennung::JedesKomma, nullptr, 0);
     return zahlen;
   }
   // Most lines hold no tab, semicolon or comma at all.
@@ -138,9 +140,11 @@ Feldzahlen ZaehleFelder(std::string_view zeile) {
   };
   zahlen.tabulator = zaehle('\t');
   zahlen.semikolon = zaehle(';');
-  zahlen.komma = 1;
-  for (std::size_t i = zeile.find(','); i != std::string_view::npos; i = zeile.find(',', i + 1))
+  zahlen.komma = zahlen.jedes_komma = 1;
+  for (std::size_t i = zeile.find(','); i != std::string_view::npos; i = zeile.find(',', i + 1)) {
     zahlen.komma += !IstDezimalkomma(zeile, i);
+    ++zahlen.jedes_komma;
+  }
   zahlen.leerzeichen = ZaehleWoerter(zeile);
   return zahlen;
 }

@@ -36,6 +36,14 @@ inline bool IstDatenzeile(std::string_view zeile) {
   return !IstKommentar(zeile) && !IstLeerzeile(zeile);
 }
 
+// In a file of fields separated by semicolons, a line that begins with ";"
+// is a data line whose first field is empty; only "#" begins a comment.
+inline bool IstDatenzeile(std::string_view zeile, Trennung trennung) {
+  if (trennung == Trennung::Semikolon && !zeile.empty() && zeile[0] == ';')
+    return !IstLeerzeile(zeile);
+  return IstDatenzeile(zeile);
+}
+
 // The character at column `spalte`; a blank behind the line's end.
 inline char Spalte(std::string_view zeile, std::size_t spalte) {
   return spalte < zeile.size() ? zeile[spalte] : ' ';
@@ -73,13 +81,14 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
                        std::size_t hoechstens);
 
 // How many fields a line holds, split as TeileZeile splits it, for every
-// separator at once: tabs, semicolons, commas, runs of blanks. One look at
+// separator at once: tabs, semicolons, commas, runs of blanks, every comma. One look at
 // each character where the line holds no quote.
 struct Feldzahlen {
   std::size_t tabulator = 0;
   std::size_t semikolon = 0;
   std::size_t komma = 0;
   std::size_t leerzeichen = 0;
+  std::size_t jedes_komma = 0;
 };
 Feldzahlen ZaehleFelder(std::string_view zeile);
 

@@ -49,6 +49,8 @@ TEST(TeileZeile, SplitsAtTheSeparatorOutsideQuotes) {
        {"2506200,412 5627450,118"}},
       {"a comma behind a number separates", "1, 2506200.412, 5627450.118", Trennung::Komma,
        {"1", "2506200.412", "5627450.118"}},
+      {"every comma, when asked for", "3500000,5500000", Trennung::JedesKomma,
+       {"3500000", "5500000"}},
       {"tabs, blanks kept inside", "1\tStein alt\t 2 ", Trennung::Tabulator, {"1", "Stein alt", "2"}},
       {"two tabs make an empty field", "1\t\t2", Trennung::Tabulator, {"1", "", "2"}},
       {"runs of blanks and tabs", "  1   2506200.412\t 5627450.118  \n", Trennung::Leerzeichen,
@@ -78,6 +80,7 @@ TEST(ZaehleFelder, CountsAsTeileZeileSplits) {
     ASSERT_EQ(zahlen.semikolon, TeileZeile(zeile, Trennung::Semikolon, nullptr, 0));
     ASSERT_EQ(zahlen.komma, TeileZeile(zeile, Trennung::Komma, nullptr, 0));
     ASSERT_EQ(zahlen.leerzeichen, TeileZeile(zeile, Trennung::Leerzeichen, nullptr, 0));
+    ASSERT_EQ(zahlen.jedes_komma, TeileZeile(zeile, Trennung::JedesKomma, nullptr, 0));
   }
 }
 
@@ -148,6 +151,14 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
        "5668240.935 5499430.208 5002\n",
        Trennung::Spalten, {"north", "east", "nr"},
        {"Die Punkteatei besteht aus 3 Felder.", "Ergebnis der Analyse", Symbol::Information}, 2, 1},
+      {"aligned, a remark with a comma on every line",
+       "2001  2506200.412  5627450.118  Kirche,Turm\n2002  2567350.245  5645210.837  Stein,alt\n"
+       "5002  5499430.208  5668240.935  Baum,Eiche\n",
+       Trennung::Spalten, {"", "", "", ""},
+       {"Die Punkteatei besteht aus 4 Felder.", "Ergebnis der Analyse", Symbol::Information}, 2, 3},
+      {"semicolons, an empty first field",
+       "2001;2506200,412;5627450,118\n;2567350,245;5645210,837\n5002;5499430,208;5668240,935\n",
+       Trennung::Semikolon, {"", "", ""}, GetrenntMeldung(3, "Semikolon"), 2, 3},
       {"a CSV whose last column is sometimes empty",
        "2001;2506200,412;5627450,118;\n2002;2567350,245;5645210,837;Stein\n5002;5499430,208;5668240,935;\n",
        Trennung::Semikolon, {"", "", "", ""}, GetrenntMeldung(4, "Semikolon"), 2, 3},
@@ -198,6 +209,13 @@ TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
             (std::vector<Meldung>{{"Nach Feld1 von 1 bis 5  steht in Zeile 1 kein Trennzeichen!\n"
                                    "Abbruch erfolgt!" + hinweis,
                                    "Kein Trennzeichen", Symbol::Fehler}}));
+
+  // Forced commas: every comma separates.
+  engine_.setze_trennung(Trennung::JedesKomma);
+  reporter_.meldungen.clear();
+  ASSERT_EQ(Analysiere("3500000,5500000\n3456789,5567890\n"), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(engine_.tabelle().feld_anzahl(), 2);
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{GetrenntMeldung(2, "Komma")});
 
   // Forced: that way, whatever the file; a line with fewer fields lacks them.
   engine_.setze_trennung(Trennung::Semikolon);
