@@ -14,6 +14,17 @@ namespace zekomat {
 namespace {
 
 constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
+// Points whose GK-Zeile and BL-Zeile lines the trace log takes in a run: a
+// run of millions of points would fill the disk with them.
+constexpr std::int64_t kProtokollPunkte = 1000;
+
+// The first `punkte` points' trace lines of a block (two lines a point).
+std::string_view ErstePunkte(const std::string& trace, std::int64_t punkte) {
+  std::size_t ende = 0;
+  for (std::int64_t zeilen = 2 * punkte; zeilen > 0 && ende < trace.size(); --zeilen)
+    ende = trace.find('\n', ende) + 1;
+  return {trace.data(), ende};
+}
 
 // The records that carry the Rechtswert ("X") and the Hochwert ("Y"), by
 // their index; when several carry the same label, the last one in field
@@ -133,8 +144,10 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
 
   // Blocks of lines go through the converting threads and come back in
   // file order; between blocks the user may cancel.
+  std::atomic<bool> protokoll_voll{false};
   Umrechnungsauftrag auftrag{&tabelle_, *zuweisung.rechtswert, *zuweisung.hochwert, ziel.ellipsoid,
-                             log_.offen()};
+                             log_.offen(), &protokoll_voll};
+  std::int64_t protokolliert = 0;  // points in the trace log
   Stapelband band(threads_, auftrag);
   bool schreibfehler = false;
   bool abgebrochen = false;
@@ -159,7 +172,11 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
     if (band.leer()) break;
 
     const Stapel& stapel = band.aeltestes_ergebnis();
-    log_.schreibe(stapel.trace.data(), stapel.trace.size());
+    const std::int64_t punkte = std::min(stapel.datenzeilen, kProtokollPunkte - protokolliert);
+    const std::string_view trace = ErstePunkte(stapel.trace, punkte);
+    log_.schreibe(trace.data(), trace.size());
+    protokolliert += punkte;
+    if (protokolliert == kProtokollPunkte) protokoll_voll = true;
     schreibfehler = !bl.schreibe(stapel.bl.data(), stapel.bl.size());
     Zaehle(stapel, ergebnis);
     geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
@@ -177,6 +194,9 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad,
   }
   leser.schliesse();
   schreibfehler = !bl.schliesse(vollstaendig) && !abgebrochen && !lesefehler;
+  if (ergebnis.datenzeilen > protokolliert)
+    log_.zeile("… %lld weitere Punkte nicht protokolliert\n",
+               static_cast<long long>(ergebnis.datenzeilen - protokolliert));
   log_.flush();
 
   if (abgebrochen) {

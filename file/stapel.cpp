@@ -39,6 +39,8 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
   stapel.trace.clear();
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;
+  const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
+                                                 auftrag.protokoll_voll->load(std::memory_order_relaxed));
 
   // Data lines are converted kGruppe at a time and written in their order.
   char xwert[kGruppe][kMaxZeilenlaenge + 1];
@@ -54,10 +56,10 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
   const auto wandle_gruppe_um = [&] {
     Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz);
     for (std::size_t i = 0; i < n; ++i) {
-      if (auftrag.mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeilen[i], x[i], y[i]);
+      if (mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeilen[i], x[i], y[i]);
       if (!gueltig[i]) Zaehle(stapel.ungueltige, stapel.erste_ungueltige, zeilen[i]);
       if (gueltig[i] && !im_netz[i]) Zaehle(stapel.ausserhalb, stapel.erste_ausserhalb, zeilen[i]);
-      if (auftrag.mit_trace)
+      if (mit_trace)
         TraceZeile(stapel.trace, "BL-Zeile=", zeilen[i], breite[i].sicht(), laenge[i].sicht());
       stapel.bl += laenge[i].sicht();
       stapel.bl += ' ';

@@ -3,6 +3,7 @@
 // in their order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,6 +23,9 @@ struct Umrechnungsauftrag {
   std::size_t hochwert = 0;              // index of the record labelled "Y"
   const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
+  // Set once the trace log holds all the points it takes: later blocks
+  // write no trace lines.
+  const std::atomic<bool>* protokoll_voll = nullptr;
 };
 
 // A block of whole lines of the GK file, as the reader gave them, and what

@@ -686,8 +686,10 @@ TEST(Eingaben, FileWithOnlyCrLineEndsIsReadLikeItsLfTwin) {
     EXPECT_EQ(cr.lauf, Ergebnis(LaufStatus::Fertig, 70000, 1, 65536));
     EXPECT_EQ(cr.lauf_meldungen, std::vector<Meldung>{Ungueltig(1, 65536)});
     EXPECT_TRUE(Gleich(cr.bl, Mal(65535, kPunkt) + "* *\n" + Mal(4464, kPunkt)));
-    // The trace log counts lines from 0.
-    EXPECT_NE(cr.lauf_log.find("\nGK-Zeile=65535 xwert=3500000 ywert=55000oo\n"),
+    // The trace log takes the first 1000 points, counting lines from 0.
+    EXPECT_NE(cr.lauf_log.find("\nGK-Zeile=999 xwert=3500000 ywert=5500000\n"), std::string::npos);
+    EXPECT_EQ(cr.lauf_log.find("GK-Zeile=1000 "), std::string::npos);
+    EXPECT_NE(cr.lauf_log.find("\n… 69000 weitere Punkte nicht protokolliert\n"),
               std::string::npos);
     ErwarteGleich(cr, Verarbeite(ordner, ordner / "lf.pp", threads, lauf));
   }

@@ -814,6 +814,28 @@ TEST_F(Lauf, WriteErrorTraceEndsWithTheLinesConverted) {
   EXPECT_EQ(NeuerLog(), Pfade() + Gk(0, "3500000", "5500000") + Bl(0, "49.636715", "8.998957"));
 }
 
+// --- The trace log of a long run ------------------------------------------------------------------
+
+TEST_F(Lauf, TraceLogTakesTheFirstThousandPointsAndCountsTheRest) {
+  for (const unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    engine_.setze_threads(threads);
+    for (const int punkte : {1000, 2500, 60000}) {
+      SCOPED_TRACE(punkte);
+      std::string gk = "# Kopf\n";
+      std::string log = "";
+      for (int i = 0; i < punkte; ++i) {
+        gk += Z("3500000", "5500000");
+        if (i < 1000) log += Gk(i + 1, "3500000", "5500000") + Bl(i + 1, "49.636715", "8.998957");
+      }
+      if (punkte > 1000) log += Formatiere("… %d weitere Punkte nicht protokolliert\n", punkte - 1000);
+      NeuerLog();
+      EXPECT_EQ(StarteMit(gk).datenzeilen, punkte);
+      EXPECT_TRUE(NeuerLog() == Pfade() + log);
+    }
+  }
+}
+
 // --- The BL stream of the caller ---------------------------------------------------------------------
 
 TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
