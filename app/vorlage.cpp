@@ -40,7 +40,7 @@ wxWindow* Erzeuge(wxDialog& d, const res::Steuerelement& e, wxPoint pos, wxSize 
     case Art::TextZentriert:
       return new wxStaticText(&d, id, text, pos, groesse, wxALIGN_CENTRE_HORIZONTAL);
     case Art::Eingabe:
-      return new wxTextCtrl(&d, id, text, pos, groesse);
+      return new wxTextCtrl(&d, id, text, pos, groesse, wxTE_PROCESS_ENTER);
     case Art::Liste:
       return new wxListCtrl(&d, id, pos, groesse, wxLC_REPORT | wxBORDER_SUNKEN);
     case Art::Kombi:

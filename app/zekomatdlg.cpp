@@ -35,6 +35,22 @@ const char* Kennzeichen(int format_nr) {
   }
 }
 
+// The label that a key pressed in the field list gives the row: X or R the
+// Rechtswert, Y or H the Hochwert, Delete none; no label for any other key,
+// nor with Ctrl or Alt (Alt+A is the mnemonic of "Analyse").
+std::optional<const char*> TastenKennzeichen(const wxKeyEvent& taste) {
+  if (taste.HasAnyModifiers()) return std::nullopt;
+  switch (taste.GetKeyCode()) {
+    case 'X':
+    case 'R': return Kennzeichen(1);
+    case 'Y':
+    case 'H': return Kennzeichen(2);
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE: return Kennzeichen(0);
+    default: return std::nullopt;
+  }
+}
+
 // Paths go to the engine as the file system spells them: UTF-8 on Linux,
 // with bytes that are no UTF-8 kept as they came from the file chooser.
 std::string Pfad(const wxString& pfad) { return std::string(pfad.fn_str()); }
@@ -187,8 +203,11 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectBl(); }, res::IDC_SELECT_BL);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedStart(); }, res::IDC_START);
-  // "Beenden" (also Enter, through the default button) takes the controls'
-  // data before the dialog ends; Esc and the close box do not.
+  // Enter in a path field does that field's next step.
+  gk_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedAnalyse(); });
+  bl_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedStart(); });
+  // "Beenden" takes the controls' data before the dialog ends; Esc and the
+  // close box do not.
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateData(true); Beende(wxID_OK); }, wxID_OK);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Beende(wxID_CANCEL); });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& taste) {
@@ -201,6 +220,15 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   m_listFelder->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& maus) {
     maus.Skip();
     CallAfter(&CZEKOMATDlg::OnNMClickFeldliste);
+  });
+
+  // The keyboard's way to the same assignment. The generic list passes its
+  // keys to the list control first; a key taken here types nothing into the
+  // list's search.
+  m_listFelder->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& taste) {
+    const std::optional<const char*> kennzeichen = TastenKennzeichen(taste);
+    if (kennzeichen) BeschrifteFokuszeile(*kennzeichen);
+    else taste.Skip();
   });
 
   // GTK has no system menu: the about box sits in a context menu.
@@ -297,6 +325,11 @@ void CZEKOMATDlg::ZeigeKennzeichen() {
 }
 
 void CZEKOMATDlg::OnNMClickFeldliste() {
+  // The selection is read from the box itself, without a data exchange.
+  BeschrifteFokuszeile(Kennzeichen(Auswahl(*zuweisung_)));
+}
+
+void CZEKOMATDlg::BeschrifteFokuszeile(const char* kennzeichen) {
   // The generic list always shows its selection, also without the focus.
   const int zeilen = m_listFelder->GetItemCount();
   const long beide = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
@@ -304,9 +337,9 @@ void CZEKOMATDlg::OnNMClickFeldliste() {
   while (zeile < zeilen && m_listFelder->GetItemState(zeile, beide) != beide) ++zeile;
   if (zeile == zeilen || zeile >= engine_.tabelle().feld_anzahl()) return;
 
-  // The selection is read from the box itself, without a data exchange. A
-  // label that another row carried moves to this one: every row is shown anew.
-  engine_.tabelle().setze_format(zeile, Kennzeichen(Auswahl(*zuweisung_)));
+  // A label that another row carried moves to this one: every row is shown
+  // anew.
+  engine_.tabelle().setze_format(zeile, kennzeichen);
   ZeigeKennzeichen();
 }
 

@@ -87,6 +87,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void FuelleFeldliste();
   // The "Format" column of every row: the labels the field table holds.
   void ZeigeKennzeichen();
+  // Labels the row that is selected and has the focus, by a click or a key.
+  void BeschrifteFokuszeile(const char* kennzeichen);
   void StarteFortschritt(const wxString& titel);
   void BeendeFortschritt();
 

@@ -10,22 +10,24 @@ constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwe
 constexpr const char* kEllipsoidEintraege[] = {"GRS80", "WGS84",
                                                "Bessel (ohne Datumsübergang)"};
 
+// In tab order, which follows the screen from top to bottom and left to
+// right; "&" marks the mnemonic of a button.
 constexpr Steuerelement kHauptElemente[] = {
-    {IDOK, Art::StandardKnopf, "Beenden", 235, 168, 44, 14},
     {IDC_STATIC, Art::Text, "GK-File:", 15, 23, 32, 15},
     {IDC_GK_FILE, Art::Eingabe, "", 47, 15, 113, 15},
     {IDC_SELECT_GK, Art::Knopf, "Select", 162, 15, 40, 15},
-    {IDC_ANALYSE, Art::Knopf, "Analyse", 235, 38, 42, 15},
+    {IDC_ANALYSE, Art::Knopf, "&Analyse", 235, 38, 42, 15},
     {IDC_FELDLISTE, Art::Liste, "", 15, 38, 187, 60},
     {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 235, 75, 57, 11},
     {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18, kZuweisungEintraege,
      std::size(kZuweisungEintraege)},
+    {IDC_ELLIPSOID, Art::KombiListe, "", 47, 115, 48, 12, kEllipsoidEintraege,
+     std::size(kEllipsoidEintraege)},
     {IDC_STATIC, Art::TextZentriert, "Ausgabe BL:", 15, 133, 32, 17},
     {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17},
     {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17},
-    {IDC_START, Art::Knopf, "Start", 235, 133, 40, 17},
-    {IDC_ELLIPSOID, Art::KombiListe, "", 47, 115, 48, 12, kEllipsoidEintraege,
-     std::size(kEllipsoidEintraege)},
+    {IDC_START, Art::Knopf, "&Start", 235, 133, 40, 17},
+    {IDOK, Art::Knopf, "&Beenden", 235, 168, 44, 14},
 };
 
 constexpr Steuerelement kInfoElemente[] = {

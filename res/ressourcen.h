@@ -11,7 +11,7 @@ namespace zekomat::res {
 
 // Control ids of the main dialog.
 enum : int {
-  IDOK = 1,  // "Beenden", the default button
+  IDOK = 1,  // "Beenden" in the main dialog, "OK" in the about box
   IDC_GK_FILE = 1000,
   IDC_SELECT_GK = 1001,
   IDC_ANALYSE = 1002,
@@ -25,11 +25,11 @@ enum : int {
 };
 
 enum class Art {
-  StandardKnopf,      // default push button
+  StandardKnopf,      // default push button: Enter anywhere in the dialog presses it
   Knopf,              // push button
   Text,               // static text, left-aligned
   TextZentriert,      // static text, centred
-  Eingabe,            // single-line edit field
+  Eingabe,            // single-line edit field; Enter in it is its own (wxEVT_TEXT_ENTER)
   Liste,              // list view in report style
   Kombi,              // combo box with edit field, unsorted
   KombiListe,         // combo box without edit field: a choice from its list, unsorted

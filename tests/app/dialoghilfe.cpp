@@ -130,6 +130,16 @@ int ModalRecorder::Enter(wxDialog* dialog) {
   return wxID_CANCEL;
 }
 
+void Tippe(wxWindow& fenster, const char* text, int taste, int modifikatoren) {
+  fenster.SetFocus();
+  Pumpe(50);
+  if (auto* eingabe = dynamic_cast<wxTextEntry*>(&fenster)) eingabe->SetInsertionPointEnd();
+  wxUIActionSimulator simulator;
+  if (*text != '\0') simulator.Text(text);
+  Pumpe(50);
+  simulator.Char(taste, modifikatoren);
+}
+
 void Pumpe(int ms) {
   const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   do {
@@ -209,7 +219,7 @@ void DialogTest::NeuerDialog() {
   for (const int id : {int(wxID_OK), int(res::IDC_SELECT_GK), int(res::IDC_ANALYSE),
                        int(res::IDC_SELECT_BL), int(res::IDC_START)}) {
     Knopf(id).Bind(wxEVT_BUTTON, [this](wxCommandEvent& ereignis) {
-      ++knopf_klicks_;
+      ++knopf_klicks_[ereignis.GetId()];
       ereignis.Skip();
     });
   }
@@ -284,12 +294,17 @@ void DialogTest::Klicke(wxPoint bildschirm, int modifikatoren) {
   letzte_klickzeit_ = std::chrono::steady_clock::now();
 }
 
+int DialogTest::Knopfdruecke(int id) const {
+  const auto eintrag = knopf_klicks_.find(id == res::IDOK ? wxID_OK : id);
+  return eintrag == knopf_klicks_.end() ? 0 : eintrag->second;
+}
+
 void DialogTest::KlickeKnopf(int id) {
   wxButton& knopf = Knopf(id);
   const wxRect rahmen = knopf.GetScreenRect();
-  const int vorher = knopf_klicks_;
+  const int vorher = Knopfdruecke(id);
   Klicke(rahmen.GetPosition() + wxSize(rahmen.width / 2, rahmen.height / 2), 0);
-  EXPECT_TRUE(WarteBis([&] { return knopf_klicks_ > vorher; }))
+  EXPECT_TRUE(WarteBis([&] { return Knopfdruecke(id) > vorher; }))
       << "the click on button " << id << " did not arrive";
   Pumpe(30);
 }

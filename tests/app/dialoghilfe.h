@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -98,6 +99,10 @@ class ModalRecorder : public wxModalDialogHook {
   wxDialog* hauptdialog = nullptr;              // shown modally for real
 };
 
+// Gives `fenster` the focus, types `text` at the end of what it holds, then
+// presses `taste` with the modifiers, through the X server.
+void Tippe(wxWindow& fenster, const char* text, int taste, int modifikatoren = 0);
+
 // Processes events for about `ms` milliseconds.
 void Pumpe(int ms);
 // Processes events until `bedingung` holds or `ms` have passed.
@@ -130,6 +135,8 @@ class DialogTest : public testing::Test {
   void Druecke(int id);
   // A real mouse click on a button.
   void KlickeKnopf(int id);
+  // How often button `id` has sent its BN_CLICKED, by any input.
+  int Knopfdruecke(int id) const;
   // A real mouse click on row `zeile` of the field list, in its first column.
   void KlickeZeile(int zeile, int modifikatoren = 0);
   // What a click on row `zeile` does with `eintrag` picked in the assignment
@@ -172,7 +179,7 @@ class DialogTest : public testing::Test {
   std::filesystem::path home_;
   std::unique_ptr<CZEKOMATDlg> dlg_;
   int linke_tasten_los_ = 0;
-  int knopf_klicks_ = 0;
+  std::map<int, int> knopf_klicks_;  // by button id
   wxPoint letzter_klick_{-1, -1};
   std::chrono::steady_clock::time_point letzte_klickzeit_;
 };

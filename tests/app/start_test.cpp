@@ -56,14 +56,29 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_EQ(Dlg().m_listFelder->GetItemCount(), 0);
   EXPECT_EQ(Dlg().engine().tabelle().feld_anzahl(), 0);
 
-  // "Beenden" has the focus and is the default button.
+  // "Beenden" has the focus. No button is the default: Enter in a control
+  // that has no use for it ends nothing.
   EXPECT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
-  EXPECT_EQ(Dlg().GetDefaultItem(), &Knopf(wxID_OK));
-  EXPECT_EQ(Knopf(wxID_OK).GetLabel(), "Beenden");
+  EXPECT_EQ(Dlg().GetDefaultItem(), nullptr);
+  // The buttons show their texts; Alt and the underlined letter press them.
+  const struct {
+    int id;
+    const char* beschriftung;
+    const char* gezeigt;
+  } knoepfe[] = {{res::IDC_SELECT_GK, "Select", "Select"},
+                 {res::IDC_ANALYSE, "&Analyse", "Analyse"},
+                 {res::IDC_SELECT_BL, "Select", "Select"},
+                 {res::IDC_START, "&Start", "Start"},
+                 {wxID_OK, "&Beenden", "Beenden"}};
+  for (const auto& k : knoepfe) {
+    EXPECT_EQ(Knopf(k.id).GetLabel(), k.beschriftung);
+    EXPECT_EQ(Knopf(k.id).GetLabelText(), k.gezeigt);
+  }
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
-TEST_F(StartTest, TabKeyFollowsTheTemplateOrder) {
+// From the top left to the bottom right of the screen.
+TEST_F(StartTest, TabKeyFollowsTheScreen) {
   Zeige();
   ASSERT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
   // The focused window, or the control it belongs to.
@@ -73,10 +88,10 @@ TEST_F(StartTest, TabKeyFollowsTheTemplateOrder) {
     return fenster;
   };
   const std::vector<wxWindow*> reihenfolge{
-      &GkFeld(),           &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
-      Dlg().m_listFelder,  &Zuweisung(),               &BlFeld(),
-      &Knopf(res::IDC_SELECT_BL), &Knopf(res::IDC_START), &Ellipsoid(),
-      &Knopf(wxID_OK)};
+      &GkFeld(),    &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
+      Dlg().m_listFelder, &Zuweisung(),         &Ellipsoid(),
+      &BlFeld(),    &Knopf(res::IDC_SELECT_BL), &Knopf(res::IDC_START),
+      &Knopf(wxID_OK), &GkFeld()};
   // GTK gives the arrow button of a combo box a stop of its own, which is no
   // control of the dialog: such stops are passed over.
   wxUIActionSimulator simulator;
@@ -354,18 +369,6 @@ struct EndeFall {
 
 class EndeTest : public DialogTest, public testing::WithParamInterface<EndeFall> {};
 
-// Gives `fenster` the focus, types `text` at the end of what it holds and
-// then presses `taste`.
-void Tippe(wxWindow& fenster, const char* text, int taste) {
-  fenster.SetFocus();
-  Pumpe(50);
-  if (auto* eingabe = dynamic_cast<wxTextEntry*>(&fenster)) eingabe->SetInsertionPointEnd();
-  wxUIActionSimulator simulator;
-  if (*text != '\0') simulator.Text(text);
-  Pumpe(50);
-  simulator.Char(taste);
-}
-
 TEST_P(EndeTest, ReturnCodeAndDataExchange) {
   const EndeFall& fall = GetParam();
   // Changes made in the controls since the last data exchange.
@@ -388,30 +391,19 @@ INSTANTIATE_TEST_SUITE_P(
         EndeFall{"Beenden", [](DialogTest& t) {
                    t.KlickeKnopf(wxID_OK);
                  }, wxID_OK, true},
+        EndeFall{"EnterAufBeenden", [](DialogTest& t) {
+                   Tippe(t.Knopf(wxID_OK), "", WXK_RETURN);
+                 }, wxID_OK, true},
+        // The mnemonic, from any control.
+        EndeFall{"AltB", [](DialogTest& t) {
+                   Tippe(t.GkFeld(), "", 'b', wxMOD_ALT);
+                 }, wxID_OK, true},
         EndeFall{"Esc", [](DialogTest& t) {
                    Tippe(t.GkFeld(), "", WXK_ESCAPE);
                  }, wxID_CANCEL, false},
         EndeFall{"Schliessen", [](DialogTest& t) { t.Dlg().Close(); },
-                 wxID_CANCEL, false},
-        EndeFall{"EnterImGkFeld", [](DialogTest& t) {
-                   Tippe(t.GkFeld(), "", WXK_RETURN);
-                 }, wxID_OK, true},
-        EndeFall{"EnterImBlFeld", [](DialogTest& t) {
-                   Tippe(t.BlFeld(), "", WXK_RETURN);
-                 }, wxID_OK, true},
-        EndeFall{"EnterInDerZuweisung", [](DialogTest& t) {
-                   Tippe(t.Zuweisung(), "", WXK_RETURN);
-                 }, wxID_OK, true}),
+                 wxID_CANCEL, false}),
     [](const testing::TestParamInfo<EndeFall>& info) { return info.param.name; });
-
-TEST_F(StartTest, EnterInTheGkFieldTakesTheTypedPath) {
-  GkFeld().ChangeValue("/daten/");
-  const int code = ZeigeModal([this] {
-    Tippe(GkFeld(), "neu.pp", WXK_RETURN);
-  });
-  EXPECT_EQ(code, wxID_OK);
-  EXPECT_EQ(Dlg().m_sIN, "/daten/neu.pp");
-}
 
 }  // namespace
 }  // namespace zekomat::app::test
