@@ -1,6 +1,7 @@
 #include "cli/aufruf.h"
 
 #include <charconv>
+#include <set>
 
 namespace zekomat::cli {
 namespace {
@@ -73,6 +74,14 @@ bool PasstOption(const Option& option, const std::vector<std::string>& argumente
   return true;
 }
 
+// Every option counts once: a second one is wrong usage, not an override.
+bool ErstesMal(const Option& option, std::set<std::string>& gesehen, std::string& fehler) {
+  if (gesehen.insert(option.lang).second) return true;
+  fehler = std::string("Die Option ") + (option.kurz != nullptr ? option.kurz : option.lang) +
+           " ist mehrfach angegeben.";
+  return false;
+}
+
 bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
                     std::optional<int>& feld, std::string& fehler) {
   if (!wert) {
@@ -92,6 +101,7 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
                                  std::string& fehler) {
   Aufruf aufruf;
   std::vector<std::string> dateien;
+  std::set<std::string> gesehen;
   bool nur_dateien = false;
   for (std::size_t i = 0; i < argumente.size(); ++i) {
     const std::string& arg = argumente[i];
@@ -103,12 +113,15 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
     } else if (arg == "-h" || arg == "--help" || arg == "--hilfe") {
       aufruf.hilfe = true;
     } else if (PasstOption(kRechtswert, argumente, i, wert)) {
+      if (!ErstesMal(kRechtswert, gesehen, fehler)) return std::nullopt;
       if (!LeseFeldoption(wert, "Rechtswert", aufruf.rechtswert_feld, fehler))
         return std::nullopt;
     } else if (PasstOption(kHochwert, argumente, i, wert)) {
+      if (!ErstesMal(kHochwert, gesehen, fehler)) return std::nullopt;
       if (!LeseFeldoption(wert, "Hochwert", aufruf.hochwert_feld, fehler))
         return std::nullopt;
     } else if (PasstOption(kEllipsoid, argumente, i, wert)) {
+      if (!ErstesMal(kEllipsoid, gesehen, fehler)) return std::nullopt;
       if (wert && GleichOhneGross(*wert, "GRS80")) {
         aufruf.ellipsoid = &kGRS80;
       } else if (wert && GleichOhneGross(*wert, "WGS84")) {
@@ -122,13 +135,20 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
         return std::nullopt;
       }
     } else if (PasstOption(kThreads, argumente, i, wert)) {
+      if (!ErstesMal(kThreads, gesehen, fehler)) return std::nullopt;
       const std::optional<int> anzahl = wert ? LeseFeldnummer(*wert) : std::nullopt;
       if (!anzahl) {
         fehler = "Die Option -j braucht eine Anzahl von Threads (eine ganze Zahl ab 1).";
         return std::nullopt;
       }
+      if (static_cast<unsigned>(*anzahl) > HoechstensThreads()) {
+        fehler = "Zu viele Threads (-j): mehr als vier je Prozessorkern, höchstens 64, "
+                 "helfen nicht.";
+        return std::nullopt;
+      }
       aufruf.threads = static_cast<unsigned>(*anzahl);
     } else if (PasstOption(kTrennzeichen, argumente, i, wert)) {
+      if (!ErstesMal(kTrennzeichen, gesehen, fehler)) return std::nullopt;
       aufruf.trennung = wert ? LeseTrennung(*wert) : std::nullopt;
       if (!aufruf.trennung) {
         fehler = wert ? "Unbekanntes Trennzeichen \"" + *wert +
@@ -138,6 +158,7 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
         return std::nullopt;
       }
     } else if (PasstOption(kProtokoll, argumente, i, wert)) {
+      if (!ErstesMal(kProtokoll, gesehen, fehler)) return std::nullopt;
       if (!wert || wert->empty()) {
         fehler = "Die Option --protokoll braucht einen Dateinamen.";
         return std::nullopt;

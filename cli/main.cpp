@@ -10,6 +10,7 @@
 #include "cli/aufruf.h"
 #include "file/engine.h"
 #include "file/fehlergrund.h"
+#include "file/formatiere.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -149,6 +150,10 @@ int Hauptprogramm(int argc, char** argv) {
     return kAllesUmgerechnet;
   }
 
+  if (aufruf->gk_datei == "-") {
+    reporter.fehler(kGkMussDateiSein);
+    return kFehler;
+  }
   Engine engine(reporter);
   if (aufruf->threads) engine.setze_threads(*aufruf->threads);
   engine.setze_trennung(aufruf->trennung);

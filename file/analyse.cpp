@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <future>
 #include <iterator>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <variant>
@@ -298,8 +299,14 @@ std::vector<Ergebnis> Teilleser::durchgang(Arbeit arbeit) {
     return arbeit(durchgang);
   };
   std::vector<std::future<Ergebnis>> nebenher;
-  for (std::size_t i = 1; i < aktive_teile_; ++i)
-    nebenher.push_back(std::async(std::launch::async, teil, i));
+  for (std::size_t i = 1; i < aktive_teile_; ++i) {
+    try {
+      nebenher.push_back(std::async(std::launch::async, teil, i));
+    } catch (const std::system_error&) {
+      // No thread to be had: this part is read here, after the first.
+      nebenher.push_back(std::async(std::launch::deferred, teil, i));
+    }
+  }
   std::vector<Ergebnis> ergebnisse{teil(0)};
   if (ergebnisse[0].schritt == Schritt::Benutzerabbruch) halt_ = true;
   for (std::future<Ergebnis>& f : nebenher) ergebnisse.push_back(f.get());
@@ -660,6 +667,8 @@ Schritt LiesGetrennteFelder(Teilleser& teile, Trennung trennung, std::size_t anz
 // `fehlernummer` then says why.
 std::vector<std::unique_ptr<Teil>> Teile(const std::string& gk_pfad, unsigned threads,
                                          int& fehlernummer, Kopf& kopf, Reporter& reporter) {
+  // Each part has a read buffer of a MiB: more than eight help nothing.
+  threads = std::min(threads, 8u);
   std::vector<std::unique_ptr<Teil>> teile;
   teile.push_back(std::make_unique<Teil>());
   GkLeser& erster = teile[0]->leser;

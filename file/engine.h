@@ -5,6 +5,7 @@
 // order and with the same messages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -69,6 +70,8 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b);
 
 // One converting thread per processor core.
 unsigned StandardThreads();
+// More threads than this help nothing: four per core, at most 64.
+unsigned HoechstensThreads();
 
 class Engine {
  public:
@@ -76,7 +79,10 @@ class Engine {
 
   FeldTabelle& tabelle() { return tabelle_; }
   // Threads that convert in a run; 1 converts on the caller's thread.
-  void setze_threads(unsigned threads) { threads_ = threads > 0 ? threads : 1; }
+  // (1 to HoechstensThreads(); more are taken as that many.)
+  void setze_threads(unsigned threads) {
+    threads_ = std::min(std::max(threads, 1u), HoechstensThreads());
+  }
   unsigned threads() const { return threads_; }
   TraceLog& log() { return log_; }
 

@@ -44,8 +44,13 @@ inline Meldung StrgZMeldung(std::int64_t zeile) {
           "Dateiende", Symbol::Warnung};
 }
 
+// Why a pipe, a socket or standard input cannot serve as GK file.
+constexpr char kGkMussDateiSein[] = "Die GK-Datei muss eine Datei sein; sie wird mehrmals gelesen.";
+
 // The message shown when a file cannot be opened.
 inline Meldung NichtEroeffnet(Dateiart art, const std::string& pfad, int fehlernummer) {
+  if (art == Dateiart::Gk && fehlernummer == kKeineRegulaereDatei)
+    return {std::string(kGkMussDateiSein) + "\nGK-Datei: " + pfad, std::nullopt, Symbol::Keins};
   return {"konnte nicht eröffnet werden" + NenneDatei(art, pfad, fehlernummer), std::nullopt,
           Symbol::Keins};
 }

@@ -51,10 +51,17 @@ unsigned StandardThreads() {
   return kerne > 0 ? kerne : 1;
 }
 
+unsigned HoechstensThreads() { return std::min(4 * StandardThreads(), 64u); }
+
 bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   if (a == b) return true;
+  namespace fs = std::filesystem;
   std::error_code fehler;
-  return std::filesystem::equivalent(a, b, fehler) && !fehler;
+  if (fs::equivalent(a, b, fehler) && !fehler) return true;
+  // A file that is not there yet: the same path once spelled out.
+  const fs::path pa = fs::weakly_canonical(fs::absolute(a, fehler), fehler);
+  const fs::path pb = fs::weakly_canonical(fs::absolute(b, fehler), fehler);
+  return !fehler && pa == pb;
 }
 
 namespace {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "table/zeile.h"
 
 namespace zekomat {
 namespace {
+
+constexpr unsigned kHoechstensStapel = 8;  // blocks in flight, about 2 MiB each
 
 void HaengeAn(std::string& ziel, std::int64_t zahl) {
   char text[24];
@@ -94,10 +97,18 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
 }
 
 // The caller's thread converts too while it waits, so n threads are the
-// caller and n - 1 workers; two blocks per thread keep them all busy.
+// caller and n - 1 workers; four blocks per thread keep them all busy.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
-    : auftrag_(auftrag), stapel_(threads > 1 ? 4 * threads : 1), fertig_(stapel_.size(), 0) {
-  for (unsigned i = 1; i < threads; ++i) arbeiter_.emplace_back(&Stapelband::arbeite, this);
+    : auftrag_(auftrag),
+      stapel_(threads > 1 ? std::min(4 * threads, kHoechstensStapel) : 1),
+      fertig_(stapel_.size(), 0) {
+  for (unsigned i = 1; i < threads; ++i) {
+    try {
+      arbeiter_.emplace_back(&Stapelband::arbeite, this);
+    } catch (const std::system_error&) {
+      break;  // the others convert all the same
+    }
+  }
 }
 
 Stapelband::~Stapelband() {

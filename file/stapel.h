@@ -51,6 +51,8 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag);
 // A ring of blocks: the caller fills them in file order, worker threads
 // convert them, and the caller takes the results back in the same order.
 // With one thread the caller's own thread converts each block as it comes.
+// At most eight blocks are in flight, so memory stays the same for any
+// number of threads; a thread the system cannot start is one fewer.
 class Stapelband {
  public:
   Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag);

@@ -100,7 +100,11 @@ Meldung Dateiende(std::int64_t zeile) {
 }
 
 // A file that cannot be opened, and why.
+// A pipe or socket gets no reason but why it cannot work.
 Meldung GkNichtEroeffnet(const std::string& gk, const std::string& grund) {
+  if (grund.empty())
+    return {"Die GK-Datei muss eine Datei sein; sie wird mehrmals gelesen.\nGK-Datei: " + gk,
+            std::nullopt, Symbol::Keins};
   return {"konnte nicht eröffnet werden\nGK-Datei: " + gk + "\n(" + grund + ")", std::nullopt,
           Symbol::Keins};
 }
@@ -825,8 +829,8 @@ TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
     std::string grund;
     LaufStatus lauf;  // the run opens a file that it cannot read through
   } faelle[] = {
-      {"pipe", rohr, "keine gewöhnliche Datei", LaufStatus::GkNichtGeoeffnet},
-      {"socket", steckdose, "keine gewöhnliche Datei", LaufStatus::GkNichtGeoeffnet},
+      {"pipe", rohr, "", LaufStatus::GkNichtGeoeffnet},
+      {"socket", steckdose, "", LaufStatus::GkNichtGeoeffnet},
       {"folder", ordner, std::strerror(EISDIR), LaufStatus::GkNichtGeoeffnet},
       // Reading /proc/self/mem from its start fails with an I/O error.
       {"read error", "/proc/self/mem", std::strerror(EIO), LaufStatus::Lesefehler},
