@@ -122,6 +122,7 @@ void BaueVorlage(wxDialog& d, const res::Dialogvorlage& vorlage) {
     const wxSize groesse = d.ConvertDialogToPixels(wxSize(e.breite, e.hoehe));
     wxWindow* f = Erzeuge(d, e, pos, groesse);
     f->SetSize(Wachse(*f, e, groesse));
+    if (e.hinweis != nullptr) f->SetToolTip(Text(e.hinweis));
     fenster.emplace_back(e.y, f);
   }
   RueckeAuseinander(fenster, d.ConvertDialogToPixels(wxSize(0, 2)).y);

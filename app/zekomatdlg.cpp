@@ -7,11 +7,14 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/filename.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <string_view>
 
+#include "app/statuszeile.h"
 #include "app/vorlage.h"
 
 #if defined(__WXMSW__)
@@ -198,6 +201,7 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
   bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
   ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
+  status_ = wxStaticCast(FindWindow(res::IDC_STATUS), wxStaticText);
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
@@ -298,6 +302,15 @@ void CZEKOMATDlg::OnBnClickedAnalyse() {
   const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(m_sIN));
   BeendeFortschritt();
   if (ergebnis == AnalyseErgebnis::Abgeschlossen) FuelleFeldliste();
+  ZeigeStatus(
+      StatusNachAnalyse(ergebnis, engine_.tabelle().feld_anzahl(), engine_.vorschlag()));
+}
+
+void CZEKOMATDlg::ZeigeStatus(const wxString& text) {
+  // Plain text: an "&" in a file name is no mnemonic. The line breaks where
+  // the text does not fit.
+  status_->SetLabelText(text);
+  status_->Wrap(status_->GetSize().x);
 }
 
 void CZEKOMATDlg::FuelleFeldliste() {
@@ -348,8 +361,15 @@ void CZEKOMATDlg::OnBnClickedStart() {
   // refuses it unless the field list was found in that file.
   m_sIN = gk_datei_->GetValue();
   StarteFortschritt(Text("Umrechnung"));
-  engine_.starte(Pfad(m_sIN), [this] { return Umrechnung(); });
+  LaufZiel ziel;
+  lauf_uhr_.Start();
+  const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), [&] { return ziel = Umrechnung(); });
+  const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
+  // "Bessel (ohne Datumsübergang)" is Bessel, and so is no entry selected.
+  const wxString ellipsoid =
+      ziel.ellipsoid != nullptr ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
+  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
 }
 
 LaufZiel CZEKOMATDlg::Umrechnung() {
@@ -383,7 +403,10 @@ void CZEKOMATDlg::melde(const Meldung& meldung) {
   // The texts name files by the bytes of their paths, which need not be UTF-8.
   std::optional<wxString> titel;
   if (meldung.titel) titel = Utf8OderLatin1(*meldung.titel);
+  // The time the box stands is not the run's.
+  lauf_uhr_.Pause();
   MessageBox(Utf8OderLatin1(meldung.text), titel, Stil(meldung.symbol));
+  lauf_uhr_.Resume();
 }
 
 void CZEKOMATDlg::StarteFortschritt(const wxString& titel) {

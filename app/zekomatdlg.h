@@ -17,6 +17,7 @@ class wxButton;
 class wxComboBox;
 class wxListCtrl;
 class wxProgressDialog;
+class wxStaticText;
 class wxTextCtrl;
 
 namespace zekomat::app {
@@ -89,6 +90,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void ZeigeKennzeichen();
   // Labels the row that is selected and has the focus, by a click or a key.
   void BeschrifteFokuszeile(const char* kennzeichen);
+  // Says in the status line what has just happened.
+  void ZeigeStatus(const wxString& text);
   void StarteFortschritt(const wxString& titel);
   void BeendeFortschritt();
 
@@ -103,6 +106,9 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxComboBox* zuweisung_ = nullptr;
   wxTextCtrl* bl_datei_ = nullptr;
   wxComboBox* ellipsoid_ = nullptr;
+  wxStaticText* status_ = nullptr;
+
+  wxStopWatch lauf_uhr_;  // the run's seconds, without the message boxes
 
   wxStopWatch fortschritt_uhr_;
   long fortschritt_ab_ms_ = 1000;  // work this long shows the progress dialog

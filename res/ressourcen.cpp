@@ -10,24 +10,42 @@ constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwe
 constexpr const char* kEllipsoidEintraege[] = {"GRS80", "WGS84",
                                                "Bessel (ohne Datumsübergang)"};
 
+// Tooltips, one sentence each; a label has its field's.
+constexpr const char kHinweisGk[] =
+    "Die GK-Datei mit den Gauß-Krüger-Koordinaten; Enter startet die Analyse.";
+constexpr const char kHinweisZuweisung[] =
+    "Was ein Klick auf eine Zeile der Feldliste dem Feld zuweist.";
+constexpr const char kHinweisEllipsoid[] =
+    "Das Ellipsoid, auf dem Länge und Breite berechnet werden.";
+constexpr const char kHinweisBl[] =
+    "Die BL-Datei, in die Länge und Breite geschrieben werden; Enter startet die Umrechnung.";
+
 // In tab order, which follows the screen from top to bottom and left to
 // right; "&" marks the mnemonic of a button.
 constexpr Steuerelement kHauptElemente[] = {
-    {IDC_STATIC, Art::Text, "GK-File:", 15, 23, 32, 15},
-    {IDC_GK_FILE, Art::Eingabe, "", 47, 15, 113, 15},
-    {IDC_SELECT_GK, Art::Knopf, "Select", 162, 15, 40, 15},
-    {IDC_ANALYSE, Art::Knopf, "&Analyse", 235, 38, 42, 15},
-    {IDC_FELDLISTE, Art::Liste, "", 15, 38, 187, 60},
-    {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 235, 75, 57, 11},
-    {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18, kZuweisungEintraege,
+    {IDC_STATIC, Art::Text, "GK-File:", 15, 23, 32, 15, kHinweisGk},
+    {IDC_GK_FILE, Art::Eingabe, "", 47, 15, 113, 15, kHinweisGk},
+    {IDC_SELECT_GK, Art::Knopf, "Select", 162, 15, 40, 15,
+     "Die GK-Datei in einem Dateidialog auswählen."},
+    {IDC_ANALYSE, Art::Knopf, "&Analyse", 235, 38, 42, 15,
+     "Die Felder der GK-Datei suchen und in der Feldliste zeigen."},
+    {IDC_FELDLISTE, Art::Liste, "", 15, 38, 187, 60,
+     "Die Felder der ersten Datenzeile; Klick oder Taste X, Y weist sie zu, Entf nimmt die "
+     "Zuweisung zurück."},
+    {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 235, 75, 57, 11, kHinweisZuweisung},
+    {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18, kHinweisZuweisung, kZuweisungEintraege,
      std::size(kZuweisungEintraege)},
-    {IDC_ELLIPSOID, Art::KombiListe, "", 47, 115, 48, 12, kEllipsoidEintraege,
-     std::size(kEllipsoidEintraege)},
-    {IDC_STATIC, Art::TextZentriert, "Ausgabe BL:", 15, 133, 32, 17},
-    {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17},
-    {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17},
-    {IDC_START, Art::Knopf, "&Start", 235, 133, 40, 17},
-    {IDOK, Art::Knopf, "&Beenden", 235, 168, 44, 14},
+    {IDC_ELLIPSOID, Art::KombiListe, "", 47, 115, 48, 12, kHinweisEllipsoid,
+     kEllipsoidEintraege, std::size(kEllipsoidEintraege)},
+    {IDC_STATIC, Art::TextZentriert, "Ausgabe BL:", 15, 133, 32, 17, kHinweisBl},
+    {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17, kHinweisBl},
+    {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17,
+     "Die BL-Datei in einem Dateidialog wählen."},
+    {IDC_START, Art::Knopf, "&Start", 235, 133, 40, 17,
+     "Die GK-Datei in die BL-Datei umrechnen."},
+    {IDOK, Art::Knopf, "&Beenden", 235, 168, 44, 14, "ZEKOMAT beenden."},
+    {IDC_STATUS, Art::Text, "", 15, 188, 280, 18,
+     "Was die letzte Analyse oder Umrechnung ergeben hat."},
 };
 
 constexpr Steuerelement kInfoElemente[] = {

@@ -21,6 +21,7 @@ enum : int {
   IDC_SELECT_BL = 1006,
   IDC_START = 1007,
   IDC_ELLIPSOID = 1008,
+  IDC_STATUS = 1009,  // the status line: what the last analysis or run did
   IDC_STATIC = -1,
 };
 
@@ -36,13 +37,15 @@ enum class Art {
   Symbol,             // static icon
 };
 
-// One control of a dialog template; position and size in dialog units. A
-// combo box lists the entries of the dialog-init data, added in this order.
+// One control of a dialog template; position and size in dialog units, and
+// the tooltip that says what it is for. A combo box lists the entries of the
+// dialog-init data, added in this order.
 struct Steuerelement {
   int id;
   Art art;
   const char* text;
   int x, y, breite, hoehe;
+  const char* hinweis = nullptr;  // none: no tooltip
   const char* const* eintraege = nullptr;
   std::size_t eintrag_anzahl = 0;
 };

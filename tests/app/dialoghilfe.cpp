@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace zekomat::app::test {
@@ -44,6 +45,11 @@ std::vector<std::string> Zeilen(const std::string& text) {
 }
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+wxString OhneSekunden(const wxString& status) {
+  return wxString::FromUTF8(
+      std::regex_replace(Utf8(status), std::regex(R"( in [0-9]+,[0-9] s\.)"), " in #,# s."));
+}
 
 long BoxArt(long stil) { return stil & (wxICON_MASK | wxOK | wxCANCEL | wxYES_NO | wxHELP); }
 
@@ -362,6 +368,12 @@ wxString DialogTest::Datei(const std::string& name, const std::string& inhalt) {
   const std::filesystem::path pfad = ordner_ / std::filesystem::u8path(name);
   SchreibeDatei(pfad, inhalt);
   return wxString::FromUTF8(pfad.u8string());
+}
+
+wxString DialogTest::Status() {
+  wxString text = wxStaticCast(dlg_->FindWindow(res::IDC_STATUS), wxStaticText)->GetLabelText();
+  text.Replace("\n", " ");
+  return text;
 }
 
 std::vector<std::vector<wxString>> DialogTest::Listenzeilen() {

@@ -27,6 +27,11 @@ class wxButton;
 class wxComboBox;
 class wxTextCtrl;
 
+// GoogleTest shows a wxString as its text, in UTF-8.
+inline void PrintTo(const wxString& text, std::ostream* os) {
+  *os << '"' << text.utf8_str().data() << '"';
+}
+
 namespace zekomat::app::test {
 
 // A GK file of four fields, numbers aligned right, with a comment line.
@@ -55,6 +60,10 @@ std::string LiesDatei(const std::filesystem::path& pfad);
 void SchreibeDatei(const std::filesystem::path& pfad, const std::string& inhalt);
 std::vector<std::string> Zeilen(const std::string& text);
 std::string Utf8(const wxString& text);
+
+// A status line with the seconds of a run as "#,#": they differ from run to
+// run.
+wxString OhneSekunden(const wxString& status);
 
 // The button and icon bits of a message box style.
 long BoxArt(long stil);
@@ -158,6 +167,10 @@ class DialogTest : public testing::Test {
   // Writes a file into the test folder and gives its full path.
   wxString Datei(const std::string& name, const std::string& inhalt);
   std::filesystem::path Ordner() const { return ordner_; }
+
+  // The status line as one line of text, without the breaks that fit it
+  // into its width.
+  wxString Status();
 
   // Texts of the field list: one vector of four columns per row.
   std::vector<std::vector<wxString>> Listenzeilen();

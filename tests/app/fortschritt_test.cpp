@@ -148,6 +148,8 @@ TEST_F(FortschrittTest, AnalysisWithTheProgressDialogCompletes) {
   EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{kDreiFelder});
   EXPECT_EQ(Listenzeilen(), kVieleZeilen);
   EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y"}));
+  EXPECT_EQ(Status(), wxString::FromUTF8(
+                          "3 Felder gefunden – Rechtswert und Hochwert vorbelegt (Feld 2, Feld 3)."));
   ErwarteFortschrittWeg();
 }
 
@@ -190,6 +192,7 @@ TEST_P(AnalyseAbbruchTest, ListAndTableStayAsTheyWere) {
   EXPECT_EQ(Listenzeilen(), zeilen);
   EXPECT_EQ(Spaltenkoepfe().size(), 4u);
   EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", "Y"}));
+  EXPECT_EQ(Status(), "Analyse abgebrochen.");
   ErwarteFortschrittWeg();
 
   // The same file again, not cancelled, is analysed through.
@@ -236,6 +239,7 @@ TEST_F(FortschrittTest, CancelledRunLeavesTheBlFileAsItWasAndTheDialogGoesOn) {
   EXPECT_GE(zeile, 1) << Utf8(modal_.boxen[0].text);
   EXPECT_LT(zeile, kPunkte);
   EXPECT_EQ(LiesDatei(bl), "alt\n");
+  EXPECT_EQ(Status(), "Umrechnung abgebrochen.");
   ErwarteFortschrittWeg();
 
   // Start once more, not cancelled: the whole file.
@@ -248,6 +252,7 @@ TEST_F(FortschrittTest, CancelledRunLeavesTheBlFileAsItWasAndTheDialogGoesOn) {
   EXPECT_TRUE(modal_.boxen.empty());
   const std::vector<std::string> bl_zeilen = Zeilen(LiesDatei(bl));
   EXPECT_EQ(bl_zeilen.size(), static_cast<std::size_t>(kPunkte));
+  EXPECT_EQ(OhneSekunden(Status()), "150.000 Punkte umgerechnet nach viele.bl (GRS80) in #,# s.");
   ErwarteFortschrittWeg();
 }
 

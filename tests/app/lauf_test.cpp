@@ -103,7 +103,8 @@ TEST_F(LaufTest, WholeJobGivesWhatZekomatCliGives) {
   EXPECT_EQ(Dlg().m_nEllipsoid, 1);
 
   KlickeKnopf(res::IDC_START);
-  EXPECT_EQ(modal_.boxen.size(), 1u) << "a complete run shows no message";
+  EXPECT_EQ(modal_.boxen.size(), 1u) << "a complete run shows no message box";
+  EXPECT_EQ(OhneSekunden(Status()), "12 Punkte umgerechnet nach beispiel.bl (WGS84) in #,# s.");
 
   // The BL file is complete when the run has ended, and so is the log.
   const std::string bl_dialog = LiesDatei(bl);

@@ -77,6 +77,21 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
+// Every control says in one short German sentence what it is for; a label
+// says what its field does.
+TEST_F(StartTest, EveryControlHasATooltip) {
+  for (wxWindow* kind : Dlg().GetChildren()) {
+    const wxString hinweis = kind->GetToolTipText();
+    EXPECT_TRUE(hinweis.EndsWith(".")) << kind->GetId() << ": \"" << hinweis << "\"";
+    EXPECT_EQ(hinweis.Freq('\n'), 0) << kind->GetId();
+    EXPECT_LE(hinweis.length(), 120u) << kind->GetId() << ": \"" << hinweis << "\"";
+  }
+  EXPECT_EQ(GkFeld().GetToolTipText(),
+            wxString::FromUTF8(
+                "Die GK-Datei mit den Gauß-Krüger-Koordinaten; Enter startet die Analyse."));
+  EXPECT_EQ(GkFeld().GetPrevSibling()->GetToolTipText(), GkFeld().GetToolTipText());
+}
+
 // From the top left to the bottom right of the screen.
 TEST_F(StartTest, TabKeyFollowsTheScreen) {
   Zeige();

@@ -1,0 +1,94 @@
+#include "app/statuszeile.h"
+
+#include <vector>
+
+namespace zekomat::app {
+namespace {
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// A count in German: thousands grouped by points ("150.000").
+wxString Zahl(std::int64_t n) {
+  wxString ziffern = wxString::Format("%lld", static_cast<long long>(n));
+  for (int stelle = static_cast<int>(ziffern.length()) - 3; stelle > 0; stelle -= 3)
+    ziffern.insert(static_cast<std::size_t>(stelle), '.');
+  return ziffern;
+}
+
+// "1 Punkt", "2 Punkte".
+wxString Anzahl(std::int64_t n, const char* einer, const char* mehrere) {
+  return Zahl(n) + " " + U(n == 1 ? einer : mehrere);
+}
+
+// Seconds with one decimal and a decimal comma.
+wxString Sekunden(double sekunden) {
+  wxString text = wxString::Format("%.1f", sekunden);
+  text.Replace(".", ",");
+  return text;
+}
+
+// " 2 Zeilen ohne gültige Koordinaten, 1 Punkt außerhalb des Netzes." or
+// nothing for a run without warnings.
+wxString Warnungen(const LaufErgebnis& e) {
+  std::vector<wxString> teile;
+  if (e.ungueltige_zeilen > 0)
+    teile.push_back(Anzahl(e.ungueltige_zeilen, "Zeile", "Zeilen") +
+                    U(" ohne gültige Koordinaten"));
+  if (e.ausserhalb > 0)
+    teile.push_back(Anzahl(e.ausserhalb, "Punkt", "Punkte") + U(" außerhalb des Netzes"));
+  if (e.lange_zeilen > 0)
+    teile.push_back(Anzahl(e.lange_zeilen, "Zeile", "Zeilen") + U(" mit mehr als 499 Zeichen"));
+  if (e.strg_z_zeile > 0)
+    teile.push_back(U("Rest hinter Strg-Z in Zeile ") + Zahl(e.strg_z_zeile) +
+                    U(" nicht gelesen"));
+  if (teile.empty()) return wxString();
+  wxString text;
+  for (const wxString& teil : teile) text << (text.empty() ? " " : ", ") << teil;
+  return text + ".";
+}
+
+}  // namespace
+
+wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
+                       const std::optional<Vorschlag>& vorschlag) {
+  switch (ergebnis) {
+    case AnalyseErgebnis::NichtGeoeffnet:
+      return U("Keine Analyse: Die GK-Datei konnte nicht geöffnet werden.");
+    case AnalyseErgebnis::Abgebrochen:
+      return U("Analyse abgebrochen.");
+    case AnalyseErgebnis::Abgeschlossen:
+      break;
+  }
+  const wxString gefunden = Anzahl(felder, "Feld", "Felder") + U(" gefunden – ");
+  if (!vorschlag) return gefunden + U("bitte Rechtswert und Hochwert zuweisen.");
+  return gefunden + wxString::Format(U("Rechtswert und Hochwert vorbelegt (Feld %d, Feld %d)."),
+                                     vorschlag->rechtswert_feld, vorschlag->hochwert_feld);
+}
+
+wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
+                    const wxString& ellipsoid, double sekunden) {
+  switch (ergebnis.status) {
+    case LaufStatus::Fertig:
+      return Anzahl(ergebnis.datenzeilen, "Punkt", "Punkte") + " umgerechnet nach " + bl_name +
+             " (" + ellipsoid + ") in " + Sekunden(sekunden) + " s." + Warnungen(ergebnis);
+    case LaufStatus::AnalyseFehlt:
+      return U("Keine Umrechnung: Die GK-Datei ist nicht analysiert.");
+    case LaufStatus::ZuweisungFehlt:
+      return U("Keine Umrechnung: Rechtswert und Hochwert sind nicht zugewiesen.");
+    case LaufStatus::GkNichtGeoeffnet:
+      return U("Keine Umrechnung: Die GK-Datei konnte nicht geöffnet werden.");
+    case LaufStatus::BlIstGk:
+      return U("Keine Umrechnung: Die BL-Datei ist die GK-Datei.");
+    case LaufStatus::BlNichtGeoeffnet:
+      return U("Keine Umrechnung: Die BL-Datei konnte nicht angelegt werden.");
+    case LaufStatus::Lesefehler:
+      return U("Umrechnung abgebrochen: Die GK-Datei konnte nicht gelesen werden.");
+    case LaufStatus::Schreibfehler:
+      return U("Umrechnung abgebrochen: Die BL-Datei konnte nicht geschrieben werden.");
+    case LaufStatus::Abgebrochen:
+      return U("Umrechnung abgebrochen.");
+  }
+  return wxString();
+}
+
+}  // namespace zekomat::app

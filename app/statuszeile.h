@@ -1,0 +1,26 @@
+// The texts of the status line at the bottom of the dialog: one short
+// German sentence or two about what the last analysis or run did.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "file/engine.h"
+
+namespace zekomat::app {
+
+// After "Analyse": how many fields, and whether Rechtswert and Hochwert have
+// been proposed; or that the analysis found none.
+wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
+                       const std::optional<Vorschlag>& vorschlag);
+
+// After "Start": what was converted, where to and in how many seconds, and
+// what the run has to warn about; or why nothing or not all was converted.
+// `bl_name` is the BL file's name without its folder, `ellipsoid` the
+// target's name.
+wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
+                    const wxString& ellipsoid, double sekunden);
+
+}  // namespace zekomat::app
