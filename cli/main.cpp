@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/aufruf.h"
+#include "file/bldatei.h"
 #include "file/engine.h"
 #include "file/fehlergrund.h"
 #include "file/formatiere.h"
@@ -154,6 +155,7 @@ int Hauptprogramm(int argc, char** argv) {
     reporter.fehler(kGkMussDateiSein);
     return kFehler;
   }
+  EntferneTemporaereBeiSignal();
   Engine engine(reporter);
   if (aufruf->threads) engine.setze_threads(*aufruf->threads);
   engine.setze_trennung(aufruf->trennung);

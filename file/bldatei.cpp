@@ -1,6 +1,13 @@
 #include "file/bldatei.h"
 
+#include <csignal>
+#include <cstring>
 #include <random>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "file/fehlergrund.h"
 
@@ -10,6 +17,51 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kAusgabepuffer = 1 << 20;
+
+// The temporary file being written, where a signal handler can reach it (a
+// handler reaches no object): removed when a signal ends the program.
+char g_temporaer[4096];
+volatile std::sig_atomic_t g_temporaer_da = 0;
+
+extern "C" void EntferneTemporaere(int signal) {
+  if (g_temporaer_da != 0) std::remove(g_temporaer);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void MerkeTemporaere(const fs::path& pfad) {
+  const std::string text = pfad.string();
+  g_temporaer_da = 0;
+  if (text.size() >= sizeof g_temporaer) return;
+  std::memcpy(g_temporaer, text.c_str(), text.size() + 1);
+  g_temporaer_da = 1;
+}
+
+#if !defined(_WIN32)
+// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N
+// stands for, or -1.
+int Deskriptor(const std::string& pfad) {
+  if (pfad == "/dev/stdout") return 1;
+  if (pfad == "/dev/stderr") return 2;
+  for (const std::string vorne : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (pfad.compare(0, vorne.size(), vorne) != 0 || pfad.size() == vorne.size()) continue;
+    const std::string nummer = pfad.substr(vorne.size());
+    if (nummer.size() > 6 || nummer.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(nummer);
+  }
+  return -1;
+}
+
+// A stream of its own onto descriptor `fd`: it writes where the descriptor
+// writes, and truncates nothing.
+std::FILE* StromAuf(int fd) {
+  const int kopie = dup(fd);
+  if (kopie < 0) return nullptr;
+  std::FILE* strom = fdopen(kopie, "w");
+  if (strom == nullptr) close(kopie);
+  return strom;
+}
+#endif
 
 // The file a path names, through any chain of links.
 fs::path FolgeVerweisen(fs::path pfad) {
@@ -31,33 +83,82 @@ bool BlDatei::oeffne(const std::string& pfad) {
     fehlernummer_ = kKeinDateiname;
     return false;
   }
+  eigen_ = true;
+  direkt_ = true;
+  errno = 0;
+#if !defined(_WIN32)
+  if (const int fd = Deskriptor(pfad); fd >= 0) {
+    strom_ = StromAuf(fd);
+    return beginne();
+  }
+#endif
   ziel_ = FolgeVerweisen(pfad);
   std::error_code fehler;
   const fs::file_status status = fs::status(ziel_, fehler);
-  eigen_ = true;
-  direkt_ = fs::exists(status) && !fs::is_regular_file(status);
-  errno = 0;
-  if (direkt_) {
-    strom_ = std::fopen(pfad.c_str(), "w");
-  } else {
-    // A short name in the same folder, so that a BL name of the longest
-    // length still gets one; "x": a file someone else made is never
-    // overwritten.
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 10 && strom_ == nullptr; ++versuch) {
-      temporaer_ = ziel_.parent_path() / (".zekomat-" + std::to_string(zufall()) + ".bl");
-      strom_ = std::fopen(temporaer_.string().c_str(), "wx");
-    }
-    if (strom_ != nullptr && fs::exists(status))
-      fs::permissions(temporaer_, status.permissions(), fehler);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    strom_ = std::fopen(pfad.c_str(), "w");  // a device: written where it stands
+    return beginne();
+  }
+#if !defined(_WIN32)
+  // A file the user may not write is refused, as the shell refuses it.
+  if (fs::exists(status) && access(ziel_.c_str(), W_OK) != 0) return beginne();
+#endif
+  direkt_ = false;
+  oeffne_temporaer(status);
+  if (strom_ == nullptr && fs::exists(status)) {
+    // No new file can be made beside it, but it can be written: in place,
+    // without the old content's protection.
+    direkt_ = true;
+    fehlernummer_ = 0;
+    strom_ = std::fopen(ziel_.string().c_str(), "w");
+  }
+  return beginne();
+}
+
+void BlDatei::oeffne_temporaer(const fs::file_status& status) {
+  // A short name in the same folder, so that a BL name of the longest length
+  // still gets one; "x": a file someone else made is never overwritten.
+  std::random_device zufall;
+  for (int versuch = 0; versuch < 10 && strom_ == nullptr; ++versuch) {
+    temporaer_ = ziel_.parent_path() / (".zekomat-" + std::to_string(zufall()) + ".bl");
+    strom_ = std::fopen(temporaer_.string().c_str(), "wx");
   }
   if (strom_ == nullptr) {
     merke_fehler(errno);
     temporaer_.clear();
+    return;
+  }
+  MerkeTemporaere(temporaer_);
+  if (!fs::exists(status)) return;
+  std::error_code fehler;
+  fs::permissions(temporaer_, status.permissions(), fehler);
+#if !defined(_WIN32)
+  // The file keeps its owner and group where the process may give them;
+  // where it may not, it becomes the writer's, as a copy would.
+  struct stat alt;
+  if (stat(ziel_.c_str(), &alt) == 0) {
+    const int gegeben = fchown(fileno(strom_), alt.st_uid, alt.st_gid);
+    static_cast<void>(gegeben);
+  }
+#endif
+}
+
+bool BlDatei::beginne() {
+  if (strom_ == nullptr) {
+    merke_fehler(errno);
     return false;
   }
   std::setvbuf(strom_, nullptr, _IOFBF, kAusgabepuffer);
   return true;
+}
+
+void EntferneTemporaereBeiSignal() {
+  for (const int signal : {SIGINT, SIGTERM
+#if !defined(_WIN32)
+                           , SIGHUP, SIGPIPE
+#endif
+       })
+    std::signal(signal, EntferneTemporaere);
 }
 
 void BlDatei::nimm(std::FILE* strom) {
@@ -75,6 +176,7 @@ bool BlDatei::schliesse(bool uebernehmen) {
   if (!ok) merke_fehler(errno);
   strom_ = nullptr;
   if (!temporaer_.empty()) {
+    g_temporaer_da = 0;
     std::error_code fehler;
     if (uebernehmen && ok) {
       fs::rename(temporaer_, ziel_, fehler);

@@ -13,6 +13,10 @@
 
 namespace zekomat {
 
+// From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file
+// of a BL file being written before they end the program as they would.
+void EntferneTemporaereBeiSignal();
+
 class BlDatei {
  public:
   BlDatei() = default;
@@ -20,6 +24,9 @@ class BlDatei {
   BlDatei& operator=(const BlDatei&) = delete;
   ~BlDatei() { schliesse(false); }
 
+  // Refuses a file the user may not write; writes in place where no new
+  // file can be made beside the BL file; writes to the descriptor itself for
+  // /dev/stdout, /dev/stderr and /dev/fd/N.
   bool oeffne(const std::string& pfad);
   // A stream the caller keeps open, written directly.
   void nimm(std::FILE* strom);
@@ -42,6 +49,9 @@ class BlDatei {
   int fehlernummer() const { return fehlernummer_; }
 
  private:
+  void oeffne_temporaer(const std::filesystem::file_status& status);
+  // After an open: the stream buffered, or the reason why there is none.
+  bool beginne();
   void merke_fehler(int fehlernummer) {
     if (fehlernummer_ == 0) fehlernummer_ = fehlernummer != 0 ? fehlernummer : EIO;
   }
