@@ -8,6 +8,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <utility>
@@ -77,6 +78,13 @@ wxSize Wachse(wxWindow& fenster, const res::Steuerelement& e, wxSize groesse) {
 }  // namespace
 
 wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+void WaehleDeutscheWxTexte() {
+  auto* texte = new wxTranslations;
+  texte->SetLanguage("de");
+  texte->AddStdCatalog();
+  wxTranslations::Set(texte);  // takes ownership
+}
 
 wxBitmap Programmsymbol(int kante) {
   static bool png_bereit = false;

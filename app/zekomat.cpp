@@ -2,6 +2,7 @@
 // command-line arguments.
 #include <wx/app.h>
 
+#include "app/vorlage.h"
 #include "app/zekomatdlg.h"
 #include "file/fehlergrund.h"
 
@@ -15,6 +16,7 @@ class CZEKOMATApp : public wxApp {
   // every category is still "C" here.
   bool OnInit() override {
     WaehleMeldungssprache();
+    WaehleDeutscheWxTexte();
     return true;
   }
 

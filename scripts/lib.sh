@@ -9,7 +9,7 @@ ZEKOMAT_BUILD="$ZEKOMAT_ROOT/build"
 # Everything the build, the tests and the benchmarks need; Clang with its
 # sanitizer and libFuzzer runtimes and llvm-symbolizer for the fuzz targets.
 ZEKOMAT_PACKAGES=(cmake g++ ninja-build libgtest-dev libbenchmark-dev pkg-config
-  libwxgtk3.2-dev libgtk-3-dev xvfb xauth fonts-dejavu-core
+  libwxgtk3.2-dev wx3.2-i18n libgtk-3-dev xvfb xauth fonts-dejavu-core
   clang-14 libclang-rt-14-dev llvm-14)
 
 # Installs the packages that are missing; apt-get update runs only then.

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <set>
 
 #include "tests/app/dialoghilfe.h"
 
@@ -50,6 +51,8 @@ class Fortschrittswache {
   ~Fortschrittswache() { uhr_.Stop(); }
 
   std::vector<wxString> texte;  // the texts it has shown, each once
+  std::set<wxString> beschriftungen;  // every label it has shown
+  wxString abbrechen;                 // the label of its cancel button
   wxWindow* eltern = nullptr;
   bool abgebrochen = false;
 
@@ -59,12 +62,17 @@ class Fortschrittswache {
     if (dialog == nullptr || !dialog->IsShown()) return;
     eltern = dialog->GetParent();
     // The message comes first, before the labels of the elapsed time.
+    bool erster = true;
     for (wxWindow* kind : dialog->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(kind)) {
-        if (texte.empty() || texte.back() != text->GetLabel()) texte.push_back(text->GetLabel());
-        break;
-      }
+      auto* text = dynamic_cast<wxStaticText*>(kind);
+      if (text == nullptr) continue;
+      beschriftungen.insert(text->GetLabel());
+      if (erster && (texte.empty() || texte.back() != text->GetLabel()))
+        texte.push_back(text->GetLabel());
+      erster = false;
     }
+    if (auto* knopf = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)))
+      abbrechen = knopf->GetLabelText();
     if (abbrechen_nach_ <= 0 || abgebrochen ||
         static_cast<int>(texte.size()) < abbrechen_nach_)
       return;
@@ -145,6 +153,10 @@ TEST_F(FortschrittTest, AnalysisWithTheProgressDialogCompletes) {
 
   EXPECT_FALSE(wache.texte.empty()) << "no progress dialog came up";
   EXPECT_EQ(wache.eltern, &Dlg());
+  // wxWidgets' own texts are German.
+  EXPECT_EQ(wache.beschriftungen.count(wxString::FromUTF8("Benötigte Zeit:")), 1u);
+  EXPECT_EQ(wache.beschriftungen.count("Elapsed time:"), 0u);
+  EXPECT_EQ(wache.abbrechen, "Abbrechen");
   EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{kDreiFelder});
   EXPECT_EQ(Listenzeilen(), kVieleZeilen);
   EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y"}));

@@ -11,15 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/vorlage.h"
 #include "app/zekomatdlg.h"
 #include "file/fehlergrund.h"
 
 class TestApp : public wxApp {
  public:
   // The base class would parse the command line, which belongs to GoogleTest.
-  // The messages of the C library as the program has them.
+  // The messages of the C library and wxWidgets' texts as the program has
+  // them.
   bool OnInit() override {
     zekomat::WaehleMeldungssprache();
+    zekomat::app::WaehleDeutscheWxTexte();
     return true;
   }
 };

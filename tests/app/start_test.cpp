@@ -360,6 +360,17 @@ TEST_F(StartTest, ReasonsOfTheCLibraryComeInTheUsersLanguage) {
                     "Schreibfehler", wxOK | wxICON_ERROR)}));
 }
 
+// wxWidgets speaks German whatever the system's language, and numbers keep
+// their point.
+TEST_F(StartTest, WxTextsAreGermanAndNumbersKeepThePoint) {
+  EXPECT_EQ(wxGetTranslation("Cancel"), "Abbrechen");
+  EXPECT_EQ(wxGetTranslation("Elapsed time:"), wxString::FromUTF8("Benötigte Zeit:"));
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char zahl[16];
+  std::snprintf(zahl, sizeof zahl, "%.1f", 0.5);
+  EXPECT_STREQ(zahl, "0.5");
+}
+
 TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {
   Dlg().ZeigeInfo();
   ASSERT_EQ(modal_.andere.size(), 1u);
