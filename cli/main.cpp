@@ -128,6 +128,7 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, [&] { return ziel; });
   reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;
+  if (engine.log().fehlernummer() != 0) return kFehler;  // the engine has said so
   // Lines behind a Ctrl-Z were not converted either.
   const bool unvollstaendig = ergebnis.ungueltige_zeilen > 0 || ergebnis.strg_z_zeile > 0;
   return unvollstaendig ? kZeilenNichtUmgerechnet : kAllesUmgerechnet;
@@ -178,7 +179,7 @@ int Hauptprogramm(int argc, char** argv) {
       reporter.fehler("Die Feldliste konnte nicht vollständig geschrieben werden.");
       return kFehler;
     }
-    return kAllesUmgerechnet;
+    return engine.log().fehlernummer() != 0 ? kFehler : kAllesUmgerechnet;
   }
   return Umrechnen(engine, reporter, *aufruf);
 }

@@ -762,6 +762,12 @@ const char kHinweis[] =
 }  // namespace
 
 AnalyseErgebnis Engine::analysiere(const std::string& gk_pfad) {
+  const AnalyseErgebnis ergebnis = analysiere_datei(gk_pfad);
+  pruefe_protokoll();
+  return ergebnis;
+}
+
+AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
   // Until this analysis completes, no run may use the table.
   tabelle_.loese_von_datei();
   vorschlag_.reset();

@@ -104,11 +104,18 @@ class Engine {
                       const std::function<LaufZiel()>& datenaustausch);
 
  private:
+  AnalyseErgebnis analysiere_datei(const std::string& gk_pfad);
+  LaufErgebnis starte_lauf(const std::string& gk_pfad,
+                           const std::function<LaufZiel()>& datenaustausch);
+  // Once per engine: a warning when the trace log lost lines.
+  void pruefe_protokoll();
+
   Reporter& reporter_;
   FeldTabelle tabelle_;
   std::optional<Vorschlag> vorschlag_;
   bool vorbelegen_ = false;
   std::optional<Trennung> trennung_;
+  bool protokollfehler_gemeldet_ = false;
   TraceLog log_;
   unsigned threads_ = StandardThreads();
 };

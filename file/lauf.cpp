@@ -107,6 +107,22 @@ void Zaehle(const Stapel& stapel, LaufErgebnis& e) {
 
 LaufErgebnis Engine::starte(const std::string& gk_pfad,
                             const std::function<LaufZiel()>& datenaustausch) {
+  const LaufErgebnis ergebnis = starte_lauf(gk_pfad, datenaustausch);
+  pruefe_protokoll();
+  return ergebnis;
+}
+
+void Engine::pruefe_protokoll() {
+  log_.flush();
+  if (log_.fehlernummer() == 0 || protokollfehler_gemeldet_) return;
+  protokollfehler_gemeldet_ = true;
+  reporter_.melde({"Das Ablaufprotokoll konnte nicht vollständig geschrieben werden.\nProtokoll: " +
+                       log_.pfad() + "\n(" + Fehlergrund(log_.fehlernummer()) + ")",
+                   "Ablaufprotokoll", Symbol::Warnung});
+}
+
+LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
+                                 const std::function<LaufZiel()>& datenaustausch) {
   LaufErgebnis ergebnis;
   const std::string& analysiert = tabelle_.gk_datei();
   if (analysiert.empty() || !IstDieselbeDatei(analysiert, gk_pfad)) {

@@ -1,5 +1,6 @@
 #include "log/tracelog.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace zekomat {
@@ -34,6 +35,8 @@ std::tm Ortszeit() {
 
 bool TraceLog::oeffne(const std::string& pfad) {
   schliesse();
+  pfad_ = pfad;
+  fehlernummer_ = 0;
   datei_ = std::fopen(pfad.c_str(), "w");
   if (datei_ != nullptr) std::setvbuf(datei_, nullptr, _IOFBF, kPuffergroesse);
   return datei_ != nullptr;
@@ -64,22 +67,32 @@ void TraceLog::zeile(const char* format, ...) {
   if (datei_ == nullptr) return;
   va_list argumente;
   va_start(argumente, format);
-  std::vfprintf(datei_, format, argumente);
+  errno = 0;
+  pruefe(std::vfprintf(datei_, format, argumente) >= 0);
   va_end(argumente);
 }
 
 void TraceLog::schreibe(const char* text, std::size_t laenge) {
-  if (datei_ != nullptr) std::fwrite(text, 1, laenge, datei_);
+  if (datei_ == nullptr) return;
+  errno = 0;
+  pruefe(std::fwrite(text, 1, laenge, datei_) == laenge);
 }
 
 void TraceLog::flush() {
-  if (datei_ != nullptr) std::fflush(datei_);
+  if (datei_ == nullptr) return;
+  errno = 0;
+  pruefe(std::fflush(datei_) == 0);
 }
 
 void TraceLog::schliesse() {
   if (datei_ == nullptr) return;
-  std::fclose(datei_);
+  errno = 0;
+  pruefe(std::fclose(datei_) == 0);
   datei_ = nullptr;
+}
+
+void TraceLog::pruefe(bool ok) {
+  if (!ok && fehlernummer_ == 0) fehlernummer_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace zekomat

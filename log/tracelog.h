@@ -43,9 +43,17 @@ class TraceLog {
   void flush();
   void schliesse();
   bool offen() const { return datei_ != nullptr; }
+  // Whether lines were lost (a full disk, /dev/full), and why: an errno
+  // value, 0 while nothing was lost.
+  int fehlernummer() const { return fehlernummer_; }
+  const std::string& pfad() const { return pfad_; }
 
  private:
+  void pruefe(bool ok);
+
   std::FILE* datei_ = nullptr;
+  std::string pfad_;
+  int fehlernummer_ = 0;
 };
 
 }  // namespace zekomat

@@ -1,6 +1,9 @@
 // Trace log: the banner, buffering, closing, the file in the profile folder,
 // and the log's life across analyses and runs of one engine.
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -301,6 +304,38 @@ TEST(TraceLog, RunLeavesTheLogCompleteOnDiskAndLaterHandlersGoOnLogging) {
   ASSERT_EQ(engine.starte(gk, ziel).status, LaufStatus::Fertig);
   EXPECT_EQ(OhneErsteZeile(LiesDatei(logpfad)), banner2 + analyse + lauf + analyse + lauf);
   EXPECT_EQ(LiesDatei(logpfad).rfind(kBannerAnfang, 0), 0u);
+}
+
+}  // namespace
+}  // namespace zekomat
+
+namespace zekomat {
+namespace {
+
+// A trace log that loses lines (a full disk) is said once per engine, that
+// is once per program run of the dialog; the work goes on.
+TEST(TraceLogVoll, LostLinesAreSaidOnceAndTheWorkGoesOn) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  test::TempOrdner ordner;
+  const std::string gk = ordner / "punkte.pp";
+  test::SchreibeDatei(gk, "1 3500000 5500000\n");
+  test::Protokollant reporter;
+  Engine engine(reporter);
+  ASSERT_TRUE(engine.log().oeffne("/dev/full"));
+  const Meldung voll{"Das Ablaufprotokoll konnte nicht vollständig geschrieben werden.\n"
+                     "Protokoll: /dev/full\n(" + std::string(std::strerror(ENOSPC)) + ")",
+                     "Ablaufprotokoll", Symbol::Warnung};
+  EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+  ASSERT_EQ(reporter.meldungen.size(), 2u);
+  EXPECT_EQ(reporter.meldungen[1], voll);
+  engine.tabelle().setze_format(1, "X");
+  engine.tabelle().setze_format(2, "Y");
+  const std::string bl = ordner / "punkte.bl";
+  EXPECT_EQ(engine.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; }).status,
+            LaufStatus::Fertig);
+  EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(std::count(reporter.meldungen.begin(), reporter.meldungen.end(), voll), 1);
+  EXPECT_EQ(test::LiesDatei(bl), "8.998957 49.636715\n");
 }
 
 }  // namespace
