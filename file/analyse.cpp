@@ -383,9 +383,13 @@ class Spaltenanalyse {
   // The line of the pass in which the user cancelled.
   std::int64_t abbruchzeile() const { return abbruchzeile_; }
   const std::optional<Vorschlag>& vorschlag() const { return vorschlag_; }
+  // Whether the lines hold more than the 20 fields that are found.
+  bool mehr_felder() const { return mehr_felder_; }
 
  private:
   Schritt grenzlauf(int k);
+  // A bounds pass behind field 20, without a trace line.
+  Schritt suche_weiter();
   Schritt pruefe_trenner(int k);
   Schritt lies_feldtexte(std::vector<FeldSatz>& saetze);
 
@@ -400,7 +404,22 @@ class Spaltenanalyse {
   int anzahl_ = 0;
   std::int64_t abbruchzeile_ = 0;
   std::optional<Vorschlag> vorschlag_;
+  bool mehr_felder_ = false;
 };
+
+Schritt Spaltenanalyse::suche_weiter() {
+  const int vorher_tr = feld_tr_[kMaxFelder];
+  for (const Grenzen& teil : teile_.durchgang<Grenzen>([&](Durchgang& durchgang) {
+         return MesseGrenzen(durchgang, kMaxFelder + 1, vorher_tr, 0);
+       })) {
+    if (teil.schritt != Schritt::Weiter) {
+      if (teil.schritt == Schritt::Benutzerabbruch) abbruchzeile_ = teil.zeilen;
+      return teil.schritt;
+    }
+    mehr_felder_ = mehr_felder_ || teil.amin <= teil.emax;
+  }
+  return Schritt::Weiter;
+}
 
 Schritt Spaltenanalyse::grenzlauf(int k) {
   const int vorher_tr = k == 1 ? 0 : feld_tr_[k - 1];
@@ -498,6 +517,10 @@ Schritt Spaltenanalyse::fuehre_aus(std::vector<FeldSatz>& saetze) {
     if (schritt != Schritt::Weiter) return schritt;
     anzahl_ = k;
   }
+  if (anzahl_ == kMaxFelder) {
+    const Schritt schritt = suche_weiter();
+    if (schritt != Schritt::Weiter) return schritt;
+  }
   return lies_feldtexte(saetze);
 }
 
@@ -526,10 +549,9 @@ struct Lesarten {
 
   Lesarten() { wenigste.fill(SIZE_MAX); }
   // Whether separator i splits every data line into the same number of
-  // fields, 2 to 20.
+  // fields, two at least (of more than 20, the first 20 are used).
   bool gleichmaessig(std::size_t i) const {
-    return datenzeilen > 0 && wenigste[i] == meiste[i] && meiste[i] >= 2 &&
-           meiste[i] <= static_cast<std::size_t>(kMaxFelder);
+    return datenzeilen > 0 && wenigste[i] == meiste[i] && meiste[i] >= 2;
   }
   void vereinige(const Lesarten& teil) {
     for (std::size_t i = 0; i < kLesarten; ++i) {
@@ -815,6 +837,7 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
   Aufzeichnung spalten_ausgabe;
   Schritt spalten_schritt = Schritt::Abbruch;
   std::optional<Vorschlag> vorschlag;
+  bool mehr_felder = false;  // than the 20 in the table
   if (!trennung_ || trennung_ == Trennung::Spalten) {
     Spaltenanalyse spalten(teilleser, spalten_ausgabe);
     spalten_schritt = spalten.fuehre_aus(saetze);
@@ -822,6 +845,7 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
     if (spalten_schritt == Schritt::Lesefehler || spalten_schritt == Schritt::Benutzerabbruch)
       return misslungen(spalten_schritt);
     vorschlag = spalten.vorschlag();
+    mehr_felder = spalten.mehr_felder();
   }
   const bool spalten_ohne_wort =
       spalten_schritt == Schritt::Weiter && !spalten_ausgabe.hat_meldungen();
@@ -834,6 +858,7 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
     if (spalten_schritt != Schritt::Weiter) return AnalyseErgebnis::Abgebrochen;
   } else {
     const std::size_t anzahl = std::min<std::size_t>(lesarten.meiste[Lesart(trennung)], kMaxFelder);
+    mehr_felder = lesarten.meiste[Lesart(trennung)] > static_cast<std::size_t>(kMaxFelder);
     const Schritt schritt =
         LiesGetrennteFelder(teilleser, trennung, anzahl, saetze, vorschlag, abbruchzeile);
     if (schritt != Schritt::Weiter) return misslungen(schritt);
@@ -847,6 +872,7 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
   if (const std::optional<Vorschlag> nach_namen = VorschlagDerNamen(saetze)) vorschlag = nach_namen;
   vorschlag_ = vorschlag;
   Meldung ergebnis = Ergebnismeldung(saetze, trennung);
+  if (mehr_felder) ergebnis.text += "\nNur die ersten 20 Felder werden verwendet.";
   if (vorschlag_ && vorbelegen_) {
     saetze[static_cast<std::size_t>(vorschlag_->rechtswert_feld - 1)].format = "X";
     saetze[static_cast<std::size_t>(vorschlag_->hochwert_feld - 1)].format = "Y";

@@ -225,7 +225,10 @@ TEST_F(Analyse, TwentyFieldsAtMostAndTheColumnsBehindAreNotExamined) {
     saetze.push_back(Satz(text, spalte, spalte));
   }
   EXPECT_EQ(Log(), In() + ana + feld + liste);
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Felder(20)});
+  // It says that there is more than it takes.
+  Meldung zwanzig = Felder(20);
+  zwanzig.text += "\nNur die ersten 20 Felder werden verwendet.";
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{zwanzig});
   ASSERT_EQ(engine_.tabelle().feld_anzahl(), 20);
   EXPECT_EQ(Tabelle(), saetze);
   EXPECT_EQ(engine_.tabelle().satz(19), Satz("0", 38, 38));

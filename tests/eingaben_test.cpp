@@ -627,13 +627,16 @@ std::vector<FeldSatz> ZwanzigFelder() {
 
 TEST(Eingaben, TwentyFieldsAtMost) {
   const std::vector<FeldSatz> lauf = {Spalten("X", 36, 42), Spalten("Y", 44, 50)};
+  // Twenty found: the search ends without a traced bounds pass for field
+  // 21; where the lines hold more, the result says that only 20 are used.
+  Meldung mehr = Felder(20);
+  mehr.text += "\nNur die ersten 20 Felder werden verwendet.";
   PruefeFaelle({
-      // Twenty found: the search ends without a bounds pass for field 21.
       {"20 columns", Spaltenzeilen(20), AnalyseErgebnis::Abgeschlossen, {Felder(20)},
        ZwanzigFelder(), lauf, Ergebnis(LaufStatus::Fertig, 3), Mal(3, kPunkt), {}, 20},
-      {"21 columns", Spaltenzeilen(21), AnalyseErgebnis::Abgeschlossen, {Felder(20)},
+      {"21 columns", Spaltenzeilen(21), AnalyseErgebnis::Abgeschlossen, {mehr},
        ZwanzigFelder(), lauf, Ergebnis(LaufStatus::Fertig, 3), Mal(3, kPunkt), {}, 20},
-      {"200 columns", Spaltenzeilen(200), AnalyseErgebnis::Abgeschlossen, {Felder(20)},
+      {"200 columns", Spaltenzeilen(200), AnalyseErgebnis::Abgeschlossen, {mehr},
        ZwanzigFelder(), lauf, Ergebnis(LaufStatus::Fertig, 3), Mal(3, kPunkt), {}, 20},
   });
 }

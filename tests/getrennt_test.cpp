@@ -210,6 +210,16 @@ TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
                                    "Abbruch erfolgt!" + hinweis,
                                    "Kein Trennzeichen", Symbol::Fehler}}));
 
+  // More than 20 fields: the first 20 are used, and the result says so.
+  std::string breit;
+  for (int i = 1; i <= 22; ++i) breit += std::to_string(i) + (i < 22 ? ";" : "\n");
+  reporter_.meldungen.clear();
+  ASSERT_EQ(Analysiere(breit + breit), AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(engine_.tabelle().feld_anzahl(), 20);
+  Meldung zwanzig = GetrenntMeldung(20, "Semikolon");
+  zwanzig.text += "\nNur die ersten 20 Felder werden verwendet.";
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{zwanzig});
+
   // Forced commas: every comma separates.
   engine_.setze_trennung(Trennung::JedesKomma);
   reporter_.meldungen.clear();
