@@ -41,8 +41,7 @@ wxString FilterFuerPlattform(const char* filter) {
 
 std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl) {
   const long stil = wahl.speichern ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
-  wxFileDialog dialog(eltern, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
-                      wahl.filter, stil);
+  wxFileDialog dialog(eltern, wahl.titel, wahl.ordner, wahl.name, wahl.filter, stil);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return dialog.GetPath();
 }

@@ -1,6 +1,7 @@
-// The ZEKOMAT program: one modal dialog, then the end. It takes no
-// command-line arguments.
+// The ZEKOMAT program: one modal dialog, then the end. "zekomat DATEI" puts
+// the GK file DATEI into the dialog and analyses it at once.
 #include <wx/app.h>
+#include <wx/filename.h>
 
 #include "app/vorlage.h"
 #include "app/zekomatdlg.h"
@@ -22,6 +23,8 @@ class CZEKOMATApp : public wxApp {
 
   int OnRun() override {
     CZEKOMATDlg dlg(nullptr);
+    if (argc > 1 && !argv[1].empty())
+      dlg.AnalysiereBeimZeigen(wxFileName(argv[1]).GetAbsolutePath());
     SetTopWindow(&dlg);
     dlg.ShowModal();
     SetTopWindow(nullptr);

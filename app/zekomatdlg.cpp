@@ -11,6 +11,7 @@
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <string_view>
 
@@ -275,9 +276,23 @@ void CZEKOMATDlg::Beende(int code) {
   }
 }
 
+wxString CZEKOMATDlg::Dateiordner() const {
+  const wxString gk = gk_datei_->GetValue();
+  if (!gk.empty()) {
+    wxFileName datei(gk);
+    datei.MakeAbsolute();
+    if (datei.DirExists()) return datei.GetPath();
+  }
+  return wxGetHomeDir();
+}
+
 void CZEKOMATDlg::OnBnClickedSelectGk() {
-  const std::optional<wxString> pfad =
-      dateiwaehler_(this, {false, FilterFuerPlattform(kGkFilter)});
+  // The chooser selects the GK file shown, where it is there.
+  const wxString gk = gk_datei_->GetValue();
+  const wxString name = wxFileName::FileExists(gk) ? wxFileName(gk).GetFullName() : wxString();
+  const std::optional<wxString> pfad = dateiwaehler_(
+      this, {false, FilterFuerPlattform(kGkFilter), Text("GK-Datei auswählen"), Dateiordner(),
+             name});
   if (pfad) GkDateiGewaehlt(*pfad);
 }
 
@@ -286,14 +301,47 @@ void CZEKOMATDlg::GkDateiGewaehlt(const wxString& pfad) {
   UpdateData(false);
 }
 
+void CZEKOMATDlg::AnalysiereBeimZeigen(const wxString& pfad) {
+  GkDateiGewaehlt(pfad);
+  CallAfter(&CZEKOMATDlg::OnBnClickedAnalyse);
+}
+
 void CZEKOMATDlg::OnBnClickedSelectBl() {
-  const std::optional<wxString> pfad =
-      dateiwaehler_(this, {true, FilterFuerPlattform(kBlFilter)});
+  // Proposed: the GK file's name with the extension ".bl".
+  wxString name;
+  if (!gk_datei_->GetValue().empty()) {
+    wxFileName vorschlag(gk_datei_->GetValue());
+    vorschlag.SetExt("bl");
+    name = vorschlag.GetFullName();
+  }
+  const std::optional<wxString> pfad = dateiwaehler_(
+      this, {true, FilterFuerPlattform(kBlFilter), Text("BL-Datei auswählen"), Dateiordner(),
+             name});
   if (pfad) {
+    // The chooser has asked before a file of that name is replaced; a name
+    // typed without extension gets ".bl", and with it a name the chooser
+    // has not asked about.
+    bl_bestaetigt_ = *pfad;
     m_sBL = *pfad;
+    if (!wxFileName(m_sBL).HasExt()) m_sBL += ".bl";
     bl_datei_->ChangeValue(m_sBL);
   }
   UpdateData(true);
+}
+
+bool CZEKOMATDlg::DarfBlErsetzen() {
+  // Not where the engine refuses the run for its files: the GK file shown
+  // is not the one analysed, or the BL file is the GK file.
+  const wxString bl = bl_datei_->GetValue();
+  const std::string gk = Pfad(gk_datei_->GetValue());
+  if (bl == bl_bestaetigt_ || !wxFileName::FileExists(bl) ||
+      !IstDieselbeDatei(engine_.tabelle().gk_datei(), gk) || IstDieselbeDatei(gk, Pfad(bl)))
+    return true;
+  const wxString frage = wxString::Format(Text("Die BL-Datei %s gibt es schon. Ersetzen?"), bl);
+  if (MessageBox(frage, std::nullopt, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
+    return false;
+  bl_bestaetigt_ = bl;
+  return true;
 }
 
 void CZEKOMATDlg::OnBnClickedAnalyse() {
@@ -360,6 +408,10 @@ void CZEKOMATDlg::OnBnClickedStart() {
   // The run converts the file that the "GK-File:" field names; the engine
   // refuses it unless the field list was found in that file.
   m_sIN = gk_datei_->GetValue();
+  if (!DarfBlErsetzen()) {
+    ZeigeStatus(Text("Keine Umrechnung: Die BL-Datei bleibt, wie sie ist."));
+    return;
+  }
   StarteFortschritt(Text("Umrechnung"));
   LaufZiel ziel;
   lauf_uhr_.Start();
@@ -370,6 +422,7 @@ void CZEKOMATDlg::OnBnClickedStart() {
   const wxString ellipsoid =
       ziel.ellipsoid != nullptr ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
   ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
+  if (ergebnis.status == LaufStatus::Fertig) bl_bestaetigt_ = m_sBL;
 }
 
 LaufZiel CZEKOMATDlg::Umrechnung() {
@@ -392,6 +445,8 @@ void CZEKOMATDlg::ZeigeInfo() {
 int CZEKOMATDlg::MessageBox(const wxString& text, const std::optional<wxString>& caption,
                             long style) {
   wxMessageDialog box(this, text, caption.value_or(wxTheApp->GetAppName()), style);
+  // German whatever the system's language: GTK would name its own buttons.
+  if (style & wxYES_NO) box.SetYesNoLabels(Text("&Ja"), Text("&Nein"));
   return box.ShowModal();
 }
 

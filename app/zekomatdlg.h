@@ -26,6 +26,9 @@ namespace zekomat::app {
 struct Dateiwahl {
   bool speichern = false;  // BL file: a save-style chooser with overwrite question
   wxString filter;         // wx filter string, ready for this platform
+  wxString titel;          // the chooser's caption
+  wxString ordner;         // the folder it opens in
+  wxString name;           // the file it proposes or selects, "" none
 };
 using Dateiwaehler =
     std::function<std::optional<wxString>(wxWindow* eltern, const Dateiwahl& wahl)>;
@@ -70,6 +73,9 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
 
   // A file given by drag and drop, taken as if chosen with "Select".
   void GkDateiGewaehlt(const wxString& pfad);
+  // A file named on the command line: taken as if chosen with "Select" and
+  // analysed as soon as the dialog is up.
+  void AnalysiereBeimZeigen(const wxString& pfad);
 
   // Every message box goes through here; the caption defaults to the
   // program's name.
@@ -92,6 +98,12 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void BeschrifteFokuszeile(const char* kennzeichen);
   // Says in the status line what has just happened.
   void ZeigeStatus(const wxString& text);
+  // The folder of the GK file that the field names, if there is one; else
+  // the home folder.
+  wxString Dateiordner() const;
+  // Whether a run may replace the BL file that the field names: asked where
+  // a file is there already and nobody has said so for this path yet.
+  bool DarfBlErsetzen();
   void StarteFortschritt(const wxString& titel);
   void BeendeFortschritt();
 
@@ -109,6 +121,9 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxStaticText* status_ = nullptr;
 
   wxStopWatch lauf_uhr_;  // the run's seconds, without the message boxes
+  // The BL path that may replace its file: the file chooser has asked, the
+  // user has said "Ja", or a run of this dialog has written it.
+  wxString bl_bestaetigt_;
 
   wxStopWatch fortschritt_uhr_;
   long fortschritt_ab_ms_ = 1000;  // work this long shows the progress dialog

@@ -129,6 +129,73 @@ TEST_F(DateiwahlTest, DroppedFileIsTakenAsAChosenGkFile) {
   EXPECT_TRUE(wahlen_.empty());
 }
 
+// Where the choosers open and what they propose, for the path in the GK
+// field.
+struct OrdnerFall {
+  const char* name;
+  std::string gk;  // in the test folder; "" none; from "/" or "." as it stands
+  bool ordner_ist_daten;     // the chooser opens in the folder "daten", else at home
+  const char* gk_vorschlag;  // the file the GK chooser selects
+  const char* bl_vorschlag;  // the name the BL chooser proposes
+};
+void PrintTo(const OrdnerFall& fall, std::ostream* os) { *os << fall.name; }
+
+class OrdnerTest : public DateiwahlTest, public testing::WithParamInterface<OrdnerFall> {};
+
+TEST_P(OrdnerTest, ChoosersOpenInTheGkFilesFolder) {
+  const OrdnerFall& fall = GetParam();
+  std::filesystem::create_directories(Ordner() / "daten");
+  SchreibeDatei(Ordner() / "daten" / "punkte.pp", kVierFelder);
+  SchreibeDatei(Ordner() / "daten" / "messung", kVierFelder);
+  const wxString gk = fall.gk.empty() || fall.gk.front() == '/' || fall.gk.front() == '.'
+                          ? wxString::FromUTF8(fall.gk)
+                          : wxString::FromUTF8((Ordner() / fall.gk).u8string());
+  GkFeld().ChangeValue(gk);
+  antworten_ = {std::nullopt, std::nullopt};
+  Druecke(res::IDC_SELECT_GK);
+  Druecke(res::IDC_SELECT_BL);
+
+  const wxString ordner = wxString::FromUTF8(
+      (fall.ordner_ist_daten ? Ordner() / "daten" : Ordner() / "home").u8string());
+  ASSERT_EQ(wahlen_.size(), 2u);
+  EXPECT_EQ(wahlen_[0].titel, wxString::FromUTF8("GK-Datei auswählen"));
+  EXPECT_EQ(wahlen_[0].ordner, ordner);
+  EXPECT_EQ(wahlen_[0].name, fall.gk_vorschlag);
+  EXPECT_EQ(wahlen_[1].titel, wxString::FromUTF8("BL-Datei auswählen"));
+  EXPECT_EQ(wahlen_[1].ordner, ordner);
+  EXPECT_EQ(wahlen_[1].name, fall.bl_vorschlag);
+  EXPECT_EQ(GkFeld().GetValue(), gk) << "cancelled, the choosers change nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, OrdnerTest,
+    testing::Values(OrdnerFall{"OhneGkDatei", "", false, "", ""},
+                    OrdnerFall{"GkDatei", "daten/punkte.pp", true, "punkte.pp", "punkte.bl"},
+                    OrdnerFall{"GkDateiOhneEndung", "daten/messung", true, "messung", "messung.bl"},
+                    // Not there (yet): the folder, and no file to select.
+                    OrdnerFall{"GkDateiFehlt", "daten/neu.PP", true, "", "neu.bl"},
+                    OrdnerFall{"OrdnerFehlt", "/gibt/es/nicht/punkte.pp", false, "", "punkte.bl"},
+                    // A path relative to the working folder, which holds no "daten".
+                    OrdnerFall{"Relativ", "./daten/punkte.pp", false, "", "punkte.bl"}),
+    [](const testing::TestParamInfo<OrdnerFall>& info) { return info.param.name; });
+
+// A name typed into the BL chooser without extension gets ".bl".
+TEST_F(DateiwahlTest, BlNameWithoutExtensionGetsBl) {
+  const struct {
+    const char* gewaehlt;
+    const char* feld;
+  } faelle[] = {{"/daten/ergebnis", "/daten/ergebnis.bl"},
+                {"/daten/ergebnis.BL", "/daten/ergebnis.BL"},
+                {"/daten/ergebnis.txt", "/daten/ergebnis.txt"},
+                {"/daten.alt/ergebnis", "/daten.alt/ergebnis.bl"}};
+  for (const auto& fall : faelle) {
+    antworten_ = {wxString(fall.gewaehlt)};
+    Druecke(res::IDC_SELECT_BL);
+    EXPECT_EQ(BlFeld().GetValue(), fall.feld);
+    EXPECT_EQ(Dlg().m_sBL, fall.feld);
+  }
+}
+
 struct FilterFall {
   const char* name;
   int knopf;
@@ -193,21 +260,27 @@ class PlattformWahlTest : public DialogTest, public testing::WithParamInterface<
 TEST_P(PlattformWahlTest, FileDialogGetsFilterAndStyle) {
   const bool speichern = GetParam();
   struct Gesehen {
-    wxString wildcard;
+    wxString wildcard, titel, ordner, name;
     bool oeffnen = false, sichern = false, ueberschreiben = false;
   };
   std::vector<Gesehen> gesehen;
   modal_.beim_zeigen = [&](wxDialog* dialog) {
     if (auto* datei = dynamic_cast<wxFileDialog*>(dialog)) {
-      gesehen.push_back({datei->GetWildcard(), datei->HasFdFlag(wxFD_OPEN),
+      gesehen.push_back({datei->GetWildcard(), datei->GetMessage(), datei->GetDirectory(),
+                         datei->GetFilename(), datei->HasFdFlag(wxFD_OPEN),
                          datei->HasFdFlag(wxFD_SAVE), datei->HasFdFlag(wxFD_OVERWRITE_PROMPT)});
     }
   };
+  const wxString ordner = wxString::FromUTF8(Ordner().u8string());
   const std::optional<wxString> pfad =
-      PlattformDateiwahl(&Dlg(), {speichern, speichern ? kBlFilter : kGkFilter});
+      PlattformDateiwahl(&Dlg(), {speichern, speichern ? kBlFilter : kGkFilter,
+                                  wxString::FromUTF8("Datei auswählen"), ordner, "punkte.bl"});
   EXPECT_FALSE(pfad.has_value()) << "a cancelled chooser gives no path";
   ASSERT_EQ(gesehen.size(), 1u);
   EXPECT_EQ(gesehen[0].wildcard, speichern ? kBlFilter : kGkFilter);
+  EXPECT_EQ(gesehen[0].titel, wxString::FromUTF8("Datei auswählen"));
+  EXPECT_EQ(gesehen[0].ordner, ordner);
+  EXPECT_EQ(gesehen[0].name, "punkte.bl");
   EXPECT_EQ(gesehen[0].oeffnen, !speichern);
   EXPECT_EQ(gesehen[0].sichern, speichern);
   EXPECT_EQ(gesehen[0].ueberschreiben, speichern);

@@ -116,7 +116,7 @@ int ModalRecorder::Enter(wxDialog* dialog) {
   if (beim_zeigen) beim_zeigen(dialog);
   if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
     boxen.push_back({box->GetMessage(), box->GetCaption(), BoxArt(box->GetMessageDialogStyle())});
-    return wxID_OK;
+    return (box->GetMessageDialogStyle() & wxYES_NO) ? ja_nein : wxID_OK;
   }
   AndererDialog anderer;
   anderer.ist_info = dynamic_cast<CAboutDlg*>(dialog) != nullptr;

@@ -94,13 +94,14 @@ struct AndererDialog {
 };
 
 // Records every modal dialog instead of showing it, but for the main dialog
-// itself. Message boxes are answered with OK, the about box with OK,
-// anything else with Cancel.
+// itself. Message boxes are answered with OK (a question with `ja_nein`),
+// the about box with OK, anything else with Cancel.
 class ModalRecorder : public wxModalDialogHook {
  public:
   int Enter(wxDialog* dialog) override;
   void Exit(wxDialog*) override {}
 
+  int ja_nein = wxID_NO;  // the answer to a question with "Ja" and "Nein"
   std::vector<Meldungsbox> boxen;
   std::vector<AndererDialog> andere;
   std::vector<wxDialog*> unerwartet;  // neither message box nor about box

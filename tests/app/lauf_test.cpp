@@ -330,13 +330,16 @@ TEST_P(AnalyseFehltTest, StartAsksForTheAnalysisOfTheShownFile) {
   EXPECT_EQ(bl_dateien, std::vector<std::string>{"punkte.bl"});
   EXPECT_EQ(Log(), log_vorher);
 
-  // Analysed, the file shown is converted.
+  // Analysed, the file shown is converted, once the user has said that the
+  // BL file typed into the field may be replaced.
   modal_.boxen.clear();
+  modal_.ja_nein = wxID_YES;
   SchreibeDatei(std::filesystem::u8path(Utf8(gk)), kAnderePunkte);
   Druecke(res::IDC_ANALYSE);
   Druecke(res::IDC_START);
-  ASSERT_EQ(modal_.boxen.size(), 1u);
+  ASSERT_EQ(modal_.boxen.size(), 2u);
   EXPECT_EQ(modal_.boxen[0].titel, "Ergebnis der Analyse");
+  EXPECT_EQ(modal_.boxen[1].art, wxYES_NO | wxICON_QUESTION);
   ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", Utf8(gk), Utf8(Pfad("cli.bl"))}), 0);
   EXPECT_EQ(Zeilen(LiesDatei(bl)).size(), 3u);
   EXPECT_EQ(LiesDatei(bl), LiesDatei(Utf8(Pfad("cli.bl"))));

@@ -360,6 +360,25 @@ TEST_F(StartTest, ReasonsOfTheCLibraryComeInTheUsersLanguage) {
                     "Schreibfehler", wxOK | wxICON_ERROR)}));
 }
 
+// "zekomat DATEI": the file in the GK field, analysed once the dialog is up.
+TEST_F(StartTest, FileFromTheCommandLineIsAnalysedAtOnce) {
+  const wxString gk = Datei("punkte.pp", kVierFelder);
+  Dlg().AnalysiereBeimZeigen(gk);
+  EXPECT_TRUE(modal_.boxen.empty()) << "not before the dialog is up";
+  const int code = ZeigeModal([&] {
+    EXPECT_TRUE(WarteBis([&] { return !modal_.boxen.empty(); }));
+    EXPECT_EQ(GkFeld().GetValue(), gk);
+    EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
+    EXPECT_EQ(Status(), wxString::FromUTF8("4 Felder gefunden – Rechtswert und Hochwert "
+                                           "vorbelegt (Feld 2, Feld 3)."));
+    KlickeKnopf(wxID_OK);
+  });
+  EXPECT_EQ(code, wxID_OK);
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(kVierFelderErgebnis, "Ergebnis der Analyse",
+                                                        wxOK | wxICON_INFORMATION)}));
+  EXPECT_EQ(Dlg().m_sIN, gk);
+}
+
 // wxWidgets speaks German whatever the system's language, and numbers keep
 // their point.
 TEST_F(StartTest, WxTextsAreGermanAndNumbersKeepThePoint) {
