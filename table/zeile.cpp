@@ -101,20 +101,19 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
     while (pos < zeile.size() && umgibt(zeile[pos])) ++pos;
     if (leerzeichen && pos == zeile.size()) return anzahl;
     Feldstueck feld;
+    feld.anfang = pos;
     std::size_t weiter = pos;  // where the search for the separator goes on
     if (pos < zeile.size() && zeile[pos] == '"') {
       feld.in_anfuehrung = true;
       feld.anfang = pos + 1;
-      feld.ende = AnfuehrungsEnde(zeile, pos);
-      weiter = std::min(feld.ende + 1, zeile.size());
-    } else {
-      feld.anfang = pos;
+      feld.schluss = AnfuehrungsEnde(zeile, pos);
+      weiter = std::min(feld.schluss + 1, zeile.size());
     }
     while (weiter < zeile.size() && !IstTrennstelle(zeile, weiter, trennung)) ++weiter;
-    if (!feld.in_anfuehrung) {
-      feld.ende = weiter;
+    feld.ende = std::max(weiter, feld.in_anfuehrung ? std::min(feld.schluss + 1, zeile.size()) : pos);
+    while (feld.ende > feld.schluss + 1 && umgibt(zeile[feld.ende - 1])) --feld.ende;
+    if (!feld.in_anfuehrung)
       while (feld.ende > feld.anfang && umgibt(zeile[feld.ende - 1])) --feld.ende;
-    }
     if (felder != nullptr && anzahl < hoechstens) felder[anzahl] = feld;
     ++anzahl;
     if (weiter == zeile.size()) return anzahl;
@@ -152,11 +151,19 @@ Feldzahlen ZaehleFelder(std::string_view zeile) {
 std::string_view Feldtext(std::string_view zeile, const Feldstueck& feld, bool ohne_leerraum,
                           char* text) {
   std::size_t n = 0;
-  for (std::size_t i = feld.anfang; i < feld.ende; ++i) {
-    if (feld.in_anfuehrung && zeile[i] == '"') ++i;  // "" stands for one quote
-    if (i >= feld.ende || (ohne_leerraum && IstLeerraum(zeile[i]))) continue;
-    text[n++] = zeile[i];
+  const auto nimm = [&](char c) {
+    if (!(ohne_leerraum && IstLeerraum(c))) text[n++] = c;
+  };
+  if (!feld.in_anfuehrung) {
+    for (std::size_t i = feld.anfang; i < feld.ende; ++i) nimm(zeile[i]);
+    return {text, n};
   }
+  const std::size_t schluss = std::min(feld.schluss, feld.ende);
+  for (std::size_t i = feld.anfang; i < schluss; ++i) {
+    if (zeile[i] == '"') ++i;  // "" in quotes stands for one quote
+    if (i < schluss) nimm(zeile[i]);
+  }
+  for (std::size_t i = schluss + 1; i < feld.ende; ++i) nimm(zeile[i]);
   return {text, n};
 }
 

@@ -64,12 +64,14 @@ inline std::string_view SchneideFeld(std::string_view zeile, const FeldSatz& sat
 }
 
 // A field of a line of separated fields: its bytes [anfang, ende) in the
-// line, blanks around it left out, and whether they stood in double quotes
-// (which are not part of it).
+// line, blanks around it left out. A field that begins with a double quote
+// has its text in quotes up to `schluss`, the closing quote (quotes are no
+// part of the text), and what follows that up to `ende` behind it.
 struct Feldstueck {
   std::size_t anfang = 0;
   std::size_t ende = 0;
   bool in_anfuehrung = false;
+  std::size_t schluss = 0;
 };
 
 // Splits a line at its separators: tabs, semicolons or commas outside double

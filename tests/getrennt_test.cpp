@@ -58,6 +58,9 @@ TEST(TeileZeile, SplitsAtTheSeparatorOutsideQuotes) {
       {"a quoted field with blanks", "1 \"Stein alt\" 2", Trennung::Leerzeichen,
        {"1", "Stein alt", "2"}},
       {"an unclosed quote runs to the end", "1;\"a;b", Trennung::Semikolon, {"1", "a;b"}},
+      {"what follows the closing quote belongs to the field",
+       "\"2506200.412\"m;\"25\"67350.245;\"x\" y ;z", Trennung::Semikolon,
+       {"2506200.412m", "2567350.245", "x y", "z"}},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
