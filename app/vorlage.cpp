@@ -37,9 +37,11 @@ wxWindow* Erzeuge(wxDialog& d, const res::Steuerelement& e, wxPoint pos, wxSize 
     case Art::Knopf:
       return new wxButton(&d, id, text, pos, groesse);
     case Art::Text:
+    case Art::Beschriftung:
       return new wxStaticText(&d, id, text, pos, groesse);
-    case Art::TextZentriert:
-      return new wxStaticText(&d, id, text, pos, groesse, wxALIGN_CENTRE_HORIZONTAL);
+    case Art::Statuszeile:
+      // GTK breaks the text into lines at the control's width.
+      return new wxStaticText(&d, id, text, pos, groesse, wxST_NO_AUTORESIZE);
     case Art::Eingabe:
       return new wxTextCtrl(&d, id, text, pos, groesse, wxTE_PROCESS_ENTER);
     case Art::Liste:
@@ -59,16 +61,21 @@ wxWindow* Erzeuge(wxDialog& d, const res::Steuerelement& e, wxPoint pos, wxSize 
 
 // The size a control gets: the template's, grown to what the platform needs
 // to show its text. A combo box's template height is that of its open list,
-// so it takes the height of its edit field instead.
+// so it takes the height of its edit field instead; a label is as high as
+// its line (GTK would measure it broken at its hyphens).
 wxSize Wachse(wxWindow& fenster, const res::Steuerelement& e, wxSize groesse) {
-  if (auto* text = dynamic_cast<wxStaticText*>(&fenster)) text->Wrap(groesse.x);
-  const wxSize noetig = fenster.GetBestSize();
+  if (e.art == Art::Text) static_cast<wxStaticText&>(fenster).Wrap(groesse.x);
+  const wxSize noetig = e.art == Art::Beschriftung
+                            ? fenster.GetTextExtent(static_cast<wxStaticText&>(fenster).GetLabelText())
+                            : fenster.GetBestSize();
   switch (e.art) {
     case Art::Kombi:
     case Art::KombiListe:
+    case Art::Beschriftung:
       return {std::max(groesse.x, noetig.x), noetig.y};
     case Art::Liste:
     case Art::Symbol:
+    case Art::Statuszeile:
       return groesse;
     default:
       return {std::max(groesse.x, noetig.x), std::max(groesse.y, noetig.y)};
@@ -100,6 +107,8 @@ wxBitmap Programmsymbol(int kante) {
   return wxBitmap(bild);
 }
 
+namespace {
+
 // A control that has grown into one above it moves down below it, top to
 // bottom; the controls keep their template order (the tab order).
 void RueckeAuseinander(std::vector<std::pair<int, wxWindow*>> fenster, int abstand) {
@@ -121,9 +130,51 @@ void RueckeAuseinander(std::vector<std::pair<int, wxWindow*>> fenster, int absta
   }
 }
 
+// A label stands level with the middle of the control it names, the next
+// one in the template.
+void RichteBeschriftungenAus(const res::Dialogvorlage& vorlage,
+                             const std::vector<wxWindow*>& fenster) {
+  for (std::size_t i = 0; i + 1 < fenster.size(); ++i) {
+    if (vorlage.elemente[i].art != Art::Beschriftung) continue;
+    const wxRect feld = fenster[i + 1]->GetRect();
+    fenster[i]->Move(fenster[i]->GetPosition().x,
+                     feld.y + (feld.height - fenster[i]->GetSize().y) / 2);
+  }
+}
+
+// Where a control stands when the dialog has grown by `mehr` over its
+// smallest size.
+wxRect Verankert(wxRect rahmen, unsigned anker, wxSize mehr) {
+  if (anker & res::kBreiter) rahmen.width += mehr.x;
+  if (anker & res::kHoeher) rahmen.height += mehr.y;
+  if (anker & res::kRechts) rahmen.x += mehr.x;
+  if (anker & res::kUnten) rahmen.y += mehr.y;
+  return rahmen;
+}
+
+// The dialog can grow from the size it opens with, and not shrink below it;
+// its controls follow as their anchors say.
+void VerankereFenster(wxDialog& d, const res::Dialogvorlage& vorlage,
+                      const std::vector<wxWindow*>& fenster, wxSize kleinste) {
+  std::vector<std::pair<wxWindow*, wxRect>> plaetze;
+  for (wxWindow* f : fenster) plaetze.emplace_back(f, f->GetRect());
+  d.SetMinClientSize(kleinste);
+  d.Bind(wxEVT_SIZE, [&d, &vorlage, plaetze, kleinste](wxSizeEvent& ereignis) {
+    const wxSize mehr = d.GetClientSize() - kleinste;
+    for (std::size_t i = 0; i < plaetze.size(); ++i) {
+      const auto& [f, rahmen] = plaetze[i];
+      f->SetSize(Verankert(rahmen, vorlage.elemente[i].anker, mehr));
+    }
+    ereignis.Skip();
+  });
+}
+
+}  // namespace
+
 void BaueVorlage(wxDialog& d, const res::Dialogvorlage& vorlage) {
   d.SetTitle(Text(vorlage.titel));
-  std::vector<std::pair<int, wxWindow*>> fenster;
+  std::vector<wxWindow*> fenster;
+  std::vector<std::pair<int, wxWindow*>> nach_hoehe;
   for (std::size_t i = 0; i < vorlage.anzahl; ++i) {
     const res::Steuerelement& e = vorlage.elemente[i];
     const wxPoint pos = d.ConvertDialogToPixels(wxPoint(e.x, e.y));
@@ -131,19 +182,22 @@ void BaueVorlage(wxDialog& d, const res::Dialogvorlage& vorlage) {
     wxWindow* f = Erzeuge(d, e, pos, groesse);
     f->SetSize(Wachse(*f, e, groesse));
     if (e.hinweis != nullptr) f->SetToolTip(Text(e.hinweis));
-    fenster.emplace_back(e.y, f);
+    fenster.push_back(f);
+    nach_hoehe.emplace_back(e.y, f);
   }
-  RueckeAuseinander(fenster, d.ConvertDialogToPixels(wxSize(0, 2)).y);
+  RueckeAuseinander(nach_hoehe, d.ConvertDialogToPixels(wxSize(0, 2)).y);
+  RichteBeschriftungenAus(vorlage, fenster);
 
   // The template's size, grown to hold every control with a margin.
   const wxSize rand = d.ConvertDialogToPixels(wxSize(7, 7));
   wxSize flaeche = d.ConvertDialogToPixels(wxSize(vorlage.breite, vorlage.hoehe));
-  for (const auto& eintrag : fenster) {
-    const wxRect rahmen = eintrag.second->GetRect();
-    flaeche.x = std::max(flaeche.x, rahmen.GetRight() + 1);
+  for (const wxWindow* f : fenster) {
+    const wxRect rahmen = f->GetRect();
+    flaeche.x = std::max(flaeche.x, rahmen.GetRight() + 1 + rand.x);
     flaeche.y = std::max(flaeche.y, rahmen.GetBottom() + 1 + rand.y);
   }
   d.SetClientSize(flaeche);
+  if (d.HasFlag(wxRESIZE_BORDER)) VerankereFenster(d, vorlage, fenster, flaeche);
 }
 
 }  // namespace zekomat::app

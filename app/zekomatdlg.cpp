@@ -9,10 +9,12 @@
 #include <wx/msgdlg.h>
 #include <wx/filename.h>
 #include <wx/progdlg.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/statuszeile.h"
@@ -227,6 +229,12 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
     CallAfter(&CZEKOMATDlg::OnNMClickFeldliste);
   });
 
+  // The columns share the list's width, also when it grows.
+  m_listFelder->Bind(wxEVT_SIZE, [this](wxSizeEvent& ereignis) {
+    ereignis.Skip();
+    CallAfter(&CZEKOMATDlg::VerteileSpalten);
+  });
+
   // The keyboard's way to the same assignment. The generic list passes its
   // keys to the list control first; a key taken here types nothing into the
   // list's search.
@@ -355,18 +363,16 @@ void CZEKOMATDlg::OnBnClickedAnalyse() {
 }
 
 void CZEKOMATDlg::ZeigeStatus(const wxString& text) {
-  // Plain text: an "&" in a file name is no mnemonic. The line breaks where
-  // the text does not fit.
+  // Plain text: an "&" in a file name is no mnemonic.
   status_->SetLabelText(text);
-  status_->Wrap(status_->GetSize().x);
 }
 
 void CZEKOMATDlg::FuelleFeldliste() {
   m_listFelder->ClearAll();
-  m_listFelder->InsertColumn(0, Text("Position"), wxLIST_FORMAT_LEFT, 80);
-  m_listFelder->InsertColumn(1, Text("In Zeile 1"), wxLIST_FORMAT_CENTRE, 170);
-  m_listFelder->InsertColumn(2, Text("Feld"), wxLIST_FORMAT_LEFT, 80);
-  m_listFelder->InsertColumn(3, Text("Format"), wxLIST_FORMAT_LEFT, 80);
+  m_listFelder->InsertColumn(0, Text("Position"), wxLIST_FORMAT_LEFT);
+  m_listFelder->InsertColumn(1, Text("In Zeile 1"), wxLIST_FORMAT_CENTRE);
+  m_listFelder->InsertColumn(2, Text("Feld"), wxLIST_FORMAT_LEFT);
+  m_listFelder->InsertColumn(3, Text("Format"), wxLIST_FORMAT_LEFT);
   const FeldTabelle& tabelle = engine_.tabelle();
   for (int r = 0; r < tabelle.feld_anzahl(); ++r) {
     const FeldSatz& satz = tabelle.satz(r);
@@ -375,6 +381,34 @@ void CZEKOMATDlg::FuelleFeldliste() {
     m_listFelder->SetItem(zeile, 2, Feldtext(Feldname(satz, r + 1)));
   }
   ZeigeKennzeichen();
+  VerteileSpalten();
+}
+
+int CZEKOMATDlg::Spaltenbreite(int spalte) const {
+  wxListItem kopf;
+  kopf.SetMask(wxLIST_MASK_TEXT);
+  m_listFelder->GetColumn(spalte, kopf);
+  int breite = m_listFelder->GetTextExtent(kopf.GetText()).x;
+  for (int r = 0; r < m_listFelder->GetItemCount(); ++r)
+    breite = std::max(breite, m_listFelder->GetTextExtent(m_listFelder->GetItemText(r, spalte)).x);
+  return breite + 2 * m_listFelder->GetCharWidth();
+}
+
+void CZEKOMATDlg::VerteileSpalten() {
+  if (m_listFelder->GetColumnCount() == 0) return;
+  // "Position", "Feld" and "Format" as wide as their texts ("Feld", whose
+  // names may be long, a third of the list at most), "In Zeile 1" the rest:
+  // every column shows, and nothing scrolls sideways.
+  int breite = m_listFelder->GetClientSize().x;
+  if (m_listFelder->GetItemCount() > m_listFelder->GetCountPerPage())
+    breite -= wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_listFelder);
+  int rest = breite;
+  for (const int spalte : {0, 2, 3}) {
+    const int spaltenbreite = std::min(Spaltenbreite(spalte), breite / 3);
+    m_listFelder->SetColumnWidth(spalte, spaltenbreite);
+    rest -= spaltenbreite;
+  }
+  m_listFelder->SetColumnWidth(1, std::max(rest, 0));
 }
 
 void CZEKOMATDlg::ZeigeKennzeichen() {

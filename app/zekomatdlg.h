@@ -92,6 +92,10 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void OeffneProtokoll();
   void Beende(int code);
   void FuelleFeldliste();
+  // The widths of the field list's columns, which share its width.
+  void VerteileSpalten();
+  // What a column needs to show its heading and its texts.
+  int Spaltenbreite(int spalte) const;
   // The "Format" column of every row: the labels the field table holds.
   void ZeigeKennzeichen();
   // Labels the row that is selected and has the focus, by a click or a key.

@@ -21,30 +21,32 @@ constexpr const char kHinweisBl[] =
     "Die BL-Datei, in die Länge und Breite geschrieben werden; Enter startet die Umrechnung.";
 
 // In tab order, which follows the screen from top to bottom and left to
-// right; "&" marks the mnemonic of a button.
+// right; "&" marks the mnemonic of a button. The field list and the path
+// fields grow with the dialog, the buttons keep to its right edge.
 constexpr Steuerelement kHauptElemente[] = {
-    {IDC_STATIC, Art::Text, "GK-File:", 15, 23, 32, 15, kHinweisGk},
-    {IDC_GK_FILE, Art::Eingabe, "", 47, 15, 113, 15, kHinweisGk},
-    {IDC_SELECT_GK, Art::Knopf, "Select", 162, 15, 40, 15,
+    {IDC_STATIC, Art::Beschriftung, "GK-File:", 7, 7, 44, 14, 0, kHinweisGk},
+    {IDC_GK_FILE, Art::Eingabe, "", 54, 7, 140, 14, kBreiter, kHinweisGk},
+    {IDC_SELECT_GK, Art::Knopf, "Select", 197, 7, 40, 14, kRechts,
      "Die GK-Datei in einem Dateidialog auswählen."},
-    {IDC_ANALYSE, Art::Knopf, "&Analyse", 235, 38, 42, 15,
+    {IDC_ANALYSE, Art::Knopf, "&Analyse", 250, 27, 57, 14, kRechts,
      "Die Felder der GK-Datei suchen und in der Feldliste zeigen."},
-    {IDC_FELDLISTE, Art::Liste, "", 15, 38, 187, 60,
+    {IDC_FELDLISTE, Art::Liste, "", 7, 27, 230, 112, kBreiter | kHoeher,
      "Die Felder der ersten Datenzeile; Klick oder Taste X, Y weist sie zu, Entf nimmt die "
      "Zuweisung zurück."},
-    {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 235, 75, 57, 11, kHinweisZuweisung},
-    {IDC_ZUWEISUNG, Art::Kombi, "", 235, 86, 60, 18, kHinweisZuweisung, kZuweisungEintraege,
-     std::size(kZuweisungEintraege)},
-    {IDC_ELLIPSOID, Art::KombiListe, "", 47, 115, 48, 12, kHinweisEllipsoid,
+    {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 250, 52, 57, 10, kRechts, kHinweisZuweisung},
+    {IDC_ZUWEISUNG, Art::Kombi, "", 250, 63, 57, 14, kRechts, kHinweisZuweisung,
+     kZuweisungEintraege, std::size(kZuweisungEintraege)},
+    {IDC_STATIC, Art::Beschriftung, "Ellipsoid:", 7, 146, 44, 14, kUnten, kHinweisEllipsoid},
+    {IDC_ELLIPSOID, Art::KombiListe, "", 54, 146, 100, 14, kUnten, kHinweisEllipsoid,
      kEllipsoidEintraege, std::size(kEllipsoidEintraege)},
-    {IDC_STATIC, Art::TextZentriert, "Ausgabe BL:", 15, 133, 32, 17, kHinweisBl},
-    {IDC_BL_FILE, Art::Eingabe, "", 47, 133, 113, 17, kHinweisBl},
-    {IDC_SELECT_BL, Art::Knopf, "Select", 160, 133, 42, 17,
+    {IDC_STATIC, Art::Beschriftung, "Ausgabe BL:", 7, 165, 44, 14, kUnten, kHinweisBl},
+    {IDC_BL_FILE, Art::Eingabe, "", 54, 165, 140, 14, kBreiter | kUnten, kHinweisBl},
+    {IDC_SELECT_BL, Art::Knopf, "Select", 197, 165, 40, 14, kRechts | kUnten,
      "Die BL-Datei in einem Dateidialog wählen."},
-    {IDC_START, Art::Knopf, "&Start", 235, 133, 40, 17,
+    {IDC_START, Art::Knopf, "&Start", 250, 165, 57, 14, kRechts | kUnten,
      "Die GK-Datei in die BL-Datei umrechnen."},
-    {IDOK, Art::Knopf, "&Beenden", 235, 168, 44, 14, "ZEKOMAT beenden."},
-    {IDC_STATUS, Art::Text, "", 15, 188, 280, 18,
+    {IDOK, Art::Knopf, "&Beenden", 250, 188, 57, 14, kRechts | kUnten, "ZEKOMAT beenden."},
+    {IDC_STATUS, Art::Statuszeile, "", 7, 186, 236, 26, kBreiter | kUnten,
      "Was die letzte Analyse oder Umrechnung ergeben hat."},
 };
 
@@ -74,7 +76,7 @@ constexpr Steuerelement kInfoElemente[] = {
 
 }  // namespace
 
-const Dialogvorlage kHauptdialog{"ZEKOMAT", 306, 189, kHauptElemente,
+const Dialogvorlage kHauptdialog{"ZEKOMAT", 314, 219, kHauptElemente,
                                  std::size(kHauptElemente)};
 const Dialogvorlage kInfodialog{"Info über ZEKOMAT", 228, 145, kInfoElemente,
                                 std::size(kInfoElemente)};

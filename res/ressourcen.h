@@ -29,7 +29,8 @@ enum class Art {
   StandardKnopf,      // default push button: Enter anywhere in the dialog presses it
   Knopf,              // push button
   Text,               // static text, left-aligned
-  TextZentriert,      // static text, centred
+  Beschriftung,       // one line of static text level with the control after it
+  Statuszeile,        // static text that keeps its size and breaks into lines
   Eingabe,            // single-line edit field; Enter in it is its own (wxEVT_TEXT_ENTER)
   Liste,              // list view in report style
   Kombi,              // combo box with edit field, unsorted
@@ -37,14 +38,24 @@ enum class Art {
   Symbol,             // static icon
 };
 
-// One control of a dialog template; position and size in dialog units, and
-// the tooltip that says what it is for. A combo box lists the entries of the
-// dialog-init data, added in this order.
+// How a control follows when the dialog grows or shrinks back, as bits; 0
+// keeps its place and size.
+enum Anker : unsigned {
+  kBreiter = 1,  // grows with the dialog's width
+  kHoeher = 2,   // grows with its height
+  kRechts = 4,   // keeps its distance from the right edge
+  kUnten = 8,    // keeps its distance from the bottom edge
+};
+
+// One control of a dialog template; position and size in dialog units, how
+// it follows the dialog's size, and the tooltip that says what it is for. A
+// combo box lists the entries of the dialog-init data, added in this order.
 struct Steuerelement {
   int id;
   Art art;
   const char* text;
   int x, y, breite, hoehe;
+  unsigned anker = 0;             // Anker bits
   const char* hinweis = nullptr;  // none: no tooltip
   const char* const* eintraege = nullptr;
   std::size_t eintrag_anzahl = 0;
@@ -52,7 +63,7 @@ struct Steuerelement {
 
 struct Dialogvorlage {
   const char* titel;
-  int breite, hoehe;  // dialog units
+  int breite, hoehe;  // dialog units; the smallest size of a dialog that can grow
   const Steuerelement* elemente;
   std::size_t anzahl;
 };

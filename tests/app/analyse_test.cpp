@@ -59,14 +59,14 @@ TEST_F(AnalyseTest, GoodFileFillsTheFieldList) {
   EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(kVierFelderErgebnis, "Ergebnis der Analyse",
                                                         wxOK | wxICON_INFORMATION)}));
   EXPECT_EQ(Spaltenkoepfe(), (std::vector<wxString>{"Position", "In Zeile 1", "Feld", "Format"}));
+  // (How wide the columns are, tests of the dialog's room say.)
   const int ausrichtung[] = {wxLIST_FORMAT_LEFT, wxLIST_FORMAT_CENTRE, wxLIST_FORMAT_LEFT,
                              wxLIST_FORMAT_LEFT};
   for (int s = 0; s < Dlg().m_listFelder->GetColumnCount(); ++s) {
     wxListItem spalte;
-    spalte.SetMask(wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
+    spalte.SetMask(wxLIST_MASK_FORMAT);
     Dlg().m_listFelder->GetColumn(s, spalte);
     EXPECT_EQ(spalte.GetAlign(), ausrichtung[s]) << "column " << s;
-    EXPECT_EQ(spalte.GetWidth(), s == 1 ? 170 : 80) << "column " << s;
   }
   // The proposed fields show their labels at once.
   EXPECT_EQ(Listenzeilen(), (std::vector<std::vector<wxString>>{

@@ -123,19 +123,6 @@ TEST_F(StartTest, TabKeyFollowsTheScreen) {
   }
 }
 
-TEST_F(StartTest, ResizingMovesNoControl) {
-  Zeige();
-  std::vector<wxRect> vorher;
-  for (wxWindow* kind : Dlg().GetChildren()) vorher.push_back(kind->GetRect());
-  const wxSize groesser = Dlg().GetSize() + wxSize(120, 80);
-  Dlg().SetSize(groesser);
-  Pumpe(100);
-  ASSERT_EQ(Dlg().GetSize(), groesser);
-  std::vector<wxRect> nachher;
-  for (wxWindow* kind : Dlg().GetChildren()) nachher.push_back(kind->GetRect());
-  EXPECT_EQ(nachher, vorher);
-}
-
 // The seconds since the epoch that a banner's date and time stand for.
 std::time_t BannerZeit(int tag, int monat, int jahr, int stunde, int minute, int sekunde) {
   std::tm zeit{};

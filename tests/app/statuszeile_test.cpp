@@ -1,6 +1,7 @@
 // The status line at the bottom of the dialog: what an analysis found, what
 // a run converted, where to and how fast, what it warns about, and why
 // nothing was done.
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
@@ -82,8 +83,15 @@ TEST_P(LaufStatusTest, StatusLineSaysWhatTheRunDid) {
   BlFeld().ChangeValue(bl.front() == '/' ? wxString::FromUTF8(bl)
                                          : wxString::FromUTF8((Ordner() / bl).u8string()));
   Zeige();
+  wxWindow& status = *Dlg().FindWindow(res::IDC_STATUS);
+  const wxRect platz = status.GetRect();
   KlickeKnopf(res::IDC_START);
   EXPECT_EQ(OhneSekunden(Status()), wxString::FromUTF8(fall.status));
+  // A long text breaks into lines: the line keeps its place and size, which
+  // holds three lines.
+  EXPECT_EQ(status.GetRect(), platz);
+  EXPECT_GE(platz.height, 3 * status.GetCharHeight());
+  EXPECT_LT(platz.GetRight(), Knopf(wxID_OK).GetRect().x);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/tooltip.h>
 
 #include <cstdio>
 
@@ -56,6 +57,8 @@ class Dialogbild : public wxApp {
     }
     ziel_ = argv[1].utf8_string();
     boxen_.Register();
+    // A tooltip under the virtual pointer would cover part of the picture.
+    wxToolTip::Enable(false);
     auto* dlg = new CZEKOMATDlg(nullptr);
     dlg->GkDateiGewaehlt(ZEKOMAT_BEISPIEL);
     dlg->Show();
