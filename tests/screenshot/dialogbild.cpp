@@ -1,14 +1,17 @@
 // Makes the picture of the dialog for the documentation: the example file
-// analysed, Rechtswert and Hochwert assigned, WGS84 chosen. Run under a
-// display (Xvfb will do); writes the PNG named on the command line.
+// analysed, Rechtswert and Hochwert assigned, converted onto WGS84. Run
+// under a display (Xvfb will do) in an empty folder, which gets a copy of
+// the example and its BL file, so that the picture shows no folder of the
+// machine; writes the PNG named on the command line.
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
-#include <wx/tooltip.h>
+#include <wx/uiaction.h>
 
 #include <cstdio>
 
@@ -57,11 +60,12 @@ class Dialogbild : public wxApp {
     }
     ziel_ = argv[1].utf8_string();
     boxen_.Register();
-    // A tooltip under the virtual pointer would cover part of the picture.
-    wxToolTip::Enable(false);
+    if (!wxCopyFile(ZEKOMAT_BEISPIEL, "beispiel.pp")) return false;
     auto* dlg = new CZEKOMATDlg(nullptr);
-    dlg->GkDateiGewaehlt(ZEKOMAT_BEISPIEL);
+    dlg->GkDateiGewaehlt("beispiel.pp");
     dlg->Show();
+    // The pointer off the dialog: a tooltip would cover part of the picture.
+    wxUIActionSimulator().MouseMove(0, 0);
     dlg->OnBnClickedAnalyse();
     Zuweisen(*dlg, 1, 1);  // field 2: Rechtswert
     Zuweisen(*dlg, 2, 2);  // field 3: Hochwert
@@ -69,6 +73,7 @@ class Dialogbild : public wxApp {
     dlg->m_nEllipsoid = 1;  // WGS84
     dlg->m_sBL = "beispiel.bl";
     dlg->UpdateData(false);
+    dlg->OnBnClickedStart();  // the status line says what the run did
     // Let the window draw itself before its picture is taken.
     zeit_.Bind(wxEVT_TIMER, [this, dlg](wxTimerEvent&) {
       const bool ok = SpeichereBild(*dlg, ziel_.c_str());
