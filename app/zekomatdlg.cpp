@@ -316,12 +316,9 @@ void CZEKOMATDlg::AnalysiereBeimZeigen(const wxString& pfad) {
 
 void CZEKOMATDlg::OnBnClickedSelectBl() {
   // Proposed: the GK file's name with the extension ".bl".
-  wxString name;
-  if (!gk_datei_->GetValue().empty()) {
-    wxFileName vorschlag(gk_datei_->GetValue());
-    vorschlag.SetExt("bl");
-    name = vorschlag.GetFullName();
-  }
+  wxFileName vorschlag(gk_datei_->GetValue());
+  if (vorschlag.HasName()) vorschlag.SetExt("bl");
+  const wxString name = vorschlag.GetFullName();
   const std::optional<wxString> pfad = dateiwaehler_(
       this, {true, FilterFuerPlattform(kBlFilter), Text("BL-Datei auswählen"), Dateiordner(),
              name});

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Not there (yet): the folder, and no file to select.
                     OrdnerFall{"GkDateiFehlt", "daten/neu.PP", true, "", "neu.bl"},
                     OrdnerFall{"OrdnerFehlt", "/gibt/es/nicht/punkte.pp", false, "", "punkte.bl"},
+                    // A folder names no file.
+                    OrdnerFall{"NurOrdner", "daten/", true, "", ""},
                     // A path relative to the working folder, which holds no "daten".
                     OrdnerFall{"Relativ", "./daten/punkte.pp", false, "", "punkte.bl"}),
     [](const testing::TestParamInfo<OrdnerFall>& info) { return info.param.name; });
