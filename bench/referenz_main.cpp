@@ -2,7 +2,8 @@
 //   zekomat-referenz -x N -y M ELLIPSOID GK BL   straightforward conversion
 //                                                 (ELLIPSOID: GRS80, WGS84, Bessel)
 //   zekomat-referenz --zeilen GK                  one plain fgets pass
-// The columns of the fields come from the engine's analysis.
+// How the fields are found (their columns or their separator) and the header
+// line come from the engine's analysis.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +48,5 @@ int main(int argc, char** argv) {
   if (engine.analysiere(argv[6]) != AnalyseErgebnis::Abgeschlossen || x < 1 || y < 1 ||
       x > engine.tabelle().feld_anzahl() || y > engine.tabelle().feld_anzahl())
     return 2;
-  const FeldTabelle& tabelle = engine.tabelle();
-  return bench::Referenzlauf(argv[6], tabelle.satz(x - 1), tabelle.satz(y - 1), ellipsoid, argv[7])
-             ? 0
-             : 2;
+  return bench::Referenzlauf(argv[6], engine.tabelle(), x - 1, y - 1, ellipsoid, argv[7]) ? 0 : 2;
 }

@@ -78,19 +78,107 @@ class Text {
   bool ende_ = false;
 };
 
-// A comment line begins with '#' or ';', a blank line holds only blanks,
-// tabs and CRs: neither gives a BL line.
-bool GibtKeinenPunkt(const std::string& zeile) {
-  return (!zeile.empty() && (zeile[0] == '#' || zeile[0] == ';')) ||
-         zeile.find_first_not_of(" \t\r") == std::string::npos;
+// A comment line begins with '#' or ';' (where semicolons part the fields,
+// only with '#': ';' begins an empty first field there), a blank line holds
+// only blanks, tabs and CRs: neither gives a BL line.
+bool GibtKeinenPunkt(const std::string& zeile, Trennung trennung) {
+  const bool kommentar =
+      !zeile.empty() && (zeile[0] == '#' || (zeile[0] == ';' && trennung != Trennung::Semikolon));
+  return kommentar || zeile.find_first_not_of(" \t\r") == std::string::npos;
 }
 
-// The field's columns of the line, without white space.
-std::string Feldtext(const std::string& zeile, const FeldSatz& satz) {
+bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the comma at `komma` is the decimal comma of a number of the form
+// [sign]digits,digits that stands alone: the line's ends, blanks, tabs,
+// semicolons or quotes around it.
+bool IstDezimalkomma(const std::string& zeile, std::size_t komma) {
+  std::size_t anfang = komma;
+  while (anfang > 0 && IstZiffer(zeile[anfang - 1])) --anfang;
+  std::size_t ende = komma + 1;
+  while (ende < zeile.size() && IstZiffer(zeile[ende])) ++ende;
+  if (anfang == komma || ende == komma + 1) return false;
+  if (anfang > 0 && (zeile[anfang - 1] == '+' || zeile[anfang - 1] == '-')) --anfang;
+  const auto allein = [&](std::size_t i) {
+    return i >= zeile.size() || zeile[i] == ' ' || zeile[i] == '\t' || zeile[i] == '\r' ||
+           zeile[i] == ';' || zeile[i] == '"';
+  };
+  return (anfang == 0 || allein(anfang - 1)) && allein(ende);
+}
+
+// Whether the character at `i` parts two fields where `trennung` says how
+// they are parted. A comma does not where it is a decimal comma, unless
+// every comma is to part them.
+bool IstTrennstelle(const std::string& zeile, std::size_t i, Trennung trennung) {
+  const char c = zeile[i];
+  switch (trennung) {
+    case Trennung::Tabulator: return c == '\t';
+    case Trennung::Semikolon: return c == ';';
+    case Trennung::Komma: return c == ',' && !IstDezimalkomma(zeile, i);
+    case Trennung::JedesKomma: return c == ',';
+    case Trennung::Leerzeichen: return c == ' ' || c == '\t';
+    case Trennung::Spalten: break;
+  }
+  return false;
+}
+
+// Blanks before a field are no part of it, nor are tabs unless they part
+// the fields.
+bool IstVorFeld(char c, Trennung trennung) {
+  return c == ' ' || (c == '\t' && trennung != Trennung::Tabulator);
+}
+
+// The fields of a line that a separator parts. A field that begins with a
+// double quote (blanks before it left out) runs to the closing quote, across
+// separators, and "" inside is one quote; what follows the closing quote up
+// to the next separator belongs to the field too. The quotes themselves are
+// no part of it; a quote elsewhere is. Every separator ends a field, so
+// ";;" holds an empty one; only blanks and tabs (Leerzeichen) part the
+// fields in runs, and those at the line's start and end part nothing.
+std::vector<std::string> GetrennteFelder(const std::string& zeile, Trennung trennung) {
+  std::vector<std::string> felder;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < zeile.size() && IstVorFeld(zeile[i], trennung)) ++i;
+    if (trennung == Trennung::Leerzeichen && i == zeile.size()) return felder;
+    std::string& feld = felder.emplace_back();
+    if (i < zeile.size() && zeile[i] == '"') {
+      for (++i; i < zeile.size(); ++i) {
+        if (zeile[i] == '"' && (i + 1 == zeile.size() || zeile[i + 1] != '"')) {
+          ++i;  // the closing quote
+          break;
+        }
+        if (zeile[i] == '"') ++i;  // "" is one quote
+        feld += zeile[i];
+      }
+    }
+    for (; i < zeile.size() && !IstTrennstelle(zeile, i, trennung); ++i) feld += zeile[i];
+    if (i == zeile.size()) return felder;
+    ++i;  // the separator
+  }
+}
+
+// The texts of the line's fields as the table finds them: the columns of
+// each record, or the fields the separator parts.
+std::vector<std::string> Feldtexte(const std::string& zeile, const FeldTabelle& tabelle) {
+  if (tabelle.trennung() != Trennung::Spalten) return GetrennteFelder(zeile, tabelle.trennung());
+  std::vector<std::string> felder;
+  for (const FeldSatz& satz : tabelle.feld_liste()) {
+    std::string& feld = felder.emplace_back();
+    for (std::size_t c = static_cast<std::size_t>(satz.amin);
+         c <= static_cast<std::size_t>(satz.emax) && c < zeile.size(); ++c)
+      feld += zeile[c];
+  }
+  return felder;
+}
+
+// Field `index` (from 0) of the texts without white space; empty where the
+// line has no such field.
+std::string Feldtext(const std::vector<std::string>& felder, int index) {
   std::string text;
-  for (std::size_t c = static_cast<std::size_t>(satz.amin);
-       c <= static_cast<std::size_t>(satz.emax) && c < zeile.size(); ++c)
-    if (!std::isspace(static_cast<unsigned char>(zeile[c]))) text += zeile[c];
+  if (index >= 0 && static_cast<std::size_t>(index) < felder.size())
+    for (const char c : felder[static_cast<std::size_t>(index)])
+      if (!std::isspace(static_cast<unsigned char>(c))) text += c;
   return text;
 }
 
@@ -116,12 +204,13 @@ bool LiesZahl(std::string text, double& wert) {
 }
 
 // The BL line of a data line: longitude and latitude, or "* *".
-void SchreibePunkt(std::FILE* bl, const std::string& zeile, const FeldSatz& rechtswert,
-                   const FeldSatz& hochwert, const Ellipsoid* ellipsoid) {
+void SchreibePunkt(std::FILE* bl, const std::string& zeile, const FeldTabelle& tabelle,
+                   int rechtswert, int hochwert, const Ellipsoid* ellipsoid) {
+  const std::vector<std::string> felder = Feldtexte(zeile, tabelle);
   double rechts = 0;
   double hoch = 0;
   Geographisch punkt{NAN, NAN};
-  if (LiesZahl(Feldtext(zeile, rechtswert), rechts) && LiesZahl(Feldtext(zeile, hochwert), hoch)) {
+  if (LiesZahl(Feldtext(felder, rechtswert), rechts) && LiesZahl(Feldtext(felder, hochwert), hoch)) {
     punkt = GKInvers(rechts, hoch);
     if (ellipsoid != nullptr) punkt = Datumsuebergang(punkt, *ellipsoid);
   }
@@ -133,17 +222,17 @@ void SchreibePunkt(std::FILE* bl, const std::string& zeile, const FeldSatz& rech
 
 }  // namespace
 
-bool Referenzlauf(const std::string& gk_pfad, const FeldSatz& rechtswert,
-                  const FeldSatz& hochwert, const Ellipsoid* ellipsoid,
-                  const std::string& bl_pfad) {
+bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int rechtswert,
+                  int hochwert, const Ellipsoid* ellipsoid, const std::string& bl_pfad) {
   const Datei gk(std::fopen(gk_pfad.c_str(), "rb"));
   const Datei bl(std::fopen(bl_pfad.c_str(), "w"));
   if (!gk || !bl) return false;
   Text text(gk.get());
   std::string zeile;
-  while (text.zeile(zeile)) {
+  for (std::int64_t nummer = 1; text.zeile(zeile); ++nummer) {
     zeile.resize(std::strlen(zeile.c_str()));  // C sees a line up to its first NUL
-    if (!GibtKeinenPunkt(zeile)) SchreibePunkt(bl.get(), zeile, rechtswert, hochwert, ellipsoid);
+    if (nummer != tabelle.kopfzeile() && !GibtKeinenPunkt(zeile, tabelle.trennung()))
+      SchreibePunkt(bl.get(), zeile, tabelle, rechtswert, hochwert, ellipsoid);
   }
   return !std::ferror(gk.get()) && std::fflush(bl.get()) == 0 && !std::ferror(bl.get());
 }

@@ -3,12 +3,18 @@
 // a time with getc and the rules of a text file opened by the Windows C
 // runtime (CR LF reads as LF, a Ctrl-Z ends the text; a file whose text in
 // its first MiB holds CRs but no LF has CR line ends; a UTF-8 byte order
-// mark at the start is skipped). Every line is whole, cut at 499 characters and at its first
-// NUL; comment and blank lines give nothing. A data line's field texts are
-// its columns amin..emax without white space; each must be one decimal
-// number (strtod, or the decimal-comma form), read by the core formulas and
-// written with "%.6f". Where the engine reads the file by the same rules,
-// both write the same BL file, byte for byte.
+// mark at the start is skipped). Every line is whole, cut at 499 characters
+// and at its first NUL; comment and blank lines and the header line give
+// nothing (where semicolons part the fields, a line that begins with ';' is
+// no comment). A data line's field texts are its columns amin..emax, or,
+// where a separator parts the fields, the fields it cuts out with a loop of
+// its own (a separator inside a field in double quotes does not count, the
+// quotes go, "" inside them is one quote; a decimal comma parts no
+// comma-separated fields unless every comma is to; a field the line lacks
+// is empty). Without white space, each must be one decimal number (strtod,
+// or the decimal-comma form), read by the core formulas and written with
+// "%.6f". Where the engine reads the file by the same rules, both write the
+// same BL file, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +25,12 @@
 
 namespace zekomat::bench {
 
-// Writes the BL file for the fields `rechtswert` and `hochwert`; false if a
-// file could not be opened, read or written.
-bool Referenzlauf(const std::string& gk_pfad, const FeldSatz& rechtswert,
-                  const FeldSatz& hochwert, const Ellipsoid* ellipsoid,
-                  const std::string& bl_pfad);
+// Writes the BL file for the fields of the records `rechtswert` and
+// `hochwert` (from 0) of `tabelle`, found as the table says (its Trennung,
+// the columns of fixed fields, its header line); false if a file could not
+// be opened, read or written.
+bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int rechtswert,
+                  int hochwert, const Ellipsoid* ellipsoid, const std::string& bl_pfad);
 
 // One plain pass over the file with fgets; the number of lines ended by an
 // LF, and a last one without, however long they are. -1 if the file cannot

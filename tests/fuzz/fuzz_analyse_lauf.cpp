@@ -1,6 +1,6 @@
 // Column analysis and conversion run on arbitrary GK files.
 //
-// The input is a header of six bytes and the lines behind it:
+// The input is a header of seven bytes and the lines behind it:
 //   byte 0     bits 0-1: target ellipsoid: 0 WGS84, 1 GRS80, else none
 //              (Bessel); bits 2-3: threads of the second engine, 2 + their
 //              value modulo 3; bits 4-5 both set: comment lines come first;
@@ -12,6 +12,19 @@
 //   byte 5     with comment lines first: the lines begin this many bytes
 //              before the end of the first MiB, where the reader's first
 //              block ends
+//   byte 6     bit 0: the lines that are neither comments nor blank are
+//              written anew with separated fields: their words (what runs
+//              of blanks and tabs part) parted by a tab, ";", "," or runs
+//              of one to three blanks and tabs (blanks before and behind
+//              the line now and then), as bits 1-2 say (0 to 3); a blank
+//              now and then stands around a tab, ";" or ",";
+//              bit 3: some words then stand in double quotes (a quote in
+//              them doubled), and a line's first word, when quoted, holds
+//              the separator;
+//              bit 4: the analysis is told how to find the fields
+//              (Engine::setze_trennung); bits 5-7 modulo 6 say which way:
+//              Spalten, Tabulator, Semikolon, Komma, Leerzeichen or
+//              JedesKomma
 // The GK file is the comment lines, if any, and the lines.
 //
 // One engine analyses the whole file; when the analysis completes, it labels
@@ -25,7 +38,9 @@
 // converts on workers); both must report the same, build the same field
 // tables and write the same BL file and trace log. The BL file must also
 // equal the one the straightforward run of bench/ writes, which reads the
-// file by the same rules with code of its own.
+// file by the same rules with code of its own, separated fields and the
+// header line included. A table has 20 fields at most, and where the
+// analysis was told how to find them, it found them that way.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +52,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/referenzlauf.h"
 #include "core/core.h"
@@ -51,7 +68,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zekomat;
 
-constexpr std::size_t kKopf = 6;
+constexpr std::size_t kKopf = 7;
 constexpr std::size_t kBlock = std::size_t{1} << 20;  // the GK reader's first read
 
 // Comment lines of `laenge` bytes in all (at least 2): pieces of 500 bytes
@@ -71,6 +88,100 @@ std::string Kommentarzeilen(std::size_t laenge) {
   zeile(laenge);
   return text;
 }
+
+// Writes data lines anew with separated fields, as header byte 6 says. The
+// blanks and quotes it puts in come from a generator seeded with header
+// bytes, so that an input always gives the same file.
+class Trennschrift {
+ public:
+  explicit Trennschrift(const std::uint8_t* kopf)
+      : art_((kopf[6] >> 1) & 3),
+        anfuehrung_((kopf[6] & 8) != 0),
+        zufall_(kopf[0] | kopf[3] << 8 | kopf[4] << 16 | std::uint32_t{kopf[6]} << 24) {}
+
+  std::string schreibe(std::string_view text) {
+    std::string neu;
+    while (!text.empty()) {
+      const std::size_t ende = std::min(text.find('\n'), text.size() - 1);
+      zeile(text.substr(0, ende + 1), neu);
+      text.remove_prefix(ende + 1);
+    }
+    return neu;
+  }
+
+ private:
+  static constexpr char kTrenner[] = {'\t', ';', ','};
+
+  bool los(unsigned von) { return zufall_() % von == 0; }
+
+  // Blanks and tabs, one to three of them.
+  std::string lauf() {
+    std::string text;
+    for (unsigned n = 1 + zufall_() % 3; n > 0; --n) text += los(3) ? '\t' : ' ';
+    return text;
+  }
+
+  // The line with its line end (LF, CR LF or none) into `neu`; comment
+  // and blank lines as they are.
+  void zeile(std::string_view zeile, std::string& neu) {
+    std::string_view ende;
+    for (const std::string_view e : {"\r\n", "\n"})
+      if (zeile.size() >= e.size() && zeile.substr(zeile.size() - e.size()) == e) {
+        ende = e;
+        break;
+      }
+    zeile.remove_suffix(ende.size());
+    const std::vector<std::string_view> woerter = Woerter(zeile);
+    if (woerter.empty() || zeile[0] == '#' || zeile[0] == ';') {
+      neu += zeile;
+    } else {
+      if (art_ == 3 && los(4)) neu += lauf();
+      for (std::size_t i = 0; i < woerter.size(); ++i) {
+        if (i > 0) neu += art_ == 3 ? lauf() : trenner();
+        wort(woerter[i], i == 0, neu);
+      }
+      if (art_ == 3 && los(4)) neu += lauf();
+    }
+    neu += ende;
+  }
+
+  // The separator between two words, now and then with a blank around it.
+  std::string trenner() {
+    std::string text = los(6) ? " " : "";
+    text += kTrenner[art_];
+    if (los(6)) text += ' ';
+    return text;
+  }
+
+  // A word as it is, or in quotes; the first of a line then with the
+  // separator and an "a" behind it inside the quotes.
+  void wort(std::string_view wort, bool erstes, std::string& neu) {
+    if (!anfuehrung_ || los(2)) {
+      neu += wort;
+      return;
+    }
+    neu += '"';
+    for (const char c : wort) neu += c == '"' ? "\"\"" : std::string(1, c);
+    if (erstes) neu += std::string(1, art_ == 3 ? ' ' : kTrenner[art_]) + "a";
+    neu += '"';
+  }
+
+  // The words of a line: what runs of blanks and tabs part.
+  static std::vector<std::string_view> Woerter(std::string_view zeile) {
+    std::vector<std::string_view> woerter;
+    std::size_t i = 0;
+    while ((i = zeile.find_first_not_of(" \t", i)) != std::string_view::npos) {
+      const std::size_t ende = std::min(zeile.find_first_of(" \t", i), zeile.size());
+      woerter.push_back(zeile.substr(i, ende - i));
+      i = ende;
+    }
+    return woerter;
+  }
+
+  unsigned art_;
+  bool anfuehrung_;
+  std::minstd_rand zufall_;
+};
 
 // One folder per process, removed at exit; its files are overwritten by
 // every input.
@@ -122,8 +233,10 @@ void Notiere(std::string& text, const char* was, long long wert) {
 }
 
 void NotiereTabelle(std::string& text, const FeldTabelle& tabelle) {
+  Notiere(text, "trennung", static_cast<int>(tabelle.trennung()));
+  Notiere(text, "kopfzeile", tabelle.kopfzeile());
   for (const FeldSatz& s : tabelle.feld_liste()) {
-    text += "satz [" + s.format + "] [" + s.feld + "] ";
+    text += "satz [" + s.format + "] [" + s.feld + "] [" + s.name + "] ";
     text += std::to_string(s.amin) + ' ' + std::to_string(s.emax) + ' ' + std::to_string(s.tr) +
             ' ' + std::to_string(s.err) + '\n';
   }
@@ -198,16 +311,19 @@ struct Wahl {
   unsigned x;
   unsigned y;
   bool vorbelegen;
+  std::optional<Trennung> trennung;  // how the analysis is told to find the fields
 };
 
 // An engine as the input chooses it; what it tells is written into `text`.
 struct Lauf {
-  Lauf(unsigned threads, const Wahl& wahl) : engine(mitschrift) {
+  Lauf(unsigned threads, const Wahl& wahl) : engine(mitschrift), trennung(wahl.trennung) {
     engine.setze_threads(threads);
     engine.setze_vorbelegen(wahl.vorbelegen);
+    engine.setze_trennung(wahl.trennung);
   }
   Mitschrift mitschrift;
   Engine engine;
+  std::optional<Trennung> trennung;
   std::string& text = mitschrift.text;
 };
 
@@ -227,6 +343,12 @@ AnalyseErgebnis Analysiere(Lauf& lauf, const std::string& gk) {
   if (tabelle.gk_datei() != gk) {
     std::fprintf(stderr, "the table belongs to \"%s\", not to the file analysed\n",
                  tabelle.gk_datei().c_str());
+    std::abort();
+  }
+  if (tabelle.feld_anzahl() > kMaxFelder || (lauf.trennung && tabelle.trennung() != *lauf.trennung)) {
+    std::fprintf(stderr, "the table has %d fields, found as %d (told: %d)\n", tabelle.feld_anzahl(),
+                 static_cast<int>(tabelle.trennung()),
+                 lauf.trennung ? static_cast<int>(*lauf.trennung) : -1);
     std::abort();
   }
   NotiereTabelle(lauf.text, tabelle);
@@ -257,9 +379,9 @@ void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_refe
   std::string referenz;
   if (mit_referenz && e.status == LaufStatus::Fertig) {
     referenz = Pfad("referenz.bl");
-    const FeldSatz& x = tabelle.satz(static_cast<int>(wahl.x % felder));
-    const FeldSatz& y = tabelle.satz(static_cast<int>(wahl.y % felder));
-    if (!bench::Referenzlauf(gk, x, y, wahl.ellipsoid, referenz)) std::abort();
+    if (!bench::Referenzlauf(gk, tabelle, static_cast<int>(wahl.x % felder),
+                             static_cast<int>(wahl.y % felder), wahl.ellipsoid, referenz))
+      std::abort();
   }
   const std::string bl_text = Lies(bl);
   PruefeBl(bl_text, e, referenz);
@@ -335,9 +457,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   if (groesse < kKopf) return 0;
   const Ellipsoid* const ziele[] = {&kWGS84, &kGRS80, nullptr};
-  const Wahl wahl{ziele[std::min(daten[0] & 3, 2)], daten[1], daten[2], (daten[0] & 0x40) != 0};
+  std::optional<Trennung> trennung;
+  if (daten[6] & 0x10) trennung = static_cast<Trennung>((daten[6] >> 5) % 6);
+  const Wahl wahl{ziele[std::min(daten[0] & 3, 2)], daten[1], daten[2], (daten[0] & 0x40) != 0,
+                  trennung};
   const unsigned threads = 2 + ((daten[0] >> 2) & 3) % 3;
-  const std::string_view zeilen(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
+  std::string zeilen(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
+  if (daten[6] & 1) zeilen = Trennschrift(daten).schreibe(zeilen);
   const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (zeilen.size() + 1);
   std::string vorspann;
   if ((daten[0] & 0x30) == 0x30) vorspann = Kommentarzeilen(kBlock - daten[5]);
@@ -345,9 +471,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   const std::string gk = Pfad("punkte.pp");
   const std::string teil1 = Pfad("teil1.pp");
   const std::string teil2 = Pfad("teil2.pp");
-  Schreibe(gk, vorspann + std::string(zeilen));
-  Schreibe(teil1, vorspann + std::string(zeilen.substr(0, schnitt)));
-  Schreibe(teil2, zeilen.substr(schnitt));
+  Schreibe(gk, vorspann + zeilen);
+  Schreibe(teil1, vorspann + zeilen.substr(0, schnitt));
+  Schreibe(teil2, std::string_view(zeilen).substr(schnitt));
 
   const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2, true);
   const std::string mehr = Durchlauf(threads, wahl, gk, teil1, teil2, false);

@@ -1,9 +1,11 @@
 // The engine's BL file, written through its fast reading, parsing,
 // formatting and threads, equals byte for byte that of the straightforward
 // run (getc, strtod and "%.6f"): on a large generated file of clean points,
-// and on a smaller one that mixes in what real GK files hold besides them.
+// on a smaller one that mixes in what real GK files hold besides them, and
+// on the same points in separated fields, which give what columns give.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,34 +50,39 @@ class Gleichheit : public ::testing::Test {
   std::string pfad(const char* name) const { return (ordner_ / name).string(); }
 
   // What the GK file holds: its data lines, and of them the ones longer
-  // than 499 characters.
+  // than 499 characters; how the analysis must find its fields, and its
+  // header line (0: none).
   struct Erwartung {
     std::int64_t datenzeilen = 0;
     std::int64_t lange_zeilen = 0;
+    Trennung trennung = Trennung::Spalten;
+    std::int64_t kopfzeile = 0;
   };
 
   // For every thread count, the engine analyses `gk`, takes field 2 as
   // Rechtswert and field 3 as Hochwert, and converts onto every ellipsoid:
-  // each BL file must be the straightforward run's.
+  // each BL file must be the straightforward run's. They stay in `bl_`.
   void pruefe(const std::string& gk, const Erwartung& erwartung,
               std::initializer_list<unsigned> thread_zahlen) {
     const Ellipsoid* const ellipsoide[] = {&kWGS84, &kGRS80, nullptr};
-    std::string erwartet[3];  // per ellipsoid, with the columns of the first analysis
+    std::array<std::string, 3>& erwartet = bl_;  // with the fields of the first analysis
+    erwartet = {};
     Schweigen schweigen;
     Engine engine(schweigen);
     for (const unsigned threads : thread_zahlen) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       engine.setze_threads(threads);
       ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+      ASSERT_EQ(engine.tabelle().trennung(), erwartung.trennung);
+      ASSERT_EQ(engine.tabelle().kopfzeile(), erwartung.kopfzeile);
       ASSERT_GE(engine.tabelle().feld_anzahl(), 3);
       engine.tabelle().setze_format(1, "X");
       engine.tabelle().setze_format(2, "Y");
-      for (int e = 0; e < 3; ++e) {
+      for (std::size_t e = 0; e < 3; ++e) {
         SCOPED_TRACE(e == 0 ? "WGS84" : e == 1 ? "GRS80" : "Bessel");
         if (erwartet[e].empty()) {
           const std::string referenz = pfad("referenz.bl");
-          ASSERT_TRUE(bench::Referenzlauf(gk, engine.tabelle().satz(1), engine.tabelle().satz(2),
-                                          ellipsoide[e], referenz));
+          ASSERT_TRUE(bench::Referenzlauf(gk, engine.tabelle(), 1, 2, ellipsoide[e], referenz));
           erwartet[e] = Inhalt(referenz);
         }
         const std::string bl = pfad("engine.bl");
@@ -90,6 +97,9 @@ class Gleichheit : public ::testing::Test {
     }
   }
 
+  // The BL files of the last check: WGS84, GRS80, Bessel.
+  std::array<std::string, 3> bl_;
+
  private:
   std::filesystem::path ordner_;
 };
@@ -98,6 +108,33 @@ TEST_F(Gleichheit, EngineWritesWhatTheStraightforwardRunWrites) {
   const std::string gk = pfad("punkte.pp");
   ASSERT_TRUE(bench::SchreibePunktdatei(gk, 300000));
   pruefe(gk, {300000, 0}, {1, 2, 5});
+}
+
+// The same points as a semicolon file with decimal commas below a header
+// line, and as a comma file whose quoted point numbers hold a comma: the
+// analysis tells the separator by itself, and every BL file is the one of
+// the points in columns.
+TEST_F(Gleichheit, SeparatedFieldsGiveWhatColumnsGive) {
+  constexpr int kPunkte = 4000;
+  const std::string spalten = pfad("punkte.pp");
+  ASSERT_TRUE(bench::SchreibePunktdatei(spalten, kPunkte));
+  pruefe(spalten, {kPunkte, 0}, {1});
+  const std::array<std::string, 3> aus_spalten = bl_;
+
+  struct Fall {
+    const char* name;
+    bench::Punktformat format;
+    Trennung trennung;
+    std::int64_t kopfzeile;
+  };
+  for (const Fall& fall : {Fall{"punkte.csv", bench::Punktformat::Semikolon, Trennung::Semikolon, 1},
+                           Fall{"punkte.txt", bench::Punktformat::Komma, Trennung::Komma, 0}}) {
+    SCOPED_TRACE(fall.name);
+    const std::string gk = pfad(fall.name);
+    ASSERT_TRUE(bench::SchreibePunktdatei(gk, kPunkte, fall.format));
+    pruefe(gk, {kPunkte, 0, fall.trennung, fall.kopfzeile}, {1, 2, 5});
+    EXPECT_TRUE(bl_ == aus_spalten) << "the BL files differ from those of the points in columns";
+  }
 }
 
 // A GK file of right-aligned fields (point number, Rechtswert, Hochwert,
