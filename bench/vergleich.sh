@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Speed comparison in one run: zekomat-cli with one thread and with all
-# cores against PROJ's cs2cs on the same 1,000,000-point file; the column
-# analysis against plain reading passes; peak memory; and the proof that the
-# 10,000,000-point BL file is the same from one thread, from all cores and
-# from the straightforward run.
+# cores against PROJ's cs2cs on the same 1,000,000-point file; the same
+# points as a semicolon file with decimal commas against the columns; the
+# column analysis against plain reading passes; peak memory; and the proof
+# that the 10,000,000-point BL file is the same from one thread, from all
+# cores, from the semicolon file and from the straightforward run.
 #
 #   bench/vergleich.sh            (WIEDERHOLUNGEN=5 bench/vergleich.sh for more runs)
 set -euo pipefail
@@ -25,9 +26,13 @@ mkdir -p "$DATEN"
 for punkte in 1000000 10000000; do
   datei="$DATEN/punkte-$punkte.pp"
   [[ -f $datei ]] || "$ZEKOMAT_BUILD/bench/zekomat-punktdatei" "$punkte" "$datei"
+  datei="$DATEN/punkte-$punkte.csv"
+  [[ -f $datei ]] || "$ZEKOMAT_BUILD/bench/zekomat-punktdatei" --semikolon "$punkte" "$datei"
 done
 P1M="$DATEN/punkte-1000000.pp"
 P10M="$DATEN/punkte-10000000.pp"
+C1M="$DATEN/punkte-1000000.csv"
+C10M="$DATEN/punkte-10000000.csv"
 
 # cs2cs converts one zone at a time: the points of each zone as "x y" lines.
 awk -v ordner="$ARBEIT" 'NR > 1 { print $2, $3 > (ordner "/zone" int($2 / 1000000) ".txt") }' "$P1M"
@@ -76,10 +81,30 @@ printf "  all cores / cs2cs:    %5.2f   (goal at least 8)\n" "$(echo "$r_n / $r_
 printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" "$(echo "$r_n / $r_1" | bc -l)"
 echo
 
+# The same points, fields parted by semicolons, decimal commas, a header line.
+messe csv1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$C1M" "$ARBEIT/csv-eins.bl"
+messe csvN "$CLI" -x 2 -y 3 -e WGS84 "$C1M" "$ARBEIT/csv-alle.bl"
+echo "The same 1,000,000 points as a semicolon file (decimal commas, header line)"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at least 0.8)\n" \
+  "zekomat-cli -j 1" "${ZEIT[csv1]}" "$(rate 1000000 csv1)" "${SPEICHER[csv1]}" \
+  "$(echo "${ZEIT[cli1]} / ${ZEIT[csv1]}" | bc -l)"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at least 0.8)\n" \
+  "zekomat-cli ($KERNE threads)" "${ZEIT[csvN]}" "$(rate 1000000 csvN)" "${SPEICHER[csvN]}" \
+  "$(echo "${ZEIT[cliN]} / ${ZEIT[csvN]}" | bc -l)"
+if cmp -s "$ARBEIT/eins.bl" "$ARBEIT/csv-eins.bl" && cmp -s "$ARBEIT/eins.bl" "$ARBEIT/csv-alle.bl"; then
+  echo "  BL files: identical to that of the columns"
+else
+  echo "  BL files DIFFER from that of the columns"
+  exit 1
+fi
+echo
+
 messe lesen "$REFERENZ" --zeilen "$P10M"
 messe analyse "$CLI" "$P10M"
 messe gross1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-eins.bl"
 messe grossN "$CLI" -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-alle.bl"
+messe csvgross1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$C10M" "$ARBEIT/gross-csv-eins.bl"
+messe csvgrossN "$CLI" -x 2 -y 3 -e WGS84 "$C10M" "$ARBEIT/gross-csv-alle.bl"
 echo "10,000,000 points"
 printf "  %-30s %8.3f s\n" "plain fgets pass" "${ZEIT[lesen]}"
 printf "  %-30s %8.3f s = %.2f plain passes (goal at most 5) %8d KiB peak\n" "column analysis (4 fields)" \
@@ -88,11 +113,17 @@ printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZE
   "$(rate 10000000 gross1)" "${SPEICHER[gross1]}"
 printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak (goal at most 65536)\n" "zekomat-cli ($KERNE threads)" \
   "${ZEIT[grossN]}" "$(rate 10000000 grossN)" "${SPEICHER[grossN]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at least 0.8)\n" \
+  "semicolon file, -j 1" "${ZEIT[csvgross1]}" "$(rate 10000000 csvgross1)" "${SPEICHER[csvgross1]}" \
+  "$(echo "${ZEIT[gross1]} / ${ZEIT[csvgross1]}" | bc -l)"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at least 0.8)\n" \
+  "semicolon file, $KERNE threads" "${ZEIT[csvgrossN]}" "$(rate 10000000 csvgrossN)" \
+  "${SPEICHER[csvgrossN]}" "$(echo "${ZEIT[grossN]} / ${ZEIT[csvgrossN]}" | bc -l)"
 
 "$REFERENZ" -x 2 -y 3 WGS84 "$P10M" "$ARBEIT/gross-referenz.bl"
-summen=$(sha256sum "$ARBEIT/gross-eins.bl" "$ARBEIT/gross-alle.bl" "$ARBEIT/gross-referenz.bl" | cut -d' ' -f1 | sort -u)
+summen=$(sha256sum "$ARBEIT"/gross-*.bl | cut -d' ' -f1 | sort -u)
 if [[ $(wc -l <<< "$summen") -eq 1 ]]; then
-  echo "  BL files of one thread, all cores and the straightforward run: identical ($summen)"
+  echo "  BL files of one thread, all cores, the semicolon file and the straightforward run: identical ($summen)"
 else
   echo "  BL files DIFFER:"; sha256sum "$ARBEIT"/gross-*.bl
   exit 1
