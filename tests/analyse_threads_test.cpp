@@ -1,7 +1,10 @@
 // The column analysis gives the same messages, trace lines, table and
-// proposal whether it reads the file in parts side by side or not.
+// proposal whether it reads the file in parts side by side or not; where the
+// system starts no thread, the analysis and the run work with fewer.
 #include <optional>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,44 @@ TEST(AnalyseMitThreads, SameOutcomeAsOneThread) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// Messages and BL file of an analysis and a run with `threads` threads.
+struct Umgewandelt {
+  std::vector<Meldung> meldungen;
+  std::string bl;
+};
+
+Umgewandelt AnalysiereUndWandleUm(unsigned threads, const std::string& gk, const std::string& bl) {
+  Protokollant reporter;
+  Engine engine(reporter);
+  engine.setze_threads(threads);
+  if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
+    engine.tabelle().setze_format(1, "X");
+    engine.tabelle().setze_format(2, "Y");
+    engine.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; });
+  }
+  return {reporter.meldungen, LiesDatei(bl)};
+}
+
+TEST(ThreadsOhneSystem, AnalysisAndRunGoOnWithFewerThreads) {
+  TempOrdner ordner;
+  std::string inhalt;
+  for (int i = 0; i < 150000; ++i)  // several parts and blocks
+    inhalt += std::to_string(i) + " 3500000." + std::to_string(i % 1000) + " 5500000.5\n";
+  inhalt += "7 35OOOOO 5500000\n";
+  const std::string gk = ordner / "punkte.pp";
+  SchreibeDatei(gk, inhalt);
+  const Umgewandelt eins = AnalysiereUndWandleUm(1, gk, ordner / "eins.bl");
+  ASSERT_EQ(eins.meldungen.size(), 2u);  // the analysis' result, the marked point
+  OhnePrivilegien(ordner.pfad(), true, [&] {
+    EXPECT_THROW(std::thread([] {}).join(), std::system_error);
+    const Umgewandelt vier = AnalysiereUndWandleUm(4, gk, ordner / "vier.bl");
+    EXPECT_EQ(vier.meldungen, eins.meldungen);
+    EXPECT_EQ(vier.bl, eins.bl);
+  });
+}
+#endif
 
 }  // namespace
 }  // namespace zekomat::test

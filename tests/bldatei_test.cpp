@@ -78,24 +78,25 @@ TEST_F(BlBesitz, ReplacedFileKeepsItsOwnerGroupAndMode) {
 }
 
 TEST_F(BlBesitz, FileTheUserMayNotWriteIsRefusedAndAFolderWithoutRoomIsWrittenInPlace) {
-  if (IstRoot()) GTEST_SKIP() << "root may write every file and folder";
   Vorbereiten();
   const std::string nur_lesen = ordner_ / "nur_lesen.bl";
   SchreibeDatei(nur_lesen, "alt\n");
   ASSERT_EQ(chmod(nur_lesen.c_str(), 0444), 0);
-  EXPECT_EQ(Starte(nur_lesen).status, LaufStatus::BlNichtGeoeffnet);
-  EXPECT_EQ(reporter_.meldungen,
-            std::vector<Meldung>{NichtEroeffnet(Dateiart::Bl, nur_lesen, EACCES)});
-  EXPECT_EQ(LiesDatei(nur_lesen), "alt\n");
-
   const fs::path zu = ordner_.pfad() / "zu";
   fs::create_directory(zu);
   const std::string drin = (zu / "punkte.bl").string();
   SchreibeDatei(drin, "alt\n");
   ASSERT_EQ(chmod(zu.c_str(), 0555), 0);
-  reporter_.meldungen.clear();
-  EXPECT_EQ(Starte(drin).status, LaufStatus::Fertig);
-  EXPECT_EQ(LiesDatei(drin), std::string(kPunkt) + kPunkt);
+  test::OhnePrivilegien(ordner_.pfad(), false, [&] {
+    EXPECT_EQ(Starte(nur_lesen).status, LaufStatus::BlNichtGeoeffnet);
+    EXPECT_EQ(reporter_.meldungen,
+              std::vector<Meldung>{NichtEroeffnet(Dateiart::Bl, nur_lesen, EACCES)});
+    EXPECT_EQ(LiesDatei(nur_lesen), "alt\n");
+
+    reporter_.meldungen.clear();
+    EXPECT_EQ(Starte(drin).status, LaufStatus::Fertig);
+    EXPECT_EQ(LiesDatei(drin), std::string(kPunkt) + kPunkt);
+  });
   chmod(zu.c_str(), 0755);
 }
 

@@ -17,6 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "file/engine.h"
 #include "file/meldung.h"
 
@@ -235,6 +242,44 @@ class EngineTest : public testing::Test {
   Protokollant reporter_;
   Engine engine_{reporter_};
 };
+
+#if !defined(_WIN32)
+// Runs `pruefung` in a child process as a user without privileges: as
+// "nobody", with `ordner` handed over, where the tests run as root, who may
+// write every file and start threads beyond every limit. With
+// `ohne_threads`, the child can start no thread (its limit of processes is
+// one). The child's failed checks fail the test; where the child cannot
+// become "nobody", the test is skipped.
+template <typename Pruefung>
+void OhnePrivilegien(const std::filesystem::path& ordner, bool ohne_threads, Pruefung pruefung) {
+  constexpr uid_t kNobody = 65534;
+  constexpr int kKeinWechsel = 77;
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const auto& eintrag : std::filesystem::recursive_directory_iterator(ordner))
+      ASSERT_EQ(lchown(eintrag.path().c_str(), kNobody, kNobody), 0) << eintrag.path();
+    ASSERT_EQ(chown(ordner.c_str(), kNobody, kNobody), 0);
+  }
+  std::fflush(nullptr);
+  const pid_t kind = fork();
+  ASSERT_GE(kind, 0);
+  if (kind == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(kKeinWechsel);
+    const rlimit eins{1, 1};
+    if (ohne_threads && setrlimit(RLIMIT_NPROC, &eins) != 0) _exit(kKeinWechsel);
+    const bool fehler_vorher = testing::Test::HasFailure();
+    pruefung();
+    std::fflush(nullptr);
+    _exit(testing::Test::HasFailure() && !fehler_vorher ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(kind, &status, 0), kind);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended with status " << status;
+  if (WEXITSTATUS(status) == kKeinWechsel) GTEST_SKIP() << "the child could not drop its privileges";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child (see above)";
+}
+#endif
 
 }  // namespace test
 }  // namespace zekomat

@@ -20,7 +20,8 @@
 # files: two calls that must give the same.
 # With -DSCHREIBGESCHUETZT=<folder>, that folder is made in the working
 # folder without write permission; where it can be written all the same (as
-# root), the case is skipped with a line "skipped: ...".
+# root), zekomat-cli runs as "nobody" through setpriv, and where that is not
+# possible, the case is skipped with a line "skipped: ...".
 # The argument "@LEER@" stands for an empty argument, a line "@HILFETEXT@"
 # in an expected file for the usage text, kept once in erwartet/hilfe.stdout.
 # zekomat-cli runs in the "C" locale, so that the reasons of failed file
@@ -69,8 +70,23 @@ if(DEFINED SCHREIBGESCHUETZT)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E touch "${geschuetzt}/probe"
                   RESULT_VARIABLE nicht_beschreibbar OUTPUT_QUIET ERROR_QUIET)
   if(NOT nicht_beschreibbar)
-    message("skipped: the folder ${SCHREIBGESCHUETZT} without write permission can be written")
-    return()
+    file(REMOVE "${geschuetzt}/probe")
+    # Root may write there: the call runs as "nobody", who may read the
+    # files but not write the folder.
+    find_program(SETPRIV setpriv)
+    if(SETPRIV)
+      execute_process(COMMAND "${SETPRIV}" --reuid=65534 --regid=65534 --clear-groups
+                              "${CMAKE_COMMAND}" -E touch "${geschuetzt}/probe"
+                      RESULT_VARIABLE nicht_beschreibbar OUTPUT_QUIET ERROR_QUIET)
+      execute_process(COMMAND "${SETPRIV}" --reuid=65534 --regid=65534 --clear-groups
+                              "${CMAKE_COMMAND}" -E cat "${ordner}/punkte.pp"
+                      RESULT_VARIABLE nicht_lesbar OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(NOT SETPRIV OR NOT nicht_beschreibbar OR nicht_lesbar)
+      message("skipped: the folder ${SCHREIBGESCHUETZT} without write permission can be written")
+      return()
+    endif()
+    set(als_nobody "[==[${SETPRIV}]==] --reuid=65534 --regid=65534 --clear-groups")
   endif()
 endif()
 
@@ -80,7 +96,7 @@ set(ENV{LC_ALL} C)
 unset(ENV{LANGUAGE})
 # execute_process drops the empty elements of a list, so the call is
 # written out with every argument in brackets.
-set(befehl "execute_process(COMMAND [==[${CLI}]==]")
+set(befehl "execute_process(COMMAND ${als_nobody} [==[${CLI}]==]")
 foreach(argument IN LISTS argumente)
   if(argument STREQUAL "@LEER@")
     set(argument "")
