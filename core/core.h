@@ -40,10 +40,11 @@ extern const Ellipsoid kGRS80;
 
 // Footpoint latitude (Fußpunktbreite) in radians for a Hochwert in metres:
 // the latitude whose meridian arc length equals the Hochwert.
-double Fusspunktbreite(double gk_hochwert_m);
+double FusspunktbreiteRad(double gk_hochwert_m);
 
-// Gauss-Krüger inverse on the Bessel ellipsoid. The zone number is the
-// millions of the Rechtswert; no argument is range-checked.
+// Gauss-Krüger inverse on the Bessel ellipsoid: latitude and longitude in
+// degrees. The zone number is the millions of the Rechtswert; no argument
+// is range-checked.
 Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m);
 
 // The German Gauss-Krüger grid. A Rechtswert belongs to it when its zone

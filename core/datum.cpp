@@ -4,6 +4,12 @@
 // cartesian coordinates; a 7-parameter similarity transformation (scale on
 // the diagonal only); cartesian coordinates back to geographic coordinates on
 // the target ellipsoid, the latitude by fixed-point iteration.
+//
+// One parameter set serves the whole of Germany. It fits the south-west to
+// a few decimetres and is several metres off in the north-east; the README
+// ("Genauigkeit") gives the figures against the official transformation
+// with the correction grid BeTA2007. The set stays as it is: stored BL
+// files rely on its numbers.
 #include "core/core.h"
 
 #include <cmath>
@@ -16,14 +22,15 @@ const Ellipsoid kGRS80{6378137, 0.0066943800229};
 
 namespace {
 
-// The one parameter set of the similarity transformation.
+// The one parameter set of the similarity transformation, DHDN -> target.
 constexpr double kDx = 591.28;  // translations, m
 constexpr double kDy = 81.35;
 constexpr double kDz = 396.39;
-constexpr double kRx = -7.16069806998785e-06;  // rotations, radians
+// Rotations about the X, Y and Z axes in radians: -1.477", 0.0736", 1.458".
+constexpr double kRx = -7.16069806998785e-06;
 constexpr double kRy = 3.56822869296619e-07;
 constexpr double kRz = 7.06858347057704e-06;
-constexpr double kS = 9.82e-06;  // scale difference: the factor is 1 + s
+constexpr double kS = 9.82e-06;  // scale difference (9.82 ppm): the factor is 1 + s
 
 // The latitude iteration stops once two passes differ by less than this, rad.
 constexpr double kBreitenToleranz = 1e-15;
@@ -46,6 +53,16 @@ Kartesisch GeographischZuKartesisch(double phi, double lambda,
           sin_phi * ((1 - e.e2) * n)};
 }
 
+// X' = T + (1 + s) R X in the coordinate-frame form (EPSG method 9607),
+// with the small-angle rotation matrix
+//       |  1   rz  -ry |
+//   R = | -rz   1   rx |
+//       |  ry  -rx   1 |
+// A positive angle turns the coordinate frame anticlockwise about its axis,
+// seen from the positive end towards the origin (the point turns the other
+// way); in the position-vector form (EPSG 9606) the same set has the
+// opposite signs. Products of s with an angle are below a millimetre and
+// left out: the scale stands on the diagonal only.
 Kartesisch Aehnlichkeitstransformation(const Kartesisch& p) {
   const double m = 1 + kS;
   return {m * p.x + kRz * p.y - kRy * p.z + kDx,

@@ -1,11 +1,32 @@
 // Gauss-Krüger inverse on the Bessel ellipsoid (DHDN, 3-degree zones), and
 // the bounds of the German grid.
 //
-// The footpoint latitude comes from a series in the Hochwert; latitude and
-// longitude then follow from the classical expansions in y = distance from
-// the central meridian / N, to fourth order in latitude and fifth order in
-// longitude. Sums run left to right and powers are built by repeated
-// multiplication from the left, exactly as written here.
+// Two stages, as in the classical hand computation:
+//  1. The footpoint latitude phi_f: the latitude on the central meridian
+//     whose meridian arc from the equator equals the Hochwert. It comes from
+//     a series in sigma = Hochwert / (Bessel meridian quadrant), the inverse
+//     of the Bessel meridian arc series rearranged as a polynomial in sigma^2:
+//       phi_f["] = A sigma (1 + F1 sigma^2 + F2 sigma^4 + ... + F5 sigma^10),
+//     with A in arc seconds. A is a little more than 324000" (90 degrees):
+//     the polynomial takes the sum back to 90 degrees at the pole, where
+//     the truncated series gives 90.0039 degrees.
+//  2. Latitude and longitude from phi_f by the classical expansions in
+//     y = (distance from the central meridian) / N_f, N_f the radius of
+//     curvature in the prime vertical at phi_f: latitude to the fourth and
+//     longitude to the fifth order in y, with t = tan phi_f and
+//     eta^2 = e'^2 cos^2 phi_f.
+//
+// Accuracy: compared with a rigorous inverse transverse Mercator on the
+// same ellipsoid (PROJ's tmerc), the footpoint series and its truncated
+// expansions are 0.4 m off in the south of Germany and up to 2.1 m in the
+// north, almost all of it in latitude. Against the official DHDN -> ETRS89
+// transformation the whole classical route is judged in the README
+// ("Genauigkeit"). The series stays as it is: stored BL files rely on its
+// numbers.
+//
+// Sums run left to right and powers are built by repeated multiplication
+// from the left, exactly as written here, so that every result is
+// reproducible to the bit.
 #include "core/core.h"
 
 #include <cmath>
@@ -13,19 +34,21 @@
 namespace zekomat {
 namespace {
 
-// Length of the Bessel meridian quadrant, m.
+// Length of the Bessel meridian quadrant (equator to pole), m.
 constexpr double kMeridianquadrant = 10000855.7646;
-// Footpoint latitude series: leading coefficient in arc seconds, then the
-// coefficients of sigma^2, sigma^4, ..., sigma^10.
+// Footpoint latitude series: the leading coefficient A in arc seconds, then
+// the dimensionless coefficients F1 to F5 of sigma^2, sigma^4, ..., sigma^10.
 constexpr double kFusspunktA = 325632.08677;
 constexpr double kF1 = -0.00831729565;
 constexpr double kF2 = 0.00424914906;
 constexpr double kF3 = -0.00113566119;
 constexpr double kF4 = 0.00022976983;
 constexpr double kF5 = 5.62025e-06;
-// Second eccentricity squared of the Bessel ellipsoid.
+// Derived from the Bessel ellipsoid (a = 6377397.155 m, e^2 = 0.0066743722):
+// the second eccentricity squared e'^2 = e^2 / (1 - e^2), and the polar
+// radius of curvature c = a / sqrt(1 - e^2), m, so that the radius of
+// curvature in the prime vertical is N = c / sqrt(1 + eta^2).
 constexpr double kZweiteExzentrizitaet2 = 0.0067192188;
-// Polar radius of curvature of the Bessel ellipsoid, m.
 constexpr double kPolkruemmungsradius = 6398786.849;
 
 constexpr double kBogensekundenProGrad = 3600;
@@ -55,7 +78,7 @@ double Meridianabstand(double gk_rechtswert_m, double zone) {
 
 }  // namespace
 
-double Fusspunktbreite(double gk_hochwert_m) {
+double FusspunktbreiteRad(double gk_hochwert_m) {
   const double rho = GradProRadiant();
   const double sigma = gk_hochwert_m / kMeridianquadrant;
   const double q = sigma * sigma;
@@ -68,7 +91,7 @@ Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m) {
   const double rho = GradProRadiant();
 
   // Quantities at the footpoint latitude.
-  const double phi_f = Fusspunktbreite(gk_hochwert_m);
+  const double phi_f = FusspunktbreiteRad(gk_hochwert_m);
   const double cf = std::cos(phi_f);
   const double eta2 = cf * cf * kZweiteExzentrizitaet2;
   const double n = kPolkruemmungsradius / std::sqrt(1 + eta2);
