@@ -5,10 +5,11 @@
 // the diagonal only); cartesian coordinates back to geographic coordinates on
 // the target ellipsoid, the latitude by fixed-point iteration.
 //
-// One parameter set serves the whole of Germany. It fits the south-west to
-// a few decimetres and is several metres off in the north-east; the README
-// ("Genauigkeit") gives the figures against the official transformation
-// with the correction grid BeTA2007. The set stays as it is: stored BL
+// One parameter set serves the whole of Germany. Together with the
+// footpoint series, it is about half a metre from the official
+// transformation (correction grid BeTA2007) in the south-west and grows
+// towards the north and east, to 5 to 7 m on the coast and 10 m in the
+// north-eastern corner; the README ("Genauigkeit") gives the figures. The set stays as it is: stored BL
 // files rely on its numbers.
 #include "core/core.h"
 
