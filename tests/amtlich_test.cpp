@@ -1,0 +1,183 @@
+// The official transformation DHDN -> ETRS89 with the grid BeTA2007: the
+// results against PROJ's cs2cs, the points it cannot transform, and what
+// it says without the grid.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "amtlich/amtlich.h"
+#include "core/core.h"
+#include "testhilfe.h"
+
+namespace zekomat {
+namespace {
+
+using test::TempOrdner;
+
+// A point and what cs2cs gives for it: "breite" and "laenge" from
+//   echo "HOCHWERT RECHTSWERT" | cs2cs -f %.6f [--area EPSG:3339] EPSG:3146k EPSG:4258
+// with k = zone + 4 (the DHDN zones take the northing first, ETRS89 gives
+// the latitude first). Inside Germany cs2cs takes "DHDN to ETRS89 (8)" by
+// itself; near the grid's border, outside Germany, it takes coarser
+// operations unless "--area EPSG:3339" (Germany onshore, the area of that
+// operation) leaves it only this one.
+struct Punkt {
+  const char* name;
+  double rechtswert;
+  double hochwert;
+  const char* breite;  // "*" where no value can be given
+  const char* laenge;
+};
+
+const Punkt kPunkte[] = {
+    {"zone 2, Aachen", 2506200.412, 5627450.118, "50.782464", "6.087293"},
+    {"zone 2, Cologne", 2567350.245, 5645210.837, "50.938222", "6.957556"},
+    {"zone 2, Emden", 2540000.000, 5950000.000, "53.679743", "6.604756"},
+    {"zone 2, North Sea", 2500000.000, 6000000.000, "54.130495", "5.999399"},
+    {"zone 3, Frankfurt", 3477220.316, 5553580.027, "50.117990", "8.680445"},
+    {"zone 3, Hamburg", 3566130.589, 5935290.304, "53.544940", "9.996566"},
+    {"zone 4, Munich", 4468340.771, 5333720.648, "48.140729", "11.573159"},
+    {"zone 4, Leipzig", 4525780.493, 5689860.137, "51.342932", "12.368480"},
+    {"zone 4, Alps", 4560000.000, 5250000.000, "47.385796", "12.793206"},
+    {"zone 5, Cottbus", 5453990.662, 5735870.414, "51.755183", "14.331727"},
+    {"zone 5, Görlitz", 5499430.208, 5668240.935, "51.149215", "14.989894"},
+    {"zone 5, Rügen", 5400000.000, 6050000.000, "54.569813", "13.451734"},
+    // Near the grid's border (5.5 to 15.667 degrees east, 47.0 to 55.3
+    // north), with --area EPSG:3339.
+    {"west border, Belgium", 2465000.000, 5600000.000, "50.534686", "5.505703"},
+    {"west, Belgium", 2470000.000, 5600000.000, "50.534964", "5.576225"},
+    {"south border, Switzerland", 3400000.000, 5208000.000, "47.003169", "7.684108"},
+    {"south, Switzerland", 3400000.000, 5215000.000, "47.066117", "7.682559"},
+    {"south border, Austria", 4500000.000, 5208000.000, "47.010760", "11.998580"},
+    {"north border, Denmark", 3500000.000, 6129000.000, "55.289338", "8.998950"},
+    {"east border, Poland", 5546000.000, 5650000.000, "50.983419", "15.653101"},
+    {"east, Poland", 5542000.000, 5650000.000, "50.983724", "15.596143"},
+    // Outside the grid.
+    {"west of the grid", 2464000.000, 5600000.000, "*", "*"},
+    {"south of the grid", 3400000.000, 5205000.000, "*", "*"},
+    {"north of the grid, in the sea", 3500000.000, 6140000.000, "*", "*"},
+    {"zone 5 east of the grid", 5560000.000, 5650000.000, "*", "*"},
+    {"far in the sea", 3500000.000, 6800000.000, "*", "*"},
+    // Zones without an operation: the millions of the Rechtswert are 2 to 5.
+    {"zone 1", 1900000.000, 5600000.000, "*", "*"},
+    {"zone 6", 6100000.000, 5600000.000, "*", "*"},
+    {"zone 0", 500000.000, 5500000.000, "*", "*"},
+    {"negative Rechtswert", -3500000.000, 5500000.000, "*", "*"},
+};
+
+std::string Text(double grad) {
+  Gradtext text;
+  FormatiereGrad(grad, text);
+  return std::string(text.sicht());
+}
+
+// Sets an environment variable for as long as it lives.
+class Umgebungsvariable {
+ public:
+  Umgebungsvariable(const char* name, const std::string& wert) : name_(name) {
+    if (const char* alt = std::getenv(name)) alt_ = alt;
+    ::setenv(name, wert.c_str(), 1);
+  }
+  ~Umgebungsvariable() {
+    if (alt_) ::setenv(name_, alt_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  Umgebungsvariable(const Umgebungsvariable&) = delete;
+  Umgebungsvariable& operator=(const Umgebungsvariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> alt_;
+};
+
+// A folder that PROJ takes for its data (PROJ_DATA) while this lives: its
+// database and settings, with or without the grid.
+class ProjDaten {
+ public:
+  explicit ProjDaten(bool mit_gitter) {
+    const std::filesystem::path daten = ZEKOMAT_PROJ_DATEN;
+    std::vector<std::string> dateien = {"proj.db", "proj.ini"};
+    if (mit_gitter) dateien.push_back("BETA2007.gsb");
+    for (const std::string& datei : dateien)
+      std::filesystem::create_symlink(daten / datei, ordner_.pfad() / datei);
+  }
+
+ private:
+  TempOrdner ordner_;
+  Umgebungsvariable proj_data_{"PROJ_DATA", ordner_.pfad().string()};
+};
+
+TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
+  amtlich::Transformation transformation;
+  ASSERT_TRUE(transformation.bereit());
+  std::vector<double> rechtswerte;
+  std::vector<double> hochwerte;
+  for (const Punkt& p : kPunkte) {
+    rechtswerte.push_back(p.rechtswert);
+    hochwerte.push_back(p.hochwert);
+  }
+  const std::size_t n = rechtswerte.size();
+  std::vector<double> breiten(n);
+  std::vector<double> laengen(n);
+  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, breiten.data(),
+                               laengen.data());
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(kPunkte[i].name);
+    EXPECT_EQ(Text(breiten[i]), kPunkte[i].breite);
+    EXPECT_EQ(Text(laengen[i]), kPunkte[i].laenge);
+  }
+
+  // Each point alone, and in a copy for another thread, gives the same bits.
+  amtlich::Transformation kopie = transformation.kopie();
+  ASSERT_TRUE(kopie.bereit());
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(kPunkte[i].name);
+    double breite = 0;
+    double laenge = 0;
+    kopie.transformiere(&rechtswerte[i], &hochwerte[i], 1, &breite, &laenge);
+    EXPECT_EQ(Text(breite), Text(breiten[i]));
+    EXPECT_EQ(breite, breiten[i]);
+    EXPECT_EQ(laenge, laengen[i]);
+  }
+}
+
+TEST(AmtlicheTransformation, ValuesThatAreNoNumbersGiveNone) {
+  amtlich::Transformation transformation;
+  ASSERT_TRUE(transformation.bereit());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double rechtswerte[] = {nan, 3500000, inf, 3500000, 3500000, -inf};
+  const double hochwerte[] = {5500000, nan, 5500000, inf, 1e300, 5500000};
+  double breiten[6];
+  double laengen[6];
+  transformation.transformiere(rechtswerte, hochwerte, 6, breiten, laengen);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(std::isinf(breiten[i]));
+    EXPECT_TRUE(std::isinf(laengen[i]));
+  }
+}
+
+// Without the grid PROJ would take "DHDN to ETRS89 (2)", a Helmert
+// transformation good to 3 m: the transformation is not ready instead.
+TEST(AmtlicheTransformation, IsNotReadyWithoutTheGrid) {
+  {
+    const ProjDaten ohne_gitter(false);
+    EXPECT_FALSE(amtlich::Transformation().bereit());
+  }
+  {
+    // The same folder with the grid: it was only the grid that was missing.
+    const ProjDaten mit_gitter(true);
+    EXPECT_TRUE(amtlich::Transformation().bereit());
+  }
+  EXPECT_TRUE(amtlich::Transformation().bereit());
+}
+
+}  // namespace
+}  // namespace zekomat
