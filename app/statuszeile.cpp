@@ -87,6 +87,8 @@ wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
       return U("Umrechnung abgebrochen: Die BL-Datei konnte nicht geschrieben werden.");
     case LaufStatus::Abgebrochen:
       return U("Umrechnung abgebrochen.");
+    case LaufStatus::GitterFehlt:
+      return U("Keine Umrechnung: Das Gitter BeTA2007 wurde nicht gefunden.");
   }
   return wxString();
 }

@@ -128,10 +128,13 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
         aufruf.ellipsoid = &kWGS84;
       } else if (wert && GleichOhneGross(*wert, "Bessel")) {
         aufruf.ellipsoid = nullptr;
+      } else if (wert && GleichOhneGross(*wert, "ETRS89")) {
+        aufruf.ellipsoid = nullptr;
+        aufruf.verfahren = Verfahren::Amtlich;
       } else {
         fehler = wert ? "Unbekanntes Ellipsoid \"" + *wert +
-                            "\": erlaubt sind GRS80, WGS84 und Bessel."
-                      : "Die Option -e braucht ein Ellipsoid: GRS80, WGS84 oder Bessel.";
+                            "\": erlaubt sind GRS80, WGS84, Bessel und ETRS89."
+                      : "Die Option -e braucht ein Ellipsoid: GRS80, WGS84, Bessel oder ETRS89.";
         return std::nullopt;
       }
     } else if (PasstOption(kThreads, argumente, i, wert)) {
@@ -205,14 +208,17 @@ std::string Hilfetext(const std::string& p) {
          "  " + p + " [--protokoll DATEI] GK-DATEI\n"
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
          "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
-         "  " + p + " -x N -y M [-e GRS80|WGS84|Bessel] [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
+         "  " + p + " -x N -y M [-e GRS80|WGS84|Bessel|ETRS89] [--protokoll DATEI] "
+         "GK-DATEI [BL-DATEI]\n"
          "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
          "\n"
          "Optionen:\n"
          "  -x, --rechtswert N    Feld N enthält den Rechtswert\n"
          "  -y, --hochwert M      Feld M enthält den Hochwert\n"
          "  -e, --ellipsoid NAME  Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
-         "                        Bessel: ohne Datumsübergang\n"
+         "                        Bessel: ohne Datumsübergang;\n"
+         "                        ETRS89: amtliche Transformation mit dem\n"
+         "                        Gitter BeTA2007 (PROJ, Paket proj-data)\n"
          "      --protokoll DATEI Ablaufprotokoll in DATEI schreiben\n"
          "  -j, --threads N       mit N Threads umrechnen (Vorgabe: einer je Prozessorkern)\n"
          "      --trennzeichen ART\n"

@@ -15,6 +15,7 @@ struct Aufruf {
   std::optional<int> rechtswert_feld;  // -x: field number from 1
   std::optional<int> hochwert_feld;    // -y
   const Ellipsoid* ellipsoid = &kGRS80;  // -e; null for Bessel (no datum shift)
+  Verfahren verfahren = Verfahren::Klassisch;  // -e ETRS89: the official transformation
   std::optional<std::string> protokoll;
   std::optional<unsigned> threads;  // -j: converting threads, else one per core
   std::optional<Trennung> trennung;  // --trennzeichen; none: the analysis decides

@@ -123,8 +123,8 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   tabelle.setze_format(*aufruf.rechtswert_feld - 1, "X");
   tabelle.setze_format(*aufruf.hochwert_feld - 1, "Y");
 
-  const LaufZiel ziel{aufruf.bl_datei.value_or("-"),
-                      aufruf.bl_datei ? nullptr : stdout, aufruf.ellipsoid};
+  const LaufZiel ziel{aufruf.bl_datei.value_or("-"), aufruf.bl_datei ? nullptr : stdout,
+                      aufruf.ellipsoid, aufruf.verfahren};
   const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, [&] { return ziel; });
   reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;

@@ -24,12 +24,23 @@ enum class AnalyseErgebnis {
   Abgebrochen,     // stopped with an error: the old table stays
 };
 
+// How the points reach latitude and longitude.
+enum class Verfahren {
+  // The classical conversion of the core: the inverse Gauss-Krüger
+  // projection on Bessel, then the datum shift onto LaufZiel::ellipsoid.
+  Klassisch,
+  // The official transformation DHDN -> ETRS89 with the correction grid
+  // BeTA2007, through PROJ (amtlich/); LaufZiel::ellipsoid is not used.
+  Amtlich,
+};
+
 // Where the BL file goes and onto which ellipsoid; read by the run once the
 // GK file is open (the dialog's data exchange happens at that moment).
 struct LaufZiel {
   std::string bl_pfad;                // as shown in the trace log
   std::FILE* bl_strom = nullptr;      // if set, written instead of bl_pfad, left open
   const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
+  Verfahren verfahren = Verfahren::Klassisch;
 };
 
 enum class LaufStatus {
@@ -42,6 +53,7 @@ enum class LaufStatus {
   Lesefehler,
   Schreibfehler,
   Abgebrochen,       // cancelled by the user through the progress report
+  GitterFehlt,       // the official route: PROJ did not find the grid BeTA2007
 };
 
 // Line numbers are 1-based and count every line of the file.

@@ -17,6 +17,8 @@ constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
 // Points whose GK-Zeile and BL-Zeile lines the trace log takes in a run: a
 // run of millions of points would fill the disk with them.
 constexpr std::int64_t kProtokollPunkte = 1000;
+// The official route as the trace log names it.
+constexpr char kAmtlich[] = "ETRS89 (amtlich, BeTA2007)";
 
 // The first `punkte` points' trace lines of a block (two lines a point).
 std::string_view ErstePunkte(const std::string& trace, std::int64_t punkte) {
@@ -150,10 +152,25 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
 
   const LaufZiel ziel = datenaustausch();
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
+  if (ziel.verfahren == Verfahren::Amtlich) log_.zeile("Transformation=%s\n", kAmtlich);
   if (ziel.bl_strom == nullptr && IstDieselbeDatei(gk_pfad, ziel.bl_pfad)) {
     reporter_.melde({"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
                      Symbol::Fehler});
     ergebnis.status = LaufStatus::BlIstGk;
+    return ergebnis;
+  }
+
+  // The converting threads, with their transformations on the official
+  // route: a missing grid is found before the BL file is touched.
+  std::atomic<bool> protokoll_voll{false};
+  Umrechnungsauftrag auftrag{&tabelle_,    *zuweisung.rechtswert, *zuweisung.hochwert,
+                             ziel.ellipsoid, ziel.verfahren,      log_.offen(),
+                             &protokoll_voll};
+  Stapelband band(threads_, auftrag);
+  if (!band.bereit()) {
+    reporter_.melde({"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
+                     "Amtliche Transformation", Symbol::Fehler});
+    ergebnis.status = LaufStatus::GitterFehlt;
     return ergebnis;
   }
   BlDatei bl;
@@ -167,11 +184,7 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
 
   // Blocks of lines go through the converting threads and come back in
   // file order; between blocks the user may cancel.
-  std::atomic<bool> protokoll_voll{false};
-  Umrechnungsauftrag auftrag{&tabelle_, *zuweisung.rechtswert, *zuweisung.hochwert, ziel.ellipsoid,
-                             log_.offen(), &protokoll_voll};
   std::int64_t protokolliert = 0;  // points in the trace log
-  Stapelband band(threads_, auftrag);
   bool schreibfehler = false;
   bool abgebrochen = false;
   bool dateiende = false;

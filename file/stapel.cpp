@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <system_error>
 
 #include "table/zeile.h"
@@ -35,45 +37,24 @@ void Zaehle(std::int64_t& anzahl, std::int64_t& erste, std::int64_t zeile) {
   if (anzahl++ == 0) erste = zeile + 1;
 }
 
-}  // namespace
+// Writes one converted point: its trace lines, its counts and its BL line.
+void SchreibePunkt(Stapel& stapel, bool mit_trace, std::int64_t zeile, std::string_view x,
+                   std::string_view y, const Gradtext& breite, const Gradtext& laenge,
+                   bool gueltig, bool im_netz) {
+  if (mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeile, x, y);
+  if (!gueltig) Zaehle(stapel.ungueltige, stapel.erste_ungueltige, zeile);
+  if (gueltig && !im_netz) Zaehle(stapel.ausserhalb, stapel.erste_ausserhalb, zeile);
+  if (mit_trace) TraceZeile(stapel.trace, "BL-Zeile=", zeile, breite.sicht(), laenge.sicht());
+  stapel.bl += laenge.sicht();
+  stapel.bl += ' ';
+  stapel.bl += breite.sicht();
+  stapel.bl += '\n';
+}
 
-void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
-  stapel.bl.clear();
-  stapel.trace.clear();
-  stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
-  stapel.ausserhalb = stapel.erste_ausserhalb = 0;
-  const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
-                                                 auftrag.protokoll_voll->load(std::memory_order_relaxed));
-
-  // Data lines are converted kGruppe at a time and written in their order.
-  char xwert[kGruppe][kMaxZeilenlaenge + 1];
-  char ywert[kGruppe][kMaxZeilenlaenge + 1];
-  std::string_view x[kGruppe];
-  std::string_view y[kGruppe];
-  std::int64_t zeilen[kGruppe];
-  Gradtext breite[kGruppe];
-  Gradtext laenge[kGruppe];
-  bool gueltig[kGruppe];
-  bool im_netz[kGruppe];
-  std::size_t n = 0;
-  const auto wandle_gruppe_um = [&] {
-    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeilen[i], x[i], y[i]);
-      if (!gueltig[i]) Zaehle(stapel.ungueltige, stapel.erste_ungueltige, zeilen[i]);
-      if (gueltig[i] && !im_netz[i]) Zaehle(stapel.ausserhalb, stapel.erste_ausserhalb, zeilen[i]);
-      if (mit_trace)
-        TraceZeile(stapel.trace, "BL-Zeile=", zeilen[i], breite[i].sicht(), laenge[i].sicht());
-      stapel.bl += laenge[i].sicht();
-      stapel.bl += ' ';
-      stapel.bl += breite[i].sicht();
-      stapel.bl += '\n';
-    }
-    stapel.datenzeilen += static_cast<std::int64_t>(n);
-    n = 0;
-  };
-
-  const FeldTabelle& tabelle = *auftrag.tabelle;
+// Calls punkt(zeile, schneider) for every data line of the block, in file
+// order, with the schneider holding that line.
+template <typename Punkt>
+void FuerJedenPunkt(const Stapel& stapel, const FeldTabelle& tabelle, Punkt&& punkt) {
   Feldschneider schneider(tabelle.trennung(), tabelle.feld_liste());
   const char* const anfang = stapel.gk.data();
   const std::size_t groesse = stapel.gk.size();
@@ -88,23 +69,143 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag) {
     if (!IstDatenzeile(c_zeile, tabelle.trennung()) || zeile + 1 == tabelle.kopfzeile()) continue;
 
     schneider.nimm(c_zeile);
+    punkt(zeile, schneider);
+  }
+}
+
+// The classical route: data lines are converted kGruppe at a time by the
+// core and written in their order.
+void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace) {
+  char xwert[kGruppe][kMaxZeilenlaenge + 1];
+  char ywert[kGruppe][kMaxZeilenlaenge + 1];
+  std::string_view x[kGruppe];
+  std::string_view y[kGruppe];
+  std::int64_t zeilen[kGruppe];
+  Gradtext breite[kGruppe];
+  Gradtext laenge[kGruppe];
+  bool gueltig[kGruppe];
+  bool im_netz[kGruppe];
+  std::size_t n = 0;
+  const auto wandle_gruppe_um = [&] {
+    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz);
+    for (std::size_t i = 0; i < n; ++i)
+      SchreibePunkt(stapel, mit_trace, zeilen[i], x[i], y[i], breite[i], laenge[i], gueltig[i],
+                    im_netz[i]);
+    stapel.datenzeilen += static_cast<std::int64_t>(n);
+    n = 0;
+  };
+
+  FuerJedenPunkt(stapel, *auftrag.tabelle, [&](std::int64_t zeile, const Feldschneider& schneider) {
     x[n] = schneider.text(auftrag.rechtswert, xwert[n]);
     y[n] = schneider.text(auftrag.hochwert, ywert[n]);
     zeilen[n] = zeile;
     if (++n == kGruppe) wandle_gruppe_um();
-  }
+  });
   if (n > 0) wandle_gruppe_um();
+}
+
+// Reads the block's points for the official route: their values (NaN for a
+// text that is no number), line counters, grid checks and, with the trace,
+// their texts.
+void LiesAmtlichePunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
+                        AmtlichePunkte& p) {
+  p.rechtswerte.clear();
+  p.hochwerte.clear();
+  p.zeilen.clear();
+  p.im_netz.clear();
+  p.texte.clear();
+  p.textenden.clear();
+  char xwert[kMaxZeilenlaenge + 1];
+  char ywert[kMaxZeilenlaenge + 1];
+  const double keine_zahl = std::numeric_limits<double>::quiet_NaN();
+  FuerJedenPunkt(stapel, *auftrag.tabelle, [&](std::int64_t zeile, const Feldschneider& schneider) {
+    const std::string_view x = schneider.text(auftrag.rechtswert, xwert);
+    const std::string_view y = schneider.text(auftrag.hochwert, ywert);
+    const std::optional<double> rechts = LeseKoordinate(x);
+    const std::optional<double> hoch = LeseKoordinate(y);
+    p.rechtswerte.push_back(rechts.value_or(keine_zahl));
+    p.hochwerte.push_back(hoch.value_or(keine_zahl));
+    p.zeilen.push_back(zeile);
+    p.im_netz.push_back(rechts && hoch && IstGkRechtswert(*rechts) && IstGkHochwert(*hoch));
+    if (!mit_trace) return;
+    for (const std::string_view text : {x, y}) {
+      p.texte += text;
+      p.textenden.push_back(p.texte.size());
+    }
+  });
+}
+
+// The official route: the block's points are read, transformed together
+// through PROJ, and written in their order.
+void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
+                     Arbeitsplatz& platz) {
+  AmtlichePunkte& p = platz.punkte;
+  LiesAmtlichePunkte(stapel, auftrag, mit_trace, p);
+  const std::size_t n = p.zeilen.size();
+  p.breiten.resize(n);
+  p.laengen.resize(n);
+  platz.transformation->transformiere(p.rechtswerte.data(), p.hochwerte.data(), n,
+                                      p.breiten.data(), p.laengen.data());
+  const std::string_view texte = p.texte;
+  Gradtext breite;
+  Gradtext laenge;
+  for (std::size_t i = 0; i < n; ++i) {
+    // The transformation gives both values or neither; "*" for none.
+    const bool breite_gueltig = FormatiereGrad(p.breiten[i], breite);
+    const bool gueltig = FormatiereGrad(p.laengen[i], laenge) && breite_gueltig;
+    std::string_view x;
+    std::string_view y;
+    if (mit_trace) {
+      const std::size_t x_anfang = i > 0 ? p.textenden[2 * i - 1] : 0;
+      x = texte.substr(x_anfang, p.textenden[2 * i] - x_anfang);
+      y = texte.substr(p.textenden[2 * i], p.textenden[2 * i + 1] - p.textenden[2 * i]);
+    }
+    SchreibePunkt(stapel, mit_trace, p.zeilen[i], x, y, breite, laenge, gueltig,
+                  p.im_netz[i] != 0);
+  }
+  stapel.datenzeilen += static_cast<std::int64_t>(n);
+}
+
+// One transformation per thread: the caller's chooses the operations, the
+// others are copies of it. None where the grid is missing.
+std::vector<Arbeitsplatz> Arbeitsplaetze(unsigned threads, Verfahren verfahren) {
+  std::vector<Arbeitsplatz> plaetze(threads);
+  if (verfahren != Verfahren::Amtlich) return plaetze;
+  amtlich::Transformation& erste = plaetze[0].transformation.emplace();
+  for (std::size_t i = 1; i < plaetze.size() && erste.bereit(); ++i)
+    plaetze[i].transformation.emplace(erste.kopie());
+  return plaetze;
+}
+
+}  // namespace
+
+void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz) {
+  stapel.bl.clear();
+  stapel.trace.clear();
+  stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
+  stapel.ausserhalb = stapel.erste_ausserhalb = 0;
+  const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
+                                                 auftrag.protokoll_voll->load(std::memory_order_relaxed));
+  if (auftrag.verfahren == Verfahren::Amtlich)
+    WandleAmtlichUm(stapel, auftrag, mit_trace, platz);
+  else
+    WandleKlassischUm(stapel, auftrag, mit_trace);
 }
 
 // The caller's thread converts too while it waits, so n threads are the
 // caller and n - 1 workers; four blocks per thread keep them all busy.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
     : auftrag_(auftrag),
+      arbeitsplaetze_(Arbeitsplaetze(threads, auftrag.verfahren)),
       stapel_(threads > 1 ? std::min(4 * threads, kHoechstensStapel) : 1),
       fertig_(stapel_.size(), 0) {
+  bereit_ = std::all_of(arbeitsplaetze_.begin(), arbeitsplaetze_.end(), [](const Arbeitsplatz& a) {
+    return !a.transformation || a.transformation->bereit();
+  });
+  if (!bereit_) return;
   for (unsigned i = 1; i < threads; ++i) {
     try {
-      arbeiter_.emplace_back(&Stapelband::arbeite, this);
+      arbeiter_.emplace_back(&Stapelband::arbeite, this, std::size_t{i});
     } catch (const std::system_error&) {
       break;  // the others convert all the same
     }
@@ -122,7 +223,7 @@ Stapelband::~Stapelband() {
 
 void Stapelband::gib_ab() {
   if (arbeiter_.empty()) {
-    WandleUm(zu_fuellen(), auftrag_);
+    WandleUm(zu_fuellen(), auftrag_, arbeitsplaetze_[0]);
     ++kopf_;
     return;
   }
@@ -140,7 +241,7 @@ Stapel& Stapelband::aeltestes_ergebnis() {
     std::unique_lock<std::mutex> sperre(mutex_);
     while (fertig_[platz] == 0) {
       if (vergeben_ < kopf_)
-        wandle_naechsten_um(sperre);
+        wandle_naechsten_um(sperre, 0);
       else
         ergebnis_da_.wait(sperre);
     }
@@ -148,21 +249,21 @@ Stapel& Stapelband::aeltestes_ergebnis() {
   return stapel_[platz];
 }
 
-void Stapelband::wandle_naechsten_um(std::unique_lock<std::mutex>& sperre) {
+void Stapelband::wandle_naechsten_um(std::unique_lock<std::mutex>& sperre, std::size_t thread) {
   const std::size_t platz = vergeben_++ % stapel_.size();
   sperre.unlock();
-  WandleUm(stapel_[platz], auftrag_);
+  WandleUm(stapel_[platz], auftrag_, arbeitsplaetze_[thread]);
   sperre.lock();
   fertig_[platz] = 1;
   ergebnis_da_.notify_all();
 }
 
-void Stapelband::arbeite() {
+void Stapelband::arbeite(std::size_t thread) {
   std::unique_lock<std::mutex> sperre(mutex_);
   for (;;) {
     arbeit_da_.wait(sperre, [&] { return aufhoeren_ || vergeben_ < kopf_; });
     if (aufhoeren_) return;
-    wandle_naechsten_um(sperre);
+    wandle_naechsten_um(sperre, thread);
   }
 }
 

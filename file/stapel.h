@@ -7,11 +7,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "amtlich/amtlich.h"
 #include "core/core.h"
+#include "file/engine.h"
 #include "table/feldtabelle.h"
 
 namespace zekomat {
@@ -21,7 +24,8 @@ struct Umrechnungsauftrag {
   const FeldTabelle* tabelle = nullptr;  // how the fields are cut out
   std::size_t rechtswert = 0;            // index of the record labelled "X"
   std::size_t hochwert = 0;              // index of the record labelled "Y"
-  const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
+  const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel (classical route)
+  Verfahren verfahren = Verfahren::Klassisch;
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
   // Set once the trace log holds all the points it takes: later blocks
   // write no trace lines.
@@ -44,21 +48,52 @@ struct Stapel {
   std::int64_t erste_ausserhalb = 0;
 };
 
-// Converts every data line of the block; comment and blank lines give
+// The points of a block on the official route: read first, then
+// transformed together, then written in their order.
+struct AmtlichePunkte {
+  std::vector<double> rechtswerte;  // NaN where the text is no number
+  std::vector<double> hochwerte;
+  std::vector<double> breiten;
+  std::vector<double> laengen;
+  std::vector<std::int64_t> zeilen;  // line counter (from 0)
+  std::vector<char> im_netz;         // both read and in the German grid
+  // For the trace lines: the Rechtswert and Hochwert texts one after the
+  // other, and where each ends.
+  std::string texte;
+  std::vector<std::size_t> textenden;
+};
+
+// What one converting thread owns for itself. On the official route that is
+// its own PROJ transformation (PROJ objects are never shared between
+// threads) and room for the points of a block; the classical route needs
 // nothing.
-void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag);
+struct Arbeitsplatz {
+  std::optional<amtlich::Transformation> transformation;
+  AmtlichePunkte punkte;
+};
+
+// Converts every data line of the block; comment and blank lines give
+// nothing. On the official route `platz` holds the thread's transformation.
+void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz);
 
 // A ring of blocks: the caller fills them in file order, worker threads
 // convert them, and the caller takes the results back in the same order.
 // With one thread the caller's own thread converts each block as it comes.
 // At most eight blocks are in flight, so memory stays the same for any
-// number of threads; a thread the system cannot start is one fewer.
+// number of threads; a thread the system cannot start is one fewer. On the
+// official route each thread has a transformation of its own, made before
+// any converts.
 class Stapelband {
  public:
   Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag);
   ~Stapelband();
   Stapelband(const Stapelband&) = delete;
   Stapelband& operator=(const Stapelband&) = delete;
+
+  // Whether every thread can convert: on the official route, whether PROJ
+  // found the grid BeTA2007. A band that cannot convert starts no thread
+  // and takes no block.
+  bool bereit() const { return bereit_; }
 
   bool hat_platz() const { return kopf_ - schwanz_ < stapel_.size(); }
   bool leer() const { return kopf_ == schwanz_; }
@@ -71,11 +106,15 @@ class Stapelband {
   void gib_zurueck() { ++schwanz_; }
 
  private:
-  void arbeite();
-  // Converts the next block no thread has taken yet; called locked.
-  void wandle_naechsten_um(std::unique_lock<std::mutex>& sperre);
+  // Threads are numbered from 0, the caller's; workers from 1.
+  void arbeite(std::size_t thread);
+  // Converts the next block no thread has taken yet, with the Arbeitsplatz
+  // of thread `thread`; called locked.
+  void wandle_naechsten_um(std::unique_lock<std::mutex>& sperre, std::size_t thread);
 
   const Umrechnungsauftrag auftrag_;
+  std::vector<Arbeitsplatz> arbeitsplaetze_;  // by thread number
+  bool bereit_ = true;
   std::vector<Stapel> stapel_;
   std::vector<char> fertig_;  // per ring place: converted
   std::size_t kopf_ = 0;      // blocks handed on

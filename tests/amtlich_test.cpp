@@ -1,9 +1,12 @@
 // The official transformation DHDN -> ETRS89 with the grid BeTA2007: the
-// results against PROJ's cs2cs, the points it cannot transform, and what
-// it says without the grid.
+// results against PROJ's cs2cs, the points it cannot transform, the run
+// that refuses to start without the grid, and the run on several threads.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,11 +16,16 @@
 
 #include "amtlich/amtlich.h"
 #include "core/core.h"
+#include "file/engine.h"
+#include "file/formatiere.h"
 #include "testhilfe.h"
 
 namespace zekomat {
 namespace {
 
+using test::EngineTest;
+using test::LiesDatei;
+using test::SchreibeDatei;
 using test::TempOrdner;
 
 // A point and what cs2cs gives for it: "breite" and "laenge" from
@@ -177,6 +185,156 @@ TEST(AmtlicheTransformation, IsNotReadyWithoutTheGrid) {
     EXPECT_TRUE(amtlich::Transformation().bereit());
   }
   EXPECT_TRUE(amtlich::Transformation().bereit());
+}
+
+// --- Runs on the official route -----------------------------------------------------
+
+// Rechtswert in columns 0 to 15, Hochwert in 17 to 32.
+std::string Zeile(const std::string& rechtswert, const std::string& hochwert) {
+  std::string zeile = rechtswert;
+  zeile.resize(17, ' ');
+  return zeile + hochwert + "\n";
+}
+
+std::string Zahl(double wert) { return Formatiere("%.3f", wert); }
+
+class AmtlicherLauf : public EngineTest {
+ protected:
+  AmtlicherLauf() {
+    const FeldSatz rechts{"X", "", 0, 15, 16, 0, ""};
+    const FeldSatz hoch{"Y", "", 17, 32, 33, 0, ""};
+    saetze_ = {rechts, hoch};
+  }
+
+  LaufErgebnis Starte(const std::string& gk, unsigned threads = 1,
+                      Verfahren verfahren = Verfahren::Amtlich) {
+    engine_.tabelle().ersetze(saetze_, gk);
+    engine_.setze_threads(threads);
+    // The official route takes no ellipsoid: GRS80 is that of ETRS89, but
+    // the classical datum shift onto it is not the official one.
+    return engine_.starte(gk, [&] { return LaufZiel{blpfad_, nullptr, &kGRS80, verfahren}; });
+  }
+
+  std::vector<FeldSatz> saetze_;
+  std::string blpfad_ = ordner_ / "punkte.bl";
+};
+
+Meldung Ungueltig(long long anzahl, long long erste) {
+  return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
+                     "in der BL-Datei mit * markiert.",
+                     anzahl, erste),
+          "Umrechnung", Symbol::Warnung};
+}
+
+Meldung Ausserhalb(long long anzahl, long long erste) {
+  return {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile "
+                     "%lld).\nSind Rechtswert und Hochwert vertauscht?",
+                     anzahl, erste),
+          "Plausibilität", Symbol::Warnung};
+}
+
+const Meldung kGitterFehlt = {"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
+                              "Amtliche Transformation", Symbol::Fehler};
+
+TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
+  std::string gk = "# Rechtswert     Hochwert\n";
+  std::string bl;
+  std::int64_t ungueltige = 0;
+  std::int64_t erste_ungueltige = 0;
+  for (const Punkt& p : kPunkte) {
+    gk += Zeile(Zahl(p.rechtswert), Zahl(p.hochwert));
+    bl += std::string(p.laenge) + " " + p.breite + "\n";
+    if (std::string(p.breite) == "*" && ungueltige++ == 0)
+      erste_ungueltige = static_cast<std::int64_t>(&p - kPunkte) + 2;
+  }
+  // A text that is no number; a point 300 km east of the central meridian
+  // of zone 2, inside the grid but outside the German GK grid (cs2cs
+  // --area EPSG:3339 gives it).
+  gk += Zeile("25062oo.412", "5627450.118") + Zeile("2800000.000", "5600000.000");
+  bl += "* *\n10.224822 50.458985\n";
+  const long long zeilen = std::size(kPunkte) + 2;
+  const std::string pfad = GkDatei(gk);
+  NeuerLog();
+
+  LaufErgebnis e = Starte(pfad);
+  EXPECT_EQ(e.status, LaufStatus::Fertig);
+  EXPECT_EQ(e.datenzeilen, zeilen);
+  EXPECT_EQ(e.ungueltige_zeilen, ungueltige + 1);
+  EXPECT_EQ(e.erste_ungueltige, erste_ungueltige);
+  EXPECT_EQ(e.ausserhalb, 1);
+  EXPECT_EQ(e.erste_ausserhalb, zeilen + 1);
+  EXPECT_EQ(LiesDatei(blpfad_), bl);
+  EXPECT_EQ(reporter_.meldungen,
+            (std::vector<Meldung>{Ungueltig(ungueltige + 1, erste_ungueltige),
+                                  Ausserhalb(1, zeilen + 1)}));
+
+  // The trace log names the route after the BL file; the points' lines are
+  // those of every run.
+  const std::string log = NeuerLog();
+  const std::string anfang = "m_sIN=" + pfad + "\nm_sBL=" + blpfad_ +
+                             "\nTransformation=ETRS89 (amtlich, BeTA2007)\n"
+                             "GK-Zeile=1 xwert=2506200.412 ywert=5627450.118\n"
+                             "BL-Zeile=1 xwert=50.782464 ywert=6.087293\n";
+  EXPECT_EQ(log.substr(0, anfang.size()), anfang);
+  EXPECT_NE(log.find("GK-Zeile=" + std::to_string(zeilen - 1) +
+                     " xwert=25062oo.412 ywert=5627450.118\nBL-Zeile=" +
+                     std::to_string(zeilen - 1) + " xwert=* ywert=*\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
+  const std::string gk = GkDatei(Zeile("3477220.316", "5553580.027"));
+  SchreibeDatei(blpfad_, "alt\n");
+  NeuerLog();
+  {
+    const ProjDaten ohne_gitter(false);
+    EXPECT_EQ(Starte(gk, 2).status, LaufStatus::GitterFehlt);
+  }
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{kGitterFehlt});
+  EXPECT_EQ(LiesDatei(blpfad_), "alt\n");
+  std::vector<std::string> dateien;
+  for (const auto& eintrag : std::filesystem::directory_iterator(ordner_.pfad()))
+    dateien.push_back(eintrag.path().filename().string());
+  std::sort(dateien.begin(), dateien.end());
+  EXPECT_EQ(dateien, (std::vector<std::string>{"punkte.bl", "punkte.pp", "zekomat.txt"}));
+  EXPECT_EQ(NeuerLog(), "m_sIN=" + gk + "\nm_sBL=" + blpfad_ +
+                            "\nTransformation=ETRS89 (amtlich, BeTA2007)\n");
+
+  // The classical route needs no grid.
+  reporter_.meldungen.clear();
+  {
+    const ProjDaten ohne_gitter(false);
+    EXPECT_EQ(Starte(gk, 2, Verfahren::Klassisch).status, LaufStatus::Fertig);
+  }
+  EXPECT_EQ(LiesDatei(blpfad_), "8.680439 50.117996\n");
+  EXPECT_TRUE(reporter_.meldungen.empty());
+}
+
+// Blocks of about 1 MiB go to the threads; every thread transforms with its
+// own PROJ objects, and the BL file is the same byte for byte.
+TEST_F(AmtlicherLauf, SeveralThreadsWriteWhatOneWrites) {
+  std::string gk;
+  for (int i = 0; i < 120000; ++i) {
+    const Punkt& p = kPunkte[static_cast<std::size_t>(i) % std::size(kPunkte)];
+    // Points a few metres apart, so that the blocks differ.
+    const double versatz = (i % 997) * 0.731;
+    gk += i % 5003 == 0 ? "# Kommentar\n" : "";
+    gk += i % 7919 == 0 ? Zeile("kein", "Punkt")
+                        : Zeile(Zahl(p.rechtswert + versatz), Zahl(p.hochwert - versatz));
+  }
+  ASSERT_GT(gk.size(), 3u << 20) << "several blocks";
+  const std::string pfad = GkDatei(gk);
+  const LaufErgebnis eins = Starte(pfad, 1);
+  ASSERT_EQ(eins.status, LaufStatus::Fertig);
+  EXPECT_EQ(eins.datenzeilen, 120000);
+  EXPECT_GT(eins.ungueltige_zeilen, 0);
+  const std::string erwartet = LiesDatei(blpfad_);
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(Starte(pfad, threads), eins);
+    EXPECT_TRUE(LiesDatei(blpfad_) == erwartet);
+  }
 }
 
 }  // namespace

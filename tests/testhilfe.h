@@ -108,6 +108,7 @@ inline void PrintTo(LaufStatus status, std::ostream* os) {
     case LaufStatus::Lesefehler: *os << "Lesefehler"; break;
     case LaufStatus::Schreibfehler: *os << "Schreibfehler"; break;
     case LaufStatus::Abgebrochen: *os << "Abgebrochen"; break;
+    case LaufStatus::GitterFehlt: *os << "GitterFehlt"; break;
   }
 }
 
