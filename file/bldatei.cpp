@@ -18,23 +18,18 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kAusgabepuffer = 1 << 20;
 
-// The temporary file being written, where a signal handler can reach it (a
-// handler reaches no object): removed when a signal ends the program.
-char g_temporaer[4096];
+// The temporary files being written, each with a NUL behind it and the
+// last with two, where a signal handler can reach them (a handler reaches no
+// object): removed when a signal ends the program.
+char g_temporaer[8192];
 volatile std::sig_atomic_t g_temporaer_da = 0;
 
 extern "C" void EntferneTemporaere(int signal) {
-  if (g_temporaer_da != 0) std::remove(g_temporaer);
+  if (g_temporaer_da != 0)
+    for (const char* pfad = g_temporaer; *pfad != '\0'; pfad += std::strlen(pfad) + 1)
+      std::remove(pfad);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
-}
-
-void MerkeTemporaere(const fs::path& pfad) {
-  const std::string text = pfad.string();
-  g_temporaer_da = 0;
-  if (text.size() >= sizeof g_temporaer) return;
-  std::memcpy(g_temporaer, text.c_str(), text.size() + 1);
-  g_temporaer_da = 1;
 }
 
 #if !defined(_WIN32)
@@ -63,7 +58,23 @@ std::FILE* StromAuf(int fd) {
 }
 #endif
 
-// The file a path names, through any chain of links.
+}  // namespace
+
+void MerkeTemporaere(const std::vector<fs::path>& pfade) {
+  g_temporaer_da = 0;
+  std::size_t ende = 0;
+  for (const fs::path& pfad : pfade) {
+    const std::string text = pfad.string();
+    if (ende + text.size() + 2 > sizeof g_temporaer) return;
+    std::memcpy(g_temporaer + ende, text.c_str(), text.size() + 1);
+    ende += text.size() + 1;
+  }
+  g_temporaer[ende] = '\0';
+  g_temporaer_da = 1;
+}
+
+void VergissTemporaere() { g_temporaer_da = 0; }
+
 fs::path FolgeVerweisen(fs::path pfad) {
   std::error_code fehler;
   for (int i = 0; i < 40 && fs::is_symlink(pfad, fehler); ++i) {
@@ -74,7 +85,17 @@ fs::path FolgeVerweisen(fs::path pfad) {
   return pfad;
 }
 
-}  // namespace
+void GibRechteWeiter(const fs::path& alt, const fs::path& neu) {
+  std::error_code fehler;
+  fs::permissions(neu, fs::status(alt, fehler).permissions(), fehler);
+#if !defined(_WIN32)
+  struct stat info;
+  if (stat(alt.c_str(), &info) == 0) {
+    const int gegeben = lchown(neu.c_str(), info.st_uid, info.st_gid);
+    static_cast<void>(gegeben);
+  }
+#endif
+}
 
 bool BlDatei::oeffne(const std::string& pfad) {
   schliesse(false);
@@ -128,19 +149,8 @@ void BlDatei::oeffne_temporaer(const fs::file_status& status) {
     temporaer_.clear();
     return;
   }
-  MerkeTemporaere(temporaer_);
-  if (!fs::exists(status)) return;
-  std::error_code fehler;
-  fs::permissions(temporaer_, status.permissions(), fehler);
-#if !defined(_WIN32)
-  // The file keeps its owner and group where the process may give them;
-  // where it may not, it becomes the writer's, as a copy would.
-  struct stat alt;
-  if (stat(ziel_.c_str(), &alt) == 0) {
-    const int gegeben = fchown(fileno(strom_), alt.st_uid, alt.st_gid);
-    static_cast<void>(gegeben);
-  }
-#endif
+  MerkeTemporaere({temporaer_});
+  if (fs::exists(status)) GibRechteWeiter(ziel_, temporaer_);
 }
 
 bool BlDatei::beginne() {
@@ -176,7 +186,7 @@ bool BlDatei::schliesse(bool uebernehmen) {
   if (!ok) merke_fehler(errno);
   strom_ = nullptr;
   if (!temporaer_.empty()) {
-    g_temporaer_da = 0;
+    VergissTemporaere();
     std::error_code fehler;
     if (uebernehmen && ok) {
       fs::rename(temporaer_, ziel_, fehler);

@@ -10,12 +10,25 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zekomat {
 
 // From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file
 // of a BL file being written before they end the program as they would.
 void EntferneTemporaereBeiSignal();
+// The temporary files (or empty folders) that a signal removes, in this
+// order, until VergissTemporaere: those of a BL file, or of another output
+// file written beside its place. Set by one writer at a time.
+void MerkeTemporaere(const std::vector<std::filesystem::path>& pfade);
+void VergissTemporaere();
+
+// The file a path names, through any chain of links.
+std::filesystem::path FolgeVerweisen(std::filesystem::path pfad);
+// Gives a new file that is to take the place of `alt` the permissions of
+// `alt`, and its owner and group where the process may give them; where it
+// may not, the new file stays the writer's, as a copy would.
+void GibRechteWeiter(const std::filesystem::path& alt, const std::filesystem::path& neu);
 
 class BlDatei {
  public:
@@ -44,6 +57,9 @@ class BlDatei {
   // Whether the lines go straight to their target, so that a run that stops
   // leaves them there in part.
   bool direkt() const { return direkt_; }
+  // The stream the lines go to while the file is open, for a writer that
+  // fills it itself; schliesse notices what it failed to take.
+  std::FILE* strom() const { return strom_; }
   // Why the file could not be opened or written: an errno value, or
   // kKeinDateiname.
   int fehlernummer() const { return fehlernummer_; }

@@ -8,11 +8,13 @@ ZEKOMAT_BUILD="$ZEKOMAT_ROOT/build"
 
 # Everything the build, the tests and the benchmarks need; PROJ with its
 # grid BeTA2007 (proj-data) and cs2cs (proj-bin) for the official
-# transformation; Clang with its sanitizer and libFuzzer runtimes and
-# llvm-symbolizer for the fuzz targets.
+# transformation; GDAL/OGR for the output files for GIS programs and its
+# ogrinfo (gdal-bin) for their tests; Clang with its sanitizer and libFuzzer
+# runtimes and llvm-symbolizer for the fuzz targets.
 ZEKOMAT_PACKAGES=(cmake g++ ninja-build libgtest-dev libbenchmark-dev pkg-config
   libwxgtk3.2-dev wx3.2-i18n libgtk-3-dev xvfb xauth fonts-dejavu-core
   libproj-dev proj-data proj-bin
+  libgdal-dev gdal-bin
   clang-14 libclang-rt-14-dev llvm-14)
 
 # Installs the packages that are missing; apt-get update runs only then.

@@ -1,0 +1,60 @@
+#include "file/ausgabeformat.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace zekomat {
+namespace {
+
+struct Formatangabe {
+  Ausgabeformat format;
+  const char* name;       // GDAL's driver name
+  const char* endung;     // the file name's extension, lower case
+};
+
+// In the order of the enum.
+constexpr Formatangabe kFormate[] = {
+    {Ausgabeformat::Bl, "BL", ""},
+    {Ausgabeformat::GeoPackage, "GPKG", ".gpkg"},
+    {Ausgabeformat::GeoJson, "GeoJSON", ".geojson"},
+    {Ausgabeformat::Kml, "KML", ".kml"},
+    {Ausgabeformat::Gpx, "GPX", ".gpx"},
+    {Ausgabeformat::Csv, "CSV", ".csv"},
+    {Ausgabeformat::Shapefile, "ESRI Shapefile", ".shp"},
+};
+
+char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal in any letter case of the ASCII letters.
+bool GleichOhneFall(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Klein(a[i]) != Klein(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+Ausgabeformat FormatNachDateiname(std::string_view pfad) {
+  const std::string endung = std::filesystem::path(pfad).extension().string();
+  for (const Formatangabe& angabe : kFormate)
+    if (*angabe.endung != '\0' && GleichOhneFall(endung, angabe.endung)) return angabe.format;
+  return Ausgabeformat::Bl;
+}
+
+std::optional<Ausgabeformat> FormatNachName(std::string_view name) {
+  for (const Formatangabe& angabe : kFormate)
+    if (GleichOhneFall(name, angabe.name)) return angabe.format;
+  return std::nullopt;
+}
+
+const char* FormatName(Ausgabeformat format) {
+  return kFormate[static_cast<std::size_t>(format)].name;
+}
+
+bool IstTextformat(Ausgabeformat format) {
+  return format != Ausgabeformat::GeoPackage && format != Ausgabeformat::Shapefile;
+}
+
+}  // namespace zekomat

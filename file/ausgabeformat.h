@@ -1,0 +1,30 @@
+// The kinds of output file a run writes: the BL text, or one of the formats
+// GIS programs open, written by GisDatei. The kind follows from the output
+// file's extension, or is forced by its name, which is the name GDAL gives
+// its driver ("--format GPKG").
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace zekomat {
+
+enum class Ausgabeformat { Bl, GeoPackage, GeoJson, Kml, Gpx, Csv, Shapefile };
+
+// The format a file name's extension stands for, in any letter case: .gpkg,
+// .geojson, .kml, .gpx, .csv or .shp; any other extension, and none, means
+// the BL text.
+Ausgabeformat FormatNachDateiname(std::string_view pfad);
+
+// The format of a name in any letter case: "GPKG", "GeoJSON", "KML", "GPX",
+// "CSV", "ESRI Shapefile" or "BL"; empty for any other name.
+std::optional<Ausgabeformat> FormatNachName(std::string_view name);
+
+// The format's name as FormatNachName takes it: GDAL's driver name, or "BL".
+const char* FormatName(Ausgabeformat format);
+
+// Whether the format is text written from front to back, so that it can go
+// to standard output or a pipe: all but GeoPackage and Shapefile.
+bool IstTextformat(Ausgabeformat format);
+
+}  // namespace zekomat

@@ -1,0 +1,436 @@
+#include "file/gisdatei.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "file/fehlergrund.h"
+
+namespace zekomat {
+namespace {
+
+namespace fs = std::filesystem;
+
+// GDAL writes the text formats to /vsistdout/, which goes to the stream of
+// a BlDatei.
+constexpr char kGdalStrom[] = "/vsistdout/";
+
+void RegistriereTreiber() {
+  static std::once_flag einmal;
+  std::call_once(einmal, GDALAllRegister);
+}
+
+// The number a six-decimal text of the BL file shows: the double nearest to
+// it, so that the file holds exactly the BL file's numbers. Empty for "*"
+// and any other text that is no finite number as a whole.
+std::optional<double> Grad(std::string_view text) {
+  double wert = 0;
+  const char* ende = text.data() + text.size();
+  const std::from_chars_result r = std::from_chars(text.data(), ende, wert);
+  if (r.ec != std::errc() || r.ptr != ende || !std::isfinite(wert)) return std::nullopt;
+  return wert;
+}
+
+// `text` as NUL-terminated UTF-8, kept in `puffer`: as it is where it is
+// UTF-8, else read as Windows-1252, the code page of Windows programs'
+// text exports.
+const char* Utf8(std::string_view text, std::string& puffer) {
+  puffer.assign(text.data(), text.size());
+  if (CPLIsUTF8(puffer.c_str(), static_cast<int>(puffer.size()))) return puffer.c_str();
+  char* umgewandelt = CPLRecode(puffer.c_str(), "CP1252", CPL_ENC_UTF8);
+  puffer = umgewandelt;
+  CPLFree(umgewandelt);
+  return puffer.c_str();
+}
+
+// KML and GPX name each placemark or waypoint in a field "name".
+const char* NummerName(Ausgabeformat format) {
+  return format == Ausgabeformat::Kml || format == Ausgabeformat::Gpx ? "name" : "nr";
+}
+
+// Names the format keeps for itself: the columns of the record number and
+// the geometry of a GeoPackage, the coordinate columns of a CSV file.
+std::vector<std::string> Vorbelegt(Ausgabeformat format) {
+  if (format == Ausgabeformat::GeoPackage) return {"fid", "geom"};
+  if (format == Ausgabeformat::Csv) return {"X", "Y"};
+  return {};
+}
+
+// `namen` in their order, each that `vergeben` or an earlier one has
+// already, in any letter case, with "_2", "_3", … behind it.
+std::vector<std::string> EindeutigeNamen(std::vector<std::string> vergeben,
+                                         const std::vector<std::string>& namen) {
+  const auto frei = [&vergeben](const std::string& name) {
+    return std::none_of(vergeben.begin(), vergeben.end(),
+                        [&name](const std::string& v) { return EQUAL(v.c_str(), name.c_str()); });
+  };
+  std::vector<std::string> eindeutig;
+  for (const std::string& name : namen) {
+    std::string neu = name;
+    for (int n = 2; !frei(neu); ++n) neu = name + "_" + std::to_string(n);
+    vergeben.push_back(neu);
+    eindeutig.push_back(neu);
+  }
+  return eindeutig;
+}
+
+// Formats that have no record without a point.
+bool LaesstUngueltigeAus(Ausgabeformat format) {
+  return format == Ausgabeformat::Kml || format == Ausgabeformat::Gpx ||
+         format == Ausgabeformat::Shapefile;
+}
+
+CPLStringList DatensatzOptionen(Ausgabeformat format) {
+  CPLStringList optionen;
+  if (format == Ausgabeformat::Gpx) optionen.SetNameValue("GPX_USE_EXTENSIONS", "YES");
+  return optionen;
+}
+
+CPLStringList EbenenOptionen(Ausgabeformat format, const GisAufbau& aufbau) {
+  CPLStringList optionen;
+  switch (format) {
+    case Ausgabeformat::GeoPackage:
+      optionen.SetNameValue("SPATIAL_INDEX", aufbau.raeumlicher_index ? "YES" : "NO");
+      break;
+    case Ausgabeformat::GeoJson: optionen.SetNameValue("COORDINATE_PRECISION", "6"); break;
+    case Ausgabeformat::Csv: optionen.SetNameValue("GEOMETRY", "AS_XY"); break;
+    case Ausgabeformat::Shapefile: optionen.SetNameValue("ENCODING", "UTF-8"); break;
+    default: break;
+  }
+  return optionen;
+}
+
+// Adds a text attribute; its index, or -1. GPX has fields of its own, such
+// as "name": a field of that name is the one it has.
+int LegeFeldAn(OGRLayer& ebene, const std::string& name) {
+  const int vorher = ebene.GetLayerDefn()->GetFieldCount();
+  OGRFieldDefn feld(name.c_str(), OFTString);
+  if (ebene.CreateField(&feld) != OGRERR_NONE) return -1;
+  const OGRFeatureDefn& felder = *ebene.GetLayerDefn();
+  // A new field is the last, whatever name the driver gave it (a
+  // Shapefile's are ten characters at most).
+  return felder.GetFieldCount() > vorher ? vorher : felder.GetFieldIndex(name.c_str());
+}
+
+// The layer's name: the file's, without extension.
+std::string Ebenenname(const fs::path& pfad) {
+  const std::string stamm = pfad.stem().string();
+  return stamm.empty() ? "punkte" : stamm;
+}
+
+// The name of the file GDAL writes for `ziel`: its own, and for a Shapefile
+// with ".shp" at the end, which GDAL needs to write one layer into files of
+// that name.
+fs::path Hauptname(const fs::path& ziel, Ausgabeformat format) {
+  fs::path name = ziel.filename();
+  if (format == Ausgabeformat::Shapefile && FormatNachDateiname(name.string()) != format)
+    name += ".shp";
+  return name;
+}
+
+// The files GDAL writes for `haupt`.
+std::vector<fs::path> Teile(const fs::path& haupt, Ausgabeformat format) {
+  if (format != Ausgabeformat::Shapefile) return {haupt};
+  std::vector<fs::path> teile;
+  for (const char* endung : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    teile.push_back(fs::path(haupt).replace_extension(endung));
+  return teile;
+}
+
+// Why the file at `platz` cannot be replaced; 0 where it can or where there
+// is none yet.
+int Hindernis(const fs::path& platz) {
+  std::error_code fehler;
+  const fs::file_status status = fs::status(platz, fehler);
+  if (!fs::exists(status)) return 0;
+  if (!fs::is_regular_file(status)) return kKeineRegulaereDatei;
+#if !defined(_WIN32)
+  // A file the user may not write is refused, as the shell refuses it.
+  if (access(platz.c_str(), W_OK) != 0) return errno;
+#endif
+  return 0;
+}
+
+// A new folder with a short name beside `ziel`; empty, with the reason in
+// `fehler`, if none can be made.
+fs::path NeuerOrdner(const fs::path& ziel, std::error_code& fehler) {
+  std::random_device zufall;
+  for (int versuch = 0; versuch < 10; ++versuch) {
+    const fs::path ordner = ziel.parent_path() / (".zekomat-" + std::to_string(zufall()));
+    if (fs::create_directory(ordner, fehler)) return ordner;
+    if (fehler) return {};
+  }
+  fehler = std::make_error_code(std::errc::file_exists);
+  return {};
+}
+
+}  // namespace
+
+struct GisDatei::Gdal {
+  explicit Gdal(Ausgabeformat f) : format(f) {}
+
+  bool oeffne(const std::string& pfad, const GisAufbau& aufbau, const std::string& name);
+  bool lege_felder_an(const GisAufbau& aufbau);
+  bool schreibe(const GisPunkt& punkt);
+  void setze_punkt(const GisPunkt& punkt);
+  // Commits the last transaction and closes the dataset; false if GDAL
+  // failed.
+  bool schliesse();
+
+  const Ausgabeformat format;
+  GDALDatasetUniquePtr datensatz;
+  OGRLayer* ebene = nullptr;
+  OGRFeatureUniquePtr satz;  // filled anew for every point
+  int nummer = -1;           // index of the number's attribute
+  std::vector<int> felder;   // indexes of the other fields' attributes
+  bool transaktionen = false;
+  std::size_t in_transaktion = 0;  // records written in the open transaction
+  std::string puffer;
+};
+
+bool GisDatei::Gdal::oeffne(const std::string& pfad, const GisAufbau& aufbau,
+                            const std::string& name) {
+  RegistriereTreiber();
+  GDALDriver* treiber = GetGDALDriverManager()->GetDriverByName(FormatName(format));
+  if (treiber == nullptr) {
+    CPLError(CE_Failure, CPLE_AppDefined, "GDAL driver %s not available", FormatName(format));
+    return false;
+  }
+  datensatz.reset(treiber->Create(pfad.c_str(), 0, 0, 0, GDT_Unknown, DatensatzOptionen(format)));
+  if (!datensatz) return false;
+  if (format == Ausgabeformat::GeoPackage) {
+    // The file is new and removed if the run fails: SQLite need not keep a
+    // journal on disk nor wait for the disk.
+    for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
+      datensatz->ReleaseResultSet(datensatz->ExecuteSQL(pragma, nullptr, nullptr));
+  }
+  // KML and GPX are WGS84 by definition: without a reference of ours GDAL
+  // transforms nothing.
+  OGRSpatialReference bezug;
+  const bool mit_bezug = format != Ausgabeformat::Kml && format != Ausgabeformat::Gpx;
+  if (mit_bezug) {
+    if (bezug.importFromEPSG(aufbau.epsg) != OGRERR_NONE) return false;
+    bezug.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);  // x = longitude
+  }
+  ebene = datensatz->CreateLayer(name.c_str(), mit_bezug ? &bezug : nullptr, wkbPoint,
+                                 EbenenOptionen(format, aufbau));
+  if (ebene == nullptr || !lege_felder_an(aufbau)) return false;
+  satz.reset(OGRFeature::CreateFeature(ebene->GetLayerDefn()));
+  transaktionen = datensatz->TestCapability(ODsCTransactions) != 0;
+  return !transaktionen || datensatz->StartTransaction() == OGRERR_NONE;
+}
+
+bool GisDatei::Gdal::lege_felder_an(const GisAufbau& aufbau) {
+  std::vector<std::string> vergeben = Vorbelegt(format);
+  if (aufbau.mit_nummer) {
+    nummer = LegeFeldAn(*ebene, NummerName(format));
+    if (nummer < 0) return false;
+    vergeben.emplace_back(NummerName(format));
+  }
+  std::vector<std::string> namen;
+  for (const std::string& name : aufbau.felder) namen.emplace_back(Utf8(name, puffer));
+  for (const std::string& name : EindeutigeNamen(vergeben, namen)) {
+    felder.push_back(LegeFeldAn(*ebene, name));
+    if (felder.back() < 0) return false;
+  }
+  return true;
+}
+
+void GisDatei::Gdal::setze_punkt(const GisPunkt& punkt) {
+  const std::optional<double> x = Grad(punkt.laenge);
+  const std::optional<double> y = Grad(punkt.breite);
+  if (!x || !y) {
+    satz->SetGeometryDirectly(nullptr);
+    return;
+  }
+  // One point for all records, made anew only after a record without one.
+  if (satz->GetGeometryRef() == nullptr) satz->SetGeometryDirectly(new OGRPoint);
+  OGRPoint& p = *satz->GetGeometryRef()->toPoint();
+  p.setX(*x);
+  p.setY(*y);
+}
+
+bool GisDatei::Gdal::schreibe(const GisPunkt& punkt) {
+  setze_punkt(punkt);
+  if (satz->GetGeometryRef() == nullptr && LaesstUngueltigeAus(format)) return true;
+  if (nummer >= 0) satz->SetField(nummer, Utf8(punkt.nummer, puffer));
+  for (std::size_t i = 0; i < felder.size(); ++i)
+    satz->SetField(felder[i], Utf8(punkt.felder[i], puffer));
+  satz->SetFID(OGRNullFID);  // a new record, whatever the last one was given
+  if (ebene->CreateFeature(satz.get()) != OGRERR_NONE) return false;
+  if (!transaktionen || ++in_transaktion < kTransaktion) return true;
+  in_transaktion = 0;
+  return datensatz->CommitTransaction() == OGRERR_NONE &&
+         datensatz->StartTransaction() == OGRERR_NONE;
+}
+
+bool GisDatei::Gdal::schliesse() {
+  CPLErrorReset();
+  const bool festgeschrieben = !transaktionen || datensatz->CommitTransaction() == OGRERR_NONE;
+  satz.reset();
+  datensatz.reset();  // the drivers write the rest of the file here
+  return festgeschrieben && CPLGetLastErrorType() != CE_Failure;
+}
+
+GisDatei::GisDatei() = default;
+
+GisDatei::~GisDatei() { schliesse(false); }
+
+void GisDatei::fange_an(Ausgabeformat format) {
+  schliesse(false);
+  fehlernummer_ = 0;
+  gdal_meldung_.clear();
+  format_ = format;
+}
+
+bool GisDatei::oeffne(const std::string& pfad, Ausgabeformat format, const GisAufbau& aufbau) {
+  if (pfad == "-") return nimm(stdout, format, aufbau);
+  fange_an(format);
+  if (!IstTextformat(format)) return oeffne_im_ordner(pfad, format, aufbau);
+  if (!text_.oeffne(pfad)) {
+    merke_fehler(text_.fehlernummer());
+    return false;
+  }
+  return beginne(kGdalStrom, format, aufbau, Ebenenname(pfad));
+}
+
+bool GisDatei::nimm(std::FILE* strom, Ausgabeformat format, const GisAufbau& aufbau) {
+  fange_an(format);
+  if (!IstTextformat(format)) {
+    merke_fehler(kKeineRegulaereDatei);
+    return false;
+  }
+  text_.nimm(strom);
+  return beginne(kGdalStrom, format, aufbau, "punkte");
+}
+
+bool GisDatei::oeffne_im_ordner(const std::string& pfad, Ausgabeformat format,
+                                const GisAufbau& aufbau) {
+  if (pfad.empty()) {
+    merke_fehler(kKeinDateiname);
+    return false;
+  }
+  const fs::path echt = FolgeVerweisen(pfad);
+  ziel_ = echt.parent_path() / Hauptname(echt, format);
+  for (const fs::path& platz : {echt, ziel_}) {
+    if (const int hindernis = Hindernis(platz); hindernis != 0) {
+      merke_fehler(hindernis);
+      return false;
+    }
+  }
+  std::error_code fehler;
+  ordner_ = NeuerOrdner(ziel_, fehler);
+  if (ordner_.empty()) {
+    merke_fehler(fehler.value());
+    return false;
+  }
+  const fs::path haupt = ordner_ / ziel_.filename();
+  std::vector<fs::path> temporaere = Teile(haupt, format);
+  temporaere.push_back(ordner_);
+  MerkeTemporaere(temporaere);
+  return beginne(haupt.string(), format, aufbau, Ebenenname(pfad));
+}
+
+bool GisDatei::beginne(const std::string& gdal_pfad, Ausgabeformat format,
+                       const GisAufbau& aufbau, const std::string& ebene) {
+  const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
+  CPLErrorReset();
+  if (text_.strom() != nullptr) VSIStdoutSetRedirection(std::fwrite, text_.strom());
+  gdal_ = std::make_unique<Gdal>(format);
+  if (gdal_->oeffne(gdal_pfad, aufbau, ebene)) return true;
+  merke_gdal_fehler();
+  schliesse(false);
+  return false;
+}
+
+bool GisDatei::schreibe(const GisPunkt* punkte, std::size_t anzahl) {
+  if (!gdal_ || !fehlerfrei()) return false;
+  const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
+  std::FILE* const strom = text_.strom();
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    errno = 0;
+    if (!gdal_->schreibe(punkte[i])) {
+      merke_gdal_fehler();
+      return false;
+    }
+    if (strom != nullptr && std::ferror(strom)) {  // what the stream could not take
+      merke_fehler(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GisDatei::schliesse(bool uebernehmen) {
+  const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
+  if (gdal_ && !gdal_->schliesse()) merke_gdal_fehler();
+  gdal_.reset();
+  const bool fertig = uebernehmen && fehlerfrei();
+  if (text_.strom() != nullptr) {
+    VSIStdoutSetRedirection(std::fwrite, stdout);
+    if (!text_.schliesse(fertig)) merke_fehler(text_.fehlernummer());
+  }
+  if (!ordner_.empty()) {
+    if (fertig) uebernimm();
+    VergissTemporaere();
+    std::error_code fehler;
+    fs::remove_all(ordner_, fehler);
+    ordner_.clear();
+  }
+  return fehlerfrei();
+}
+
+void GisDatei::uebernimm() {
+  std::error_code fehler;
+  std::vector<fs::path> neue;
+  for (const fs::directory_entry& eintrag : fs::directory_iterator(ordner_, fehler))
+    neue.push_back(eintrag.path());
+  for (const fs::path& neu : neue) {
+    const fs::path platz = ziel_.parent_path() / neu.filename();
+    const fs::path& alt = fs::exists(platz) ? platz : ziel_;
+    if (fs::exists(alt)) GibRechteWeiter(alt, neu);
+    fs::rename(neu, platz, fehler);
+    if (fehler) break;
+  }
+  if (fehler) {
+    merke_fehler(fehler.value());
+    return;
+  }
+  // A spatial index of the old Shapefile would find the old points.
+  if (format_ == Ausgabeformat::Shapefile)
+    for (const char* endung : {".qix", ".sbn", ".sbx"})
+      fs::remove(fs::path(ziel_).replace_extension(endung), fehler);
+}
+
+bool GisDatei::direkt() const { return IstTextformat(format_) && text_.direkt(); }
+
+std::string GisDatei::fehlergrund() const {
+  return gdal_meldung_.empty() ? Fehlergrund(fehlernummer_) : gdal_meldung_;
+}
+
+void GisDatei::merke_fehler(int fehlernummer) {
+  if (fehlerfrei()) fehlernummer_ = fehlernummer != 0 ? fehlernummer : EIO;
+}
+
+void GisDatei::merke_gdal_fehler() {
+  if (!fehlerfrei()) return;
+  gdal_meldung_ = CPLGetLastErrorMsg();
+  if (gdal_meldung_.empty()) fehlernummer_ = EIO;
+}
+
+}  // namespace zekomat
