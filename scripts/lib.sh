@@ -116,7 +116,9 @@ zekomat_build_fuzz() {
 zekomat_fuzz() {
   local sekunden=$1 funde=$2 korpora=$3
   local arbeit ziel
-  arbeit=$(mktemp -d)
+  # In memory (/dev/shm) where the system has it: fuzz_analyse_lauf writes
+  # its files anew for every input.
+  arbeit=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
   local pids=()
   # libFuzzer detects leaks itself; stacks with file and line.
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -4,7 +4,9 @@
 //   byte 0     bits 0-1: target ellipsoid: 0 WGS84, 1 GRS80, else none
 //              (Bessel); bits 2-3: threads of the second engine, 2 + their
 //              value modulo 3; bits 4-5 both set: comment lines come first;
-//              bit 6: the analysis labels the fields it proposes
+//              bit 6: the analysis labels the fields it proposes; bit 7:
+//              the second engine is given 1,000 threads instead (it takes
+//              four per core, at most 64, and reads at most eight parts)
 //   byte 1     the field labelled "X" (Rechtswert), modulo the field count
 //   byte 2     the field labelled "Y" (Hochwert), modulo the field count
 //   bytes 3-4  where the lines are cut in two (little endian, modulo their
@@ -25,22 +27,29 @@
 //              (Engine::setze_trennung); bits 5-7 modulo 6 say which way:
 //              Spalten, Tabulator, Semikolon, Komma, Leerzeichen or
 //              JedesKomma
-// The GK file is the comment lines, if any, and the lines.
+// The GK file is the comment lines, if any, and the lines; the two pieces
+// are the lines cut in two.
 //
-// One engine analyses the whole file; when the analysis completes, it labels
-// the two fields and converts the file into a BL file. Then the same engine
-// analyses the two pieces of the file one after the other: each analysis
-// must report and find what a fresh engine does (nothing of the file before
-// carries over), a failed one must leave the records as they were, and a run
-// of the whole file with the table of a piece is refused. All of this is
-// done twice, by an engine with one thread and by one with two to four (the
-// analysis reads as many stretches of the file side by side, the run
-// converts on workers); both must report the same, build the same field
-// tables and write the same BL file and trace log. The BL file must also
-// equal the one the straightforward run of bench/ writes, which reads the
-// file by the same rules with code of its own, separated fields and the
-// header line included. A table has 20 fields at most, and where the
-// analysis was told how to find them, it found them that way.
+// An engine of one thread analyses the two pieces one after the other and
+// labels the two fields where an analysis completes, as the user does before
+// a run: a failed analysis must leave the records as they were, and a run of
+// the whole file with the table of a piece is refused. Then it analyses the
+// whole file; when the analysis completes, it labels the two fields and
+// converts the file into a BL file. A fresh engine of more threads does the
+// same with the whole file (the analysis reads as many stretches of the file
+// side by side, the run converts on workers). Both must report the same,
+// build the same field table and write the same BL file and trace log: the
+// threads change nothing, and nothing of the pieces carries over. The BL
+// file must also equal the one the straightforward run of bench/ writes,
+// which reads the file by the same rules with code of its own, separated
+// fields and the header line included. A table has 20 fields at most, and
+// where the analysis was told how to find them, it found them that way.
+//
+// Every analysis costs the engine a read buffer of a MiB per stretch and a
+// thread per further stretch and pass, which AddressSanitizer makes dear, so
+// the pieces are analysed by the engine of one thread only and by no fresh
+// engine: the comparison of the whole file with the fresh engine's shows
+// whatever of them carries over.
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +64,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/referenzlauf.h"
@@ -70,22 +80,30 @@ using namespace zekomat;
 
 constexpr std::size_t kKopf = 7;
 constexpr std::size_t kBlock = std::size_t{1} << 20;  // the GK reader's first read
+constexpr unsigned kViele = 1000;  // threads asked for, far more than the engine takes
 
-// Comment lines of `laenge` bytes in all (at least 2): pieces of 500 bytes
-// and one or two shorter lines.
+// Comment lines of `laenge` bytes in all (at least 2). Most of a MiB goes
+// into lines of 64 KiB, which every pass of the engine and the
+// straightforward run read far faster than a MiB of short lines, and the
+// first of them ends in CR LF, so that the reader's look for CR and NUL
+// bytes in its first block ends there; the last 4 to 68 KiB before the
+// lines are ordinary: lines of 500 bytes and one or two shorter ones.
 std::string Kommentarzeilen(std::size_t laenge) {
+  constexpr std::size_t kLang = std::size_t{1} << 16;
   std::string text;
   const auto zeile = [&](std::size_t n) {
     text += '#';
     text.append(n - 2, 'k');
     text += '\n';
   };
+  for (; laenge > kLang + 4096; laenge -= kLang) zeile(kLang);
   for (; laenge > 1000; laenge -= 500) zeile(500);
   if (laenge > 500) {
     zeile(laenge / 2);
     laenge -= laenge / 2;
   }
   zeile(laenge);
+  text[text.find('\n') - 1] = '\r';
   return text;
 }
 
@@ -328,14 +346,24 @@ struct Lauf {
 };
 
 // Analyses `gk`; behind its messages the result, and what a completed
-// analysis put in force: the table, for that file, and the proposal.
+// analysis put in force: the table, for that file, and the proposal. A
+// failed analysis must leave the records as they were.
 AnalyseErgebnis Analysiere(Lauf& lauf, const std::string& gk) {
+  std::string vorher;
+  NotiereTabelle(vorher, lauf.engine.tabelle());
   const AnalyseErgebnis ergebnis = lauf.engine.analysiere(gk);
   Notiere(lauf.text, "analyse", static_cast<int>(ergebnis));
   const FeldTabelle& tabelle = lauf.engine.tabelle();
   if (ergebnis != AnalyseErgebnis::Abgeschlossen) {
     if (!tabelle.gk_datei().empty() || lauf.engine.vorschlag()) {
       std::fprintf(stderr, "a failed analysis left a table for a file or a proposal\n");
+      std::abort();
+    }
+    std::string nachher;
+    NotiereTabelle(nachher, tabelle);
+    if (nachher != vorher) {
+      std::fprintf(stderr, "a failed analysis changed the records:\n");
+      ZeigeUnterschied("before", vorher, "after ", nachher);
       std::abort();
     }
     return ergebnis;
@@ -356,15 +384,27 @@ AnalyseErgebnis Analysiere(Lauf& lauf, const std::string& gk) {
   return ergebnis;
 }
 
-// Labels the chosen fields and converts `gk`; what the run counted and its
-// BL file, checked against the straightforward run's where `mit_referenz`.
+// The chosen fields, as records of a table that has at least one.
+std::pair<int, int> Gewaehlt(const FeldTabelle& tabelle, const Wahl& wahl) {
+  const auto felder = static_cast<unsigned>(tabelle.feld_anzahl());
+  return {static_cast<int>(wahl.x % felder), static_cast<int>(wahl.y % felder)};
+}
+
+// Labels the chosen fields of a completed analysis "X" and "Y", as the user
+// does before a run; false when the table has no field.
+bool Beschrifte(FeldTabelle& tabelle, const Wahl& wahl) {
+  if (tabelle.feld_anzahl() < 1) return false;
+  const auto [x, y] = Gewaehlt(tabelle, wahl);
+  tabelle.setze_format(x, "X");
+  tabelle.setze_format(y, "Y");
+  return true;
+}
+
+// Converts `gk` with the labelled table; what the run counted and its BL
+// file, checked against the straightforward run's where `mit_referenz`.
 void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_referenz) {
   const std::string bl = Pfad("ergebnis.bl");
   std::remove(bl.c_str());
-  FeldTabelle& tabelle = lauf.engine.tabelle();
-  const int felder = tabelle.feld_anzahl();
-  tabelle.setze_format(static_cast<int>(wahl.x % felder), "X");
-  tabelle.setze_format(static_cast<int>(wahl.y % felder), "Y");
   const LaufErgebnis e =
       lauf.engine.starte(gk, [&] { return LaufZiel{bl, nullptr, wahl.ellipsoid}; });
   Notiere(lauf.text, "lauf", static_cast<int>(e.status));
@@ -379,41 +419,20 @@ void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_refe
   std::string referenz;
   if (mit_referenz && e.status == LaufStatus::Fertig) {
     referenz = Pfad("referenz.bl");
-    if (!bench::Referenzlauf(gk, tabelle, static_cast<int>(wahl.x % felder),
-                             static_cast<int>(wahl.y % felder), wahl.ellipsoid, referenz))
-      std::abort();
+    const FeldTabelle& tabelle = lauf.engine.tabelle();
+    const auto [x, y] = Gewaehlt(tabelle, wahl);
+    if (!bench::Referenzlauf(gk, tabelle, x, y, wahl.ellipsoid, referenz)) std::abort();
   }
   const std::string bl_text = Lies(bl);
   PruefeBl(bl_text, e, referenz);
   lauf.text += "bl " + bl_text + '\n';
 }
 
-// The engine, which has worked on another file, analyses the piece `teil`:
-// it must tell and find what a fresh engine does, keep its records when the
-// analysis fails, and then refuse to convert `gk` with them.
-void AnalysiereTeil(Lauf& lauf, unsigned threads, const Wahl& wahl, const std::string& teil,
-                    const std::string& gk) {
-  std::string vorher;
-  NotiereTabelle(vorher, lauf.engine.tabelle());
-  const std::size_t anfang = lauf.text.size();
-  const bool abgeschlossen = Analysiere(lauf, teil) == AnalyseErgebnis::Abgeschlossen;
-  const std::string befund = lauf.text.substr(anfang);
-
-  Lauf frisch(threads, wahl);
-  Analysiere(frisch, teil);
-  if (befund != frisch.text) {
-    std::fprintf(stderr, "an engine that has worked before differs from a fresh one:\n");
-    ZeigeUnterschied("worked before", befund, "fresh        ", frisch.text);
-    std::abort();
-  }
-  std::string nachher;
-  NotiereTabelle(nachher, lauf.engine.tabelle());
-  if (!abgeschlossen && nachher != vorher) {
-    std::fprintf(stderr, "a failed analysis changed the records:\n");
-    ZeigeUnterschied("before", vorher, "after ", nachher);
-    std::abort();
-  }
-
+// The engine analyses the piece `teil` and labels what it found, as for a
+// run; a run of `gk` with that table must then be refused.
+void AnalysiereTeil(Lauf& lauf, const Wahl& wahl, const std::string& teil, const std::string& gk) {
+  if (Analysiere(lauf, teil) == AnalyseErgebnis::Abgeschlossen)
+    Beschrifte(lauf.engine.tabelle(), wahl);
   const LaufErgebnis e = lauf.engine.starte(gk, [&]() -> LaufZiel {
     std::fprintf(stderr, "a run of another file than the one analysed went ahead\n");
     std::abort();
@@ -421,35 +440,69 @@ void AnalysiereTeil(Lauf& lauf, unsigned threads, const Wahl& wahl, const std::s
   if (e.status != LaufStatus::AnalyseFehlt) std::abort();
 }
 
-// Analysis, run and the two pieces with one engine; what it reported, found
-// and wrote, as text.
+// What an engine reported, found and wrote for the whole file, as text: its
+// analysis, the run and their lines of the trace log. Before, it analyses
+// the files `vorher`, which must leave nothing behind. The engine of one
+// thread is the yardstick: its BL file is checked against the
+// straightforward run's.
 std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
-                      const std::string& teil1, const std::string& teil2, bool mit_referenz) {
-  // The same names for both engines: the trace log holds them.
+                      const std::vector<std::string>& vorher) {
+  // The same names for every engine: the trace log holds them.
   const std::string log = Pfad("protokoll.txt");
   std::string text;
+  std::size_t log_anfang = 0;
   {
     Lauf lauf(threads, wahl);
     if (!lauf.engine.log().oeffne(log)) std::abort();
+    for (const std::string& teil : vorher) AnalysiereTeil(lauf, wahl, teil, gk);
+    lauf.engine.log().flush();
+    log_anfang = Lies(log).size();
+    lauf.text.clear();
     if (Analysiere(lauf, gk) == AnalyseErgebnis::Abgeschlossen &&
-        lauf.engine.tabelle().feld_anzahl() >= 1)
-      WandleUm(lauf, wahl, gk, mit_referenz);
-    for (const std::string* teil : {&teil1, &teil2}) AnalysiereTeil(lauf, threads, wahl, *teil, gk);
+        Beschrifte(lauf.engine.tabelle(), wahl))
+      WandleUm(lauf, wahl, gk, threads == 1);
     text = lauf.text;
   }  // closes the trace log
-  text += "log " + Lies(log) + '\n';
+  text += "log " + Lies(log).substr(log_anfang) + '\n';
   return text;
+}
+
+// The engine of one thread, which has worked on the pieces, and the fresh one
+// of more threads differ: a fresh engine of one thread tells whether the
+// pieces or the threads make the difference.
+[[noreturn]] void MeldeUnterschied(unsigned threads, const Wahl& wahl, const std::string& gk,
+                                   const std::string& eins, const std::string& mehr) {
+  const std::string frisch = Durchlauf(1, wahl, gk, {});
+  if (frisch == mehr) {
+    std::fprintf(stderr, "an engine that has worked on the pieces differs from a fresh one:\n");
+    ZeigeUnterschied("worked before", eins, "fresh        ", frisch);
+  } else {
+    std::fprintf(stderr, "%u threads differ from one:\n", threads);
+    ZeigeUnterschied("one thread  ", frisch, "more threads", mehr);
+  }
+  std::abort();
+}
+
+// A new folder for the files of this process: in memory where it can be
+// (/dev/shm), since writing them to a disk for every input costs more than
+// the analyses; where TMPDIR is set (scripts/lib.sh gives each target one of
+// its own), or /dev/shm takes none, in the temporary folder.
+fs::path NeuerOrdner() {
+  std::vector<fs::path> orte;
+  if (std::getenv("TMPDIR") == nullptr) orte.emplace_back("/dev/shm");
+  orte.push_back(fs::temp_directory_path());
+  for (const fs::path& ort : orte) {
+    std::string vorlage = (ort / "zekomat-fuzz-XXXXXX").string();
+    if (mkdtemp(vorlage.data()) != nullptr) return vorlage;
+  }
+  std::perror("mkdtemp");
+  std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string vorlage = (fs::temp_directory_path() / "zekomat-fuzz-XXXXXX").string();
-  if (mkdtemp(vorlage.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  Ordner() = vorlage;
+  Ordner() = NeuerOrdner();
   std::atexit(RaeumeAuf);
   return 0;
 }
@@ -461,7 +514,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   if (daten[6] & 0x10) trennung = static_cast<Trennung>((daten[6] >> 5) % 6);
   const Wahl wahl{ziele[std::min(daten[0] & 3, 2)], daten[1], daten[2], (daten[0] & 0x40) != 0,
                   trennung};
-  const unsigned threads = 2 + ((daten[0] >> 2) & 3) % 3;
+  const unsigned threads = daten[0] & 0x80 ? kViele : 2 + ((daten[0] >> 2) & 3) % 3;
   std::string zeilen(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
   if (daten[6] & 1) zeilen = Trennschrift(daten).schreibe(zeilen);
   const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (zeilen.size() + 1);
@@ -472,15 +525,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   const std::string teil1 = Pfad("teil1.pp");
   const std::string teil2 = Pfad("teil2.pp");
   Schreibe(gk, vorspann + zeilen);
-  Schreibe(teil1, vorspann + zeilen.substr(0, schnitt));
+  Schreibe(teil1, std::string_view(zeilen).substr(0, schnitt));
   Schreibe(teil2, std::string_view(zeilen).substr(schnitt));
 
-  const std::string eins = Durchlauf(1, wahl, gk, teil1, teil2, true);
-  const std::string mehr = Durchlauf(threads, wahl, gk, teil1, teil2, false);
-  if (eins != mehr) {
-    std::fprintf(stderr, "%u threads differ from one:\n", threads);
-    ZeigeUnterschied("one thread  ", eins, "more threads", mehr);
-    std::abort();
-  }
+  const std::string eins = Durchlauf(1, wahl, gk, {teil1, teil2});
+  const std::string mehr = Durchlauf(threads, wahl, gk, {});
+  if (eins != mehr) MeldeUnterschied(threads, wahl, gk, eins, mehr);
   return 0;
 }
