@@ -31,6 +31,7 @@ struct Option {
 
 const Option kRechtswert{"-x", "--rechtswert"};
 const Option kHochwert{"-y", "--hochwert"};
+const Option kNummer{"-n", "--punktnummer"};
 const Option kEllipsoid{"-e", "--ellipsoid"};
 const Option kProtokoll{nullptr, "--protokoll"};
 const Option kThreads{"-j", "--threads"};
@@ -82,15 +83,16 @@ bool ErstesMal(const Option& option, std::set<std::string>& gesehen, std::string
   return false;
 }
 
+// `name` with its article: "den Rechtswert", "die Punktnummer".
 bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
                     std::optional<int>& feld, std::string& fehler) {
   if (!wert) {
-    fehler = std::string("Die Option für den ") + name + " braucht eine Feldnummer.";
+    fehler = std::string("Die Option für ") + name + " braucht eine Feldnummer.";
     return false;
   }
   feld = LeseFeldnummer(*wert);
   if (!feld)
-    fehler = std::string("Ungültige Feldnummer für den ") + name + ": \"" + *wert +
+    fehler = std::string("Ungültige Feldnummer für ") + name + ": \"" + *wert +
              "\" (erwartet wird eine ganze Zahl ab 1).";
   return feld.has_value();
 }
@@ -114,11 +116,15 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
       aufruf.hilfe = true;
     } else if (PasstOption(kRechtswert, argumente, i, wert)) {
       if (!ErstesMal(kRechtswert, gesehen, fehler)) return std::nullopt;
-      if (!LeseFeldoption(wert, "Rechtswert", aufruf.rechtswert_feld, fehler))
+      if (!LeseFeldoption(wert, "den Rechtswert", aufruf.rechtswert_feld, fehler))
         return std::nullopt;
     } else if (PasstOption(kHochwert, argumente, i, wert)) {
       if (!ErstesMal(kHochwert, gesehen, fehler)) return std::nullopt;
-      if (!LeseFeldoption(wert, "Hochwert", aufruf.hochwert_feld, fehler))
+      if (!LeseFeldoption(wert, "den Hochwert", aufruf.hochwert_feld, fehler))
+        return std::nullopt;
+    } else if (PasstOption(kNummer, argumente, i, wert)) {
+      if (!ErstesMal(kNummer, gesehen, fehler)) return std::nullopt;
+      if (!LeseFeldoption(wert, "die Punktnummer", aufruf.nummer_feld, fehler))
         return std::nullopt;
     } else if (PasstOption(kEllipsoid, argumente, i, wert)) {
       if (!ErstesMal(kEllipsoid, gesehen, fehler)) return std::nullopt;
@@ -182,6 +188,15 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
     fehler = "Rechtswert und Hochwert müssen in verschiedenen Feldern stehen.";
     return std::nullopt;
   }
+  if (aufruf.nummer_feld && !aufruf.umrechnen()) {
+    fehler = "Eine Punktnummer (-n) gibt es nur bei der Umrechnung (-x und -y).";
+    return std::nullopt;
+  }
+  if (aufruf.nummer_feld &&
+      (aufruf.nummer_feld == aufruf.rechtswert_feld || aufruf.nummer_feld == aufruf.hochwert_feld)) {
+    fehler = "Die Punktnummer muss in einem anderen Feld stehen als Rechtswert und Hochwert.";
+    return std::nullopt;
+  }
   if (dateien.empty()) {
     fehler = "Es fehlt die GK-Datei.";
     return std::nullopt;
@@ -208,13 +223,15 @@ std::string Hilfetext(const std::string& p) {
          "  " + p + " [--protokoll DATEI] GK-DATEI\n"
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
          "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
-         "  " + p + " -x N -y M [-e GRS80|WGS84|Bessel|ETRS89] [--protokoll DATEI] "
+         "  " + p + " -x N -y M [-n K] [-e GRS80|WGS84|Bessel|ETRS89] [--protokoll DATEI] "
          "GK-DATEI [BL-DATEI]\n"
          "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
          "\n"
          "Optionen:\n"
          "  -x, --rechtswert N    Feld N enthält den Rechtswert\n"
          "  -y, --hochwert M      Feld M enthält den Hochwert\n"
+         "  -n, --punktnummer K   Feld K enthält die Punktnummer; sie steht vor\n"
+         "                        Länge und Breite jeder Zeile\n"
          "  -e, --ellipsoid NAME  Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
          "                        Bessel: ohne Datumsübergang;\n"
          "                        ETRS89: amtliche Transformation mit dem\n"
@@ -229,7 +246,8 @@ std::string Hilfetext(const std::string& p) {
          "  -h, --help            diese Hilfe\n"
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"
-         "je Datenzeile eine Zeile \"Länge Breite\" in Dezimalgrad.\n"
+         "je Datenzeile eine Zeile \"Länge Breite\" in Dezimalgrad, mit -n\n"
+         "\"Punktnummer Länge Breite\".\n"
          "\n"
          "Rückgabewert: 0 alles umgerechnet, 1 falscher Aufruf, 2 Analyse\n"
          "abgebrochen, Datei nicht lesbar oder schreibbar oder Feld nicht\n"

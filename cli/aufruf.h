@@ -14,6 +14,7 @@ struct Aufruf {
   bool hilfe = false;
   std::optional<int> rechtswert_feld;  // -x: field number from 1
   std::optional<int> hochwert_feld;    // -y
+  std::optional<int> nummer_feld;      // -n: the point number before each BL line
   const Ellipsoid* ellipsoid = &kGRS80;  // -e; null for Bessel (no datum shift)
   Verfahren verfahren = Verfahren::Klassisch;  // -e ETRS89: the official transformation
   std::optional<std::string> protokoll;

@@ -113,7 +113,8 @@ bool OeffneProtokoll(TraceLog& log, const std::string& pfad) {
 
 int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   FeldTabelle& tabelle = engine.tabelle();
-  for (const int feld : {*aufruf.rechtswert_feld, *aufruf.hochwert_feld}) {
+  for (const int feld : {*aufruf.rechtswert_feld, *aufruf.hochwert_feld,
+                         aufruf.nummer_feld.value_or(0)}) {
     if (feld > tabelle.feld_anzahl()) {
       reporter.fehler("Feld " + std::to_string(feld) + " gibt es nicht: die GK-Datei hat " +
                       std::to_string(tabelle.feld_anzahl()) + " Felder.");
@@ -122,6 +123,7 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   }
   tabelle.setze_format(*aufruf.rechtswert_feld - 1, "X");
   tabelle.setze_format(*aufruf.hochwert_feld - 1, "Y");
+  if (aufruf.nummer_feld) tabelle.setze_format(*aufruf.nummer_feld - 1, "N");
 
   const LaufZiel ziel{aufruf.bl_datei.value_or("-"), aufruf.bl_datei ? nullptr : stdout,
                       aufruf.ellipsoid, aufruf.verfahren};

@@ -28,12 +28,13 @@ std::string_view ErstePunkte(const std::string& trace, std::int64_t punkte) {
   return {trace.data(), ende};
 }
 
-// The records that carry the Rechtswert ("X") and the Hochwert ("Y"), by
-// their index; when several carry the same label, the last one in field
-// order counts.
+// The records that carry the Rechtswert ("X"), the Hochwert ("Y") and the
+// point number ("N"), by their index; when several carry the same label,
+// the last one in field order counts.
 struct Zuweisung {
   std::optional<std::size_t> rechtswert;
   std::optional<std::size_t> hochwert;
+  std::optional<std::size_t> nummer;
 };
 
 Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
@@ -42,6 +43,7 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
   for (std::size_t i = 0; i < saetze.size(); ++i) {
     if (saetze[i].format == "X") z.rechtswert = i;
     if (saetze[i].format == "Y") z.hochwert = i;
+    if (saetze[i].format == "N") z.nummer = i;
   }
   return z;
 }
@@ -163,9 +165,15 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
   // The converting threads, with their transformations on the official
   // route: a missing grid is found before the BL file is touched.
   std::atomic<bool> protokoll_voll{false};
-  Umrechnungsauftrag auftrag{&tabelle_,    *zuweisung.rechtswert, *zuweisung.hochwert,
-                             ziel.ellipsoid, ziel.verfahren,      log_.offen(),
-                             &protokoll_voll};
+  Umrechnungsauftrag auftrag;
+  auftrag.tabelle = &tabelle_;
+  auftrag.rechtswert = *zuweisung.rechtswert;
+  auftrag.hochwert = *zuweisung.hochwert;
+  auftrag.nummer = zuweisung.nummer;
+  auftrag.ellipsoid = ziel.ellipsoid;
+  auftrag.verfahren = ziel.verfahren;
+  auftrag.mit_trace = log_.offen();
+  auftrag.protokoll_voll = &protokoll_voll;
   Stapelband band(threads_, auftrag);
   if (!band.bereit()) {
     reporter_.melde({"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",

@@ -37,14 +37,36 @@ void Zaehle(std::int64_t& anzahl, std::int64_t& erste, std::int64_t zeile) {
   if (anzahl++ == 0) erste = zeile + 1;
 }
 
-// Writes one converted point: its trace lines, its counts and its BL line.
-void SchreibePunkt(Stapel& stapel, bool mit_trace, std::int64_t zeile, std::string_view x,
+// Keeps what the BL line or the GIS file takes of a data line besides its
+// coordinates: the number and the attribute fields (Stapel::zeilentexte).
+void BehalteTexte(Stapel& stapel, const Umrechnungsauftrag& auftrag,
+                  const Feldschneider& schneider) {
+  char text[kMaxZeilenlaenge + 1];
+  if (auftrag.nummer) stapel.zeilentexte.haenge_an(schneider.feldtext(*auftrag.nummer, text));
+  for (const std::size_t feld : auftrag.attribute)
+    stapel.zeilentexte.haenge_an(schneider.feldtext(feld, text));
+}
+
+// Writes the block's converted point number `punkt` (from 0): its trace
+// lines, its counts, and its BL line ("NUMMER " before it with a number
+// field) or, for a GIS file, its coordinate texts.
+void SchreibePunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
+                   std::size_t punkt, std::int64_t zeile, std::string_view x,
                    std::string_view y, const Gradtext& breite, const Gradtext& laenge,
                    bool gueltig, bool im_netz) {
   if (mit_trace) TraceZeile(stapel.trace, "GK-Zeile=", zeile, x, y);
   if (!gueltig) Zaehle(stapel.ungueltige, stapel.erste_ungueltige, zeile);
   if (gueltig && !im_netz) Zaehle(stapel.ausserhalb, stapel.erste_ausserhalb, zeile);
   if (mit_trace) TraceZeile(stapel.trace, "BL-Zeile=", zeile, breite.sicht(), laenge.sicht());
+  if (auftrag.gis) {
+    stapel.gradtexte.haenge_an(laenge.sicht());
+    stapel.gradtexte.haenge_an(breite.sicht());
+    return;
+  }
+  if (auftrag.nummer) {
+    stapel.bl += stapel.zeilentexte[punkt * auftrag.texte_je_zeile()];
+    stapel.bl += ' ';
+  }
   stapel.bl += laenge.sicht();
   stapel.bl += ' ';
   stapel.bl += breite.sicht();
@@ -88,9 +110,10 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
   std::size_t n = 0;
   const auto wandle_gruppe_um = [&] {
     Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz);
+    const auto erster = static_cast<std::size_t>(stapel.datenzeilen);
     for (std::size_t i = 0; i < n; ++i)
-      SchreibePunkt(stapel, mit_trace, zeilen[i], x[i], y[i], breite[i], laenge[i], gueltig[i],
-                    im_netz[i]);
+      SchreibePunkt(stapel, auftrag, mit_trace, erster + i, zeilen[i], x[i], y[i], breite[i],
+                    laenge[i], gueltig[i], im_netz[i]);
     stapel.datenzeilen += static_cast<std::int64_t>(n);
     n = 0;
   };
@@ -98,6 +121,7 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
   FuerJedenPunkt(stapel, *auftrag.tabelle, [&](std::int64_t zeile, const Feldschneider& schneider) {
     x[n] = schneider.text(auftrag.rechtswert, xwert[n]);
     y[n] = schneider.text(auftrag.hochwert, ywert[n]);
+    BehalteTexte(stapel, auftrag, schneider);
     zeilen[n] = zeile;
     if (++n == kGruppe) wandle_gruppe_um();
   });
@@ -105,16 +129,15 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
 }
 
 // Reads the block's points for the official route: their values (NaN for a
-// text that is no number), line counters, grid checks and, with the trace,
-// their texts.
-void LiesAmtlichePunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
+// text that is no number), line counters, grid checks, what the block keeps
+// of their lines and, with the trace, their texts.
+void LiesAmtlichePunkte(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
                         AmtlichePunkte& p) {
   p.rechtswerte.clear();
   p.hochwerte.clear();
   p.zeilen.clear();
   p.im_netz.clear();
-  p.texte.clear();
-  p.textenden.clear();
+  p.texte.leere();
   char xwert[kMaxZeilenlaenge + 1];
   char ywert[kMaxZeilenlaenge + 1];
   const double keine_zahl = std::numeric_limits<double>::quiet_NaN();
@@ -127,11 +150,10 @@ void LiesAmtlichePunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag,
     p.hochwerte.push_back(hoch.value_or(keine_zahl));
     p.zeilen.push_back(zeile);
     p.im_netz.push_back(rechts && hoch && IstGkRechtswert(*rechts) && IstGkHochwert(*hoch));
+    BehalteTexte(stapel, auftrag, schneider);
     if (!mit_trace) return;
-    for (const std::string_view text : {x, y}) {
-      p.texte += text;
-      p.textenden.push_back(p.texte.size());
-    }
+    p.texte.haenge_an(x);
+    p.texte.haenge_an(y);
   });
 }
 
@@ -146,21 +168,15 @@ void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit
   p.laengen.resize(n);
   platz.transformation->transformiere(p.rechtswerte.data(), p.hochwerte.data(), n,
                                       p.breiten.data(), p.laengen.data());
-  const std::string_view texte = p.texte;
   Gradtext breite;
   Gradtext laenge;
   for (std::size_t i = 0; i < n; ++i) {
     // The transformation gives both values or neither; "*" for none.
     const bool breite_gueltig = FormatiereGrad(p.breiten[i], breite);
     const bool gueltig = FormatiereGrad(p.laengen[i], laenge) && breite_gueltig;
-    std::string_view x;
-    std::string_view y;
-    if (mit_trace) {
-      const std::size_t x_anfang = i > 0 ? p.textenden[2 * i - 1] : 0;
-      x = texte.substr(x_anfang, p.textenden[2 * i] - x_anfang);
-      y = texte.substr(p.textenden[2 * i], p.textenden[2 * i + 1] - p.textenden[2 * i]);
-    }
-    SchreibePunkt(stapel, mit_trace, p.zeilen[i], x, y, breite, laenge, gueltig,
+    const std::string_view x = mit_trace ? p.texte[2 * i] : std::string_view();
+    const std::string_view y = mit_trace ? p.texte[2 * i + 1] : std::string_view();
+    SchreibePunkt(stapel, auftrag, mit_trace, i, p.zeilen[i], x, y, breite, laenge, gueltig,
                   p.im_netz[i] != 0);
   }
   stapel.datenzeilen += static_cast<std::int64_t>(n);
@@ -182,6 +198,8 @@ std::vector<Arbeitsplatz> Arbeitsplaetze(unsigned threads, Verfahren verfahren) 
 void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz) {
   stapel.bl.clear();
   stapel.trace.clear();
+  stapel.zeilentexte.leere();
+  stapel.gradtexte.leere();
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&

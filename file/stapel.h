@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,12 +25,43 @@ struct Umrechnungsauftrag {
   const FeldTabelle* tabelle = nullptr;  // how the fields are cut out
   std::size_t rechtswert = 0;            // index of the record labelled "X"
   std::size_t hochwert = 0;              // index of the record labelled "Y"
+  std::optional<std::size_t> nummer;     // index of the record labelled "N", if any
   const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel (classical route)
   Verfahren verfahren = Verfahren::Klassisch;
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
   // Set once the trace log holds all the points it takes: later blocks
   // write no trace lines.
   const std::atomic<bool>* protokoll_voll = nullptr;
+  // For a file for GIS programs: the records whose texts become the
+  // attributes of each point, in field order. Without it (the BL text) this
+  // is empty and nothing is kept of them.
+  bool gis = false;
+  std::vector<std::size_t> attribute;
+
+  // The texts a block keeps of each data line in Stapel::zeilentexte.
+  std::size_t texte_je_zeile() const { return (nummer ? 1 : 0) + attribute.size(); }
+};
+
+// Texts one after the other in one string, and where each ends.
+class Textfolge {
+ public:
+  void leere() {
+    texte_.clear();
+    enden_.clear();
+  }
+  void haenge_an(std::string_view text) {
+    texte_ += text;
+    enden_.push_back(texte_.size());
+  }
+  std::size_t anzahl() const { return enden_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t anfang = i > 0 ? enden_[i - 1] : 0;
+    return std::string_view(texte_).substr(anfang, enden_[i] - anfang);
+  }
+
+ private:
+  std::string texte_;
+  std::vector<std::size_t> enden_;
 };
 
 // A block of whole lines of the GK file, as the reader gave them, and what
@@ -39,8 +71,14 @@ struct Stapel {
   std::int64_t erste_zeile = 0;  // line counter (from 0) of the first line
   std::int64_t zeilen = 0;
 
-  std::string bl;     // one line per data line
+  std::string bl;     // one line per data line; empty for a GIS file
   std::string trace;  // the trace lines of the data lines
+  // Of every data line in turn, Umrechnungsauftrag::texte_je_zeile() texts:
+  // the number, then the attribute fields (blanks at their ends removed).
+  Textfolge zeilentexte;
+  // For a GIS file: longitude and latitude of every data line in turn, as
+  // the BL line would show them ("*" for none).
+  Textfolge gradtexte;
   std::int64_t datenzeilen = 0;
   std::int64_t ungueltige = 0;        // points marked "* *"
   std::int64_t erste_ungueltige = 0;  // 1-based line number, 0 if none
@@ -57,10 +95,8 @@ struct AmtlichePunkte {
   std::vector<double> laengen;
   std::vector<std::int64_t> zeilen;  // line counter (from 0)
   std::vector<char> im_netz;         // both read and in the German grid
-  // For the trace lines: the Rechtswert and Hochwert texts one after the
-  // other, and where each ends.
-  std::string texte;
-  std::vector<std::size_t> textenden;
+  // For the trace lines: the Rechtswert and Hochwert texts of every point.
+  Textfolge texte;
 };
 
 // What one converting thread owns for itself. On the official route that is

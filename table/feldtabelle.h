@@ -23,7 +23,7 @@ enum class Trennung { Spalten, Tabulator, Semikolon, Komma, Leerzeichen, JedesKo
 // One field of the GK file. Columns are 0-based positions in a line as read;
 // they describe the field only where the fields stand in fixed columns.
 struct FeldSatz {
-  std::string format;  // assignment: "X" Rechtswert, "Y" Hochwert, "" none
+  std::string format;  // assignment: "X" Rechtswert, "Y" Hochwert, "N" Punktnummer, "" none
   std::string feld;    // the field's characters in the first data line
   int amin = 0;        // leftmost column at which the field begins
   int emax = 0;        // rightmost column at which it ends
@@ -41,8 +41,8 @@ class FeldTabelle {
   const FeldSatz& satz(int r) const { return feld_liste_.at(static_cast<std::size_t>(r)); }
 
   // Writes an assignment label; false (and nothing changed) for a row that
-  // has no record. "X" and "Y" stand on one record at most: the label is
-  // taken from every other record that carries it.
+  // has no record. "X", "Y" and "N" stand on one record at most: the label
+  // is taken from every other record that carries it.
   bool setze_format(int r, std::string_view label);
 
   // Replaces the whole table, assignments included, with the records found

@@ -182,4 +182,18 @@ std::string_view Feldschneider::text(std::size_t index, char* text) const {
   return Feldtext(zeile_, felder_[index], true, text);
 }
 
+std::string_view Feldschneider::feldtext(std::size_t index, char* text) const {
+  std::string_view feld;
+  if (trennung_ == Trennung::Spalten) {
+    const FeldSatz& satz = saetze_[index];
+    const std::size_t anfang = std::min(zeile_.size(), static_cast<std::size_t>(satz.amin));
+    feld = zeile_.substr(anfang, static_cast<std::size_t>(satz.emax) + 1 - anfang);
+  } else if (index < anzahl_) {
+    feld = Feldtext(zeile_, felder_[index], false, text);
+  }
+  while (!feld.empty() && IstLeerraum(feld.front())) feld.remove_prefix(1);
+  while (!feld.empty() && IstLeerraum(feld.back())) feld.remove_suffix(1);
+  return feld;
+}
+
 }  // namespace zekomat

@@ -116,6 +116,10 @@ class Feldschneider {
   // The text of field `index` (from 0) without white space; empty where the
   // line has no such field. `text` has room for kMaxZeilenlaenge + 1.
   std::string_view text(std::size_t index, char* text) const;
+  // The text of field `index` as it stands, white space only at its ends
+  // removed: a point number or another field as the user wrote it. It
+  // stands in `text` or in the line itself.
+  std::string_view feldtext(std::size_t index, char* text) const;
 
  private:
   Trennung trennung_;
