@@ -449,9 +449,11 @@ void CZEKOMATDlg::OnBnClickedStart() {
   const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), [&] { return ziel = Umrechnung(); });
   const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
-  // "Bessel (ohne Datumsübergang)" is Bessel, and so is no entry selected.
+  // "Bessel (ohne Datumsübergang)" is Bessel, and so is no entry selected;
+  // the official route is named by its entry.
+  const bool mit_eintrag = ziel.ellipsoid != nullptr || ziel.verfahren == Verfahren::Amtlich;
   const wxString ellipsoid =
-      ziel.ellipsoid != nullptr ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
+      mit_eintrag ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
   ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
   if (ergebnis.status == LaufStatus::Fertig) bl_bestaetigt_ = m_sBL;
 }
@@ -465,6 +467,7 @@ LaufZiel CZEKOMATDlg::Umrechnung() {
   const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();
   if (name == "WGS84") ziel.ellipsoid = &kWGS84;
   if (name == "GRS80") ziel.ellipsoid = &kGRS80;
+  if (name == "ETRS89 (amtlich, BeTA2007)") ziel.verfahren = Verfahren::Amtlich;
   return ziel;
 }
 

@@ -67,7 +67,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void OnBnClickedSelectBl();
   void OnBnClickedStart();
   // Reads the controls and says where the run writes and onto which
-  // ellipsoid it converts, chosen by the name of the selected entry.
+  // ellipsoid it converts, or that it takes the official transformation,
+  // chosen by the name of the selected entry.
   LaufZiel Umrechnung();
   void ZeigeInfo();
 

@@ -8,7 +8,8 @@ namespace {
 // Dialog-init data of the combo boxes, in the order the boxes list them.
 constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwert"};
 constexpr const char* kEllipsoidEintraege[] = {"GRS80", "WGS84",
-                                               "Bessel (ohne Datumsübergang)"};
+                                               "Bessel (ohne Datumsübergang)",
+                                               "ETRS89 (amtlich, BeTA2007)"};
 
 // Tooltips, one sentence each; a label has its field's.
 constexpr const char kHinweisGk[] =

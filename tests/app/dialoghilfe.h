@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,25 @@ inline constexpr char kOhneVorschlag[] =
     "# Nr  Ost          Nord         Höhe\n"
     "1001     1500.000     2500.000  100.00\n"
     "1002     1456.789     2567.890   50.25\n";
+
+// Sets environment variables for as long as it lives.
+class Umgebung {
+ public:
+  void setze(const char* name, const std::string& wert) {
+    const char* alt = std::getenv(name);
+    alte_.emplace_back(name, alt ? std::optional<std::string>(alt) : std::nullopt);
+    ::setenv(name, wert.c_str(), 1);
+  }
+  ~Umgebung() {
+    for (const auto& [name, wert] : alte_) {
+      if (wert) ::setenv(name, wert->c_str(), 1);
+      else ::unsetenv(name);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> alte_;
+};
 
 // The repository root and zekomat-cli, given by the build.
 std::filesystem::path Quelle();

@@ -280,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
         EllipsoidFall{"WGS84", {{WXK_DOWN}}, 1, "WGS84"},
         // Through the opened list: Alt+Down opens it, Return takes the entry.
         EllipsoidFall{"Bessel", {{WXK_DOWN, wxMOD_ALT}, {WXK_DOWN}, {WXK_DOWN}, {WXK_RETURN}}, 2,
-                      "Bessel"}),
+                      "Bessel"},
+        // The official transformation DHDN -> ETRS89 with the grid BeTA2007.
+        EllipsoidFall{"Etrs89", {{WXK_DOWN}, {WXK_DOWN}, {WXK_DOWN}}, 3, "ETRS89"}),
     [](const testing::TestParamInfo<EllipsoidFall>& info) { return info.param.name; });
 
 // A GK file whose second line has no separator after field 1, and fewer
@@ -436,6 +438,29 @@ TEST_F(LaufTest, GkFileGoneBeforeStart) {
   const std::vector<std::string> log = Zeilen(Log());
   EXPECT_EQ(log.back(), "m_sIN=" + Utf8(gk));
   EXPECT_EQ(log[log.size() - 2].rfind("Liste ", 0), 0u);
+}
+
+// The official transformation without its grid: PROJ finds its database
+// but not BeTA2007. The run says so and touches no BL file.
+TEST_F(LaufTest, OfficialTransformationWithoutTheGrid) {
+  const std::filesystem::path proj = Ordner() / "proj";
+  std::filesystem::create_directory(proj);
+  for (const char* datei : {"proj.db", "proj.ini"})
+    std::filesystem::create_symlink(std::filesystem::path(ZEKOMAT_PROJ_DATEN) / datei, proj / datei);
+  Umgebung umgebung;
+  umgebung.setze("PROJ_DATA", proj.string());
+
+  Analysiere();
+  Ellipsoid().SetSelection(Ellipsoid().FindString("ETRS89 (amtlich, BeTA2007)"));
+  BlFeld().ChangeValue(Pfad("punkte.bl"));
+  Druecke(res::IDC_START);
+
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{
+                              Box("Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
+                                  "Amtliche Transformation", wxOK | wxICON_ERROR)}));
+  EXPECT_EQ(Status(), "Keine Umrechnung: Das Gitter BeTA2007 wurde nicht gefunden.");
+  EXPECT_FALSE(std::filesystem::exists(Ordner() / "punkte.bl"));
+  EXPECT_EQ(Zeilen(Log()).back(), "Transformation=ETRS89 (amtlich, BeTA2007)");
 }
 
 TEST_F(LaufTest, BlFileThatCannotBeCreated) {

@@ -47,7 +47,8 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   // The ellipsoid box lists its entries in this order.
   EXPECT_EQ(Eintraege(Ellipsoid()),
             (std::vector<wxString>{"GRS80", "WGS84",
-                                   wxString::FromUTF8("Bessel (ohne Datumsübergang)")}));
+                                   wxString::FromUTF8("Bessel (ohne Datumsübergang)"),
+                                   "ETRS89 (amtlich, BeTA2007)"}));
   EXPECT_EQ(Ellipsoid().GetSelection(), 0);
   EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
   EXPECT_EQ(Dlg().m_nEllipsoid, 0);
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         // -1 clears the selection and the edit field of the box.
         AustauschFall{"KeineAuswahl", {"", -1, "", -1}, "", "", -1, -1},
         // An index without an entry selects nothing either.
-        AustauschFall{"IndexOhneEintrag", {"", 3, "", 3}, "", "", -1, -1}),
+        AustauschFall{"IndexOhneEintrag", {"", 3, "", 4}, "", "", -1, -1}),
     [](const testing::TestParamInfo<AustauschFall>& info) { return info.param.name; });
 
 TEST_F(StartTest, TextOfItsOwnInTheAssignmentBoxReadsBackAsNoSelection) {
@@ -283,25 +284,6 @@ TEST_F(StartTest, NothingCanBeTypedIntoTheEllipsoidBox) {
   EXPECT_TRUE(WarteBis([this] { return Ellipsoid().GetSelection() == 2; }));
   EXPECT_EQ(Ellipsoid().GetValue(), wxString::FromUTF8("Bessel (ohne Datumsübergang)"));
 }
-
-// Sets environment variables for as long as it lives.
-class Umgebung {
- public:
-  void setze(const char* name, const std::string& wert) {
-    const char* alt = std::getenv(name);
-    alte_.emplace_back(name, alt ? std::optional<std::string>(alt) : std::nullopt);
-    ::setenv(name, wert.c_str(), 1);
-  }
-  ~Umgebung() {
-    for (const auto& [name, wert] : alte_) {
-      if (wert) ::setenv(name, wert->c_str(), 1);
-      else ::unsetenv(name);
-    }
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> alte_;
-};
 
 // With a German locale the C library's reasons come in German, umlauts and
 // all, while numbers keep the point. The locale is built for the test where

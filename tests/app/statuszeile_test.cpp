@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "2 Punkte umgerechnet nach punkte.bl (GRS80) in #,# s."},
         LaufStatusFall{"EinPunktBessel", "1001  3500000.000  5500000.000\n", 2, nullptr,
                        "ergebnis.bl", "1 Punkt umgerechnet nach ergebnis.bl (Bessel) in #,# s."},
+        LaufStatusFall{"ZweiPunkteAmtlich", kVierFelder, 3, nullptr, "punkte.bl",
+                       "2 Punkte umgerechnet nach punkte.bl (ETRS89 (amtlich, BeTA2007)) in #,# s."},
         LaufStatusFall{"Warnungen", kMitWarnungen, 1,
                        [](DialogTest& t) {
                          t.Zuweise(1, 1);
