@@ -36,6 +36,7 @@ const Option kEllipsoid{"-e", "--ellipsoid"};
 const Option kProtokoll{nullptr, "--protokoll"};
 const Option kThreads{"-j", "--threads"};
 const Option kTrennzeichen{nullptr, "--trennzeichen"};
+const Option kFormat{nullptr, "--format"};
 
 // The way of finding fields that --trennzeichen names, in any letter case.
 std::optional<Trennung> LeseTrennung(const std::string& wert) {
@@ -102,6 +103,7 @@ bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
 std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
                                  std::string& fehler) {
   Aufruf aufruf;
+  std::optional<Ausgabeformat> erzwungen;  // --format
   std::vector<std::string> dateien;
   std::set<std::string> gesehen;
   bool nur_dateien = false;
@@ -166,6 +168,17 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
                         "KOMMA, LEER oder SPALTEN.";
         return std::nullopt;
       }
+    } else if (PasstOption(kFormat, argumente, i, wert)) {
+      if (!ErstesMal(kFormat, gesehen, fehler)) return std::nullopt;
+      erzwungen = wert ? FormatNachName(*wert) : std::nullopt;
+      if (!erzwungen) {
+        fehler = wert ? "Unbekanntes Format \"" + *wert +
+                            "\": erlaubt sind GPKG, GeoJSON, KML, GPX, CSV, "
+                            "\"ESRI Shapefile\" und BL."
+                      : "Die Option --format braucht einen Wert: GPKG, GeoJSON, KML, GPX, "
+                        "CSV, \"ESRI Shapefile\" oder BL.";
+        return std::nullopt;
+      }
     } else if (PasstOption(kProtokoll, argumente, i, wert)) {
       if (!ErstesMal(kProtokoll, gesehen, fehler)) return std::nullopt;
       if (!wert || wert->empty()) {
@@ -192,6 +205,10 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
     fehler = "Eine Punktnummer (-n) gibt es nur bei der Umrechnung (-x und -y).";
     return std::nullopt;
   }
+  if (erzwungen && !aufruf.umrechnen()) {
+    fehler = "Ein Ausgabeformat (--format) gibt es nur bei der Umrechnung (-x und -y).";
+    return std::nullopt;
+  }
   if (aufruf.nummer_feld &&
       (aufruf.nummer_feld == aufruf.rechtswert_feld || aufruf.nummer_feld == aufruf.hochwert_feld)) {
     fehler = "Die Punktnummer muss in einem anderen Feld stehen als Rechtswert und Hochwert.";
@@ -210,6 +227,15 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
   }
   aufruf.gk_datei = dateien[0];
   if (dateien.size() == 2 && dateien[1] != "-") aufruf.bl_datei = dateien[1];
+  aufruf.format = erzwungen ? *erzwungen
+                  : aufruf.bl_datei ? FormatNachDateiname(*aufruf.bl_datei)
+                                    : Ausgabeformat::Bl;
+  if (!aufruf.bl_datei && !IstTextformat(aufruf.format)) {
+    fehler = std::string("Das Format ") + FormatName(aufruf.format) +
+             " kann nicht auf die Standardausgabe geschrieben werden: bitte eine BL-DATEI "
+             "angeben.";
+    return std::nullopt;
+  }
   if (aufruf.protokoll && (IstDieselbeDatei(*aufruf.protokoll, aufruf.gk_datei) ||
                            (aufruf.bl_datei && IstDieselbeDatei(*aufruf.protokoll, *aufruf.bl_datei)))) {
     fehler = "Die Protokolldatei darf weder die GK-Datei noch die BL-Datei sein.";
@@ -223,8 +249,8 @@ std::string Hilfetext(const std::string& p) {
          "  " + p + " [--protokoll DATEI] GK-DATEI\n"
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
          "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
-         "  " + p + " -x N -y M [-n K] [-e GRS80|WGS84|Bessel|ETRS89] [--protokoll DATEI] "
-         "GK-DATEI [BL-DATEI]\n"
+         "  " + p + " -x N -y M [-n K] [-e GRS80|WGS84|Bessel|ETRS89] [--format NAME]\n"
+         "      [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
          "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
          "\n"
          "Optionen:\n"
@@ -243,11 +269,17 @@ std::string Hilfetext(const std::string& p) {
          "                        KOMMA oder LEER (Leerzeichen) getrennt, oder in\n"
          "                        SPALTEN (spaltenbündig); ohne die Option\n"
          "                        entscheidet die Analyse\n"
+         "      --format NAME     die BL-DATEI in diesem Format schreiben: GPKG\n"
+         "                        (GeoPackage), GeoJSON, KML, GPX, CSV, \"ESRI\n"
+         "                        Shapefile\" oder BL (Text); ohne die Option nach\n"
+         "                        ihrer Endung: .gpkg, .geojson, .kml, .gpx, .csv,\n"
+         "                        .shp, jede andere: BL\n"
          "  -h, --help            diese Hilfe\n"
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"
          "je Datenzeile eine Zeile \"Länge Breite\" in Dezimalgrad, mit -n\n"
-         "\"Punktnummer Länge Breite\".\n"
+         "\"Punktnummer Länge Breite\". Die Formate für GIS-Programme haben je\n"
+         "Datenzeile einen Punkt mit der Punktnummer (nr) und den übrigen Feldern.\n"
          "\n"
          "Rückgabewert: 0 alles umgerechnet, 1 falscher Aufruf, 2 Analyse\n"
          "abgebrochen, Datei nicht lesbar oder schreibbar oder Feld nicht\n"

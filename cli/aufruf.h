@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "file/ausgabeformat.h"
 #include "file/engine.h"
 
 namespace zekomat::cli {
@@ -22,6 +23,8 @@ struct Aufruf {
   std::optional<Trennung> trennung;  // --trennzeichen; none: the analysis decides
   std::string gk_datei;
   std::optional<std::string> bl_datei;  // missing or "-": standard output
+  // --format, else the BL file's extension; the BL text on standard output.
+  Ausgabeformat format = Ausgabeformat::Bl;
   bool umrechnen() const { return rechtswert_feld.has_value(); }
 };
 

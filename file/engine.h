@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "file/ausgabeformat.h"
 #include "file/meldung.h"
 #include "log/tracelog.h"
 #include "table/feldtabelle.h"
@@ -34,13 +35,18 @@ enum class Verfahren {
   Amtlich,
 };
 
-// Where the BL file goes and onto which ellipsoid; read by the run once the
-// GK file is open (the dialog's data exchange happens at that moment).
+// Where the BL file goes, onto which ellipsoid and in which format; read by
+// the run once the GK file is open (the dialog's data exchange happens at
+// that moment).
 struct LaufZiel {
   std::string bl_pfad;                // as shown in the trace log
   std::FILE* bl_strom = nullptr;      // if set, written instead of bl_pfad, left open
   const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
   Verfahren verfahren = Verfahren::Klassisch;
+  // The BL text, or a file for GIS programs: one record per data line with
+  // its point (none for "* *"), its number as "nr" where a field is labelled
+  // "N", and every other field as a text attribute named after it.
+  Ausgabeformat format = Ausgabeformat::Bl;
 };
 
 enum class LaufStatus {
@@ -59,7 +65,7 @@ enum class LaufStatus {
 // Line numbers are 1-based and count every line of the file.
 struct LaufErgebnis {
   LaufStatus status = LaufStatus::Fertig;
-  std::int64_t datenzeilen = 0;         // BL lines written
+  std::int64_t datenzeilen = 0;         // data lines converted (BL lines written)
   std::int64_t ungueltige_zeilen = 0;   // of them marked "* *"
   std::int64_t erste_ungueltige = 0;    // line number, 0 if none
   std::int64_t lange_zeilen = 0;        // data lines of more than 499 characters

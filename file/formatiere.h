@@ -31,9 +31,14 @@ enum class Dateiart { Gk, Bl };
 
 // The lines that name the file a message is about and the reason:
 // "\nGK-Datei: PATH\n(REASON)".
-inline std::string NenneDatei(Dateiart art, const std::string& pfad, int fehlernummer) {
+inline std::string NenneDatei(Dateiart art, const std::string& pfad, const std::string& grund) {
   return std::string(art == Dateiart::Gk ? "\nGK-Datei: " : "\nBL-Datei: ") + pfad + "\n(" +
-         Fehlergrund(fehlernummer) + ")";
+         grund + ")";
+}
+
+// The same with the reason of an errno value or of kKeinDateiname and the like.
+inline std::string NenneDatei(Dateiart art, const std::string& pfad, int fehlernummer) {
+  return NenneDatei(art, pfad, Fehlergrund(fehlernummer));
 }
 
 // The warning that a Ctrl-Z in line `zeile` ended the text before more of it.
@@ -47,12 +52,18 @@ inline Meldung StrgZMeldung(std::int64_t zeile) {
 // Why a pipe, a socket or standard input cannot serve as GK file.
 constexpr char kGkMussDateiSein[] = "Die GK-Datei muss eine Datei sein; sie wird mehrmals gelesen.";
 
+// The message shown when a file cannot be opened, with the reason as a text
+// (such as GDAL's).
+inline Meldung NichtEroeffnet(Dateiart art, const std::string& pfad, const std::string& grund) {
+  return {"konnte nicht eröffnet werden" + NenneDatei(art, pfad, grund), std::nullopt,
+          Symbol::Keins};
+}
+
 // The message shown when a file cannot be opened.
 inline Meldung NichtEroeffnet(Dateiart art, const std::string& pfad, int fehlernummer) {
   if (art == Dateiart::Gk && fehlernummer == kKeineRegulaereDatei)
     return {std::string(kGkMussDateiSein) + "\nGK-Datei: " + pfad, std::nullopt, Symbol::Keins};
-  return {"konnte nicht eröffnet werden" + NenneDatei(art, pfad, fehlernummer), std::nullopt,
-          Symbol::Keins};
+  return NichtEroeffnet(art, pfad, Fehlergrund(fehlernummer));
 }
 
 }  // namespace zekomat

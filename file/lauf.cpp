@@ -1,12 +1,16 @@
 // Conversion run: every data line of the GK file gives one BL line,
 // longitude then latitude in decimal degrees.
 #include <filesystem>
-#include <thread>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "file/bldatei.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
+#include "file/gisdatei.h"
 #include "file/gkleser.h"
 #include "file/stapel.h"
 
@@ -46,6 +50,84 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
     if (saetze[i].format == "N") z.nummer = i;
   }
   return z;
+}
+
+// What a GIS file takes of the run: the reference of its coordinates, the
+// number, and the names of the other fields (their header's, else "feld"
+// and their number).
+GisAufbau Aufbau(const FeldTabelle& tabelle, const Umrechnungsauftrag& auftrag) {
+  GisAufbau aufbau;
+  // ETRS89 on the official route; the classical one gives WGS84 (or GRS80,
+  // taken as WGS84), without datum shift DHDN's latitude and longitude.
+  aufbau.epsg = auftrag.verfahren == Verfahren::Amtlich ? 4258
+                : auftrag.ellipsoid != nullptr          ? 4326
+                                                        : 4314;
+  aufbau.mit_nummer = auftrag.nummer.has_value();
+  for (const std::size_t feld : auftrag.attribute) {
+    const std::string& name = tabelle.feld_liste()[feld].name;
+    aufbau.felder.push_back(name.empty() ? "feld" + std::to_string(feld + 1) : name);
+  }
+  return aufbau;
+}
+
+// Every record but the number's gives an attribute of a GIS file.
+std::vector<std::size_t> Attribute(const FeldTabelle& tabelle, std::optional<std::size_t> nummer) {
+  std::vector<std::size_t> attribute;
+  for (std::size_t feld = 0; feld < tabelle.feld_liste().size(); ++feld)
+    if (feld != nummer) attribute.push_back(feld);
+  return attribute;
+}
+
+// The file a run writes: the BL text, or a file for GIS programs, whose
+// records the blocks' texts give (Umrechnungsauftrag::gis).
+class Ausgabe {
+ public:
+  explicit Ausgabe(const Umrechnungsauftrag& auftrag) : auftrag_(auftrag) {}
+
+  bool oeffne(const LaufZiel& ziel, const GisAufbau& aufbau) {
+    if (ziel.format == Ausgabeformat::Bl) {
+      if (ziel.bl_strom == nullptr) return bl_.oeffne(ziel.bl_pfad);
+      bl_.nimm(ziel.bl_strom);
+      return true;
+    }
+    gis_ = std::make_unique<GisDatei>();
+    return ziel.bl_strom != nullptr ? gis_->nimm(ziel.bl_strom, ziel.format, aufbau)
+                                    : gis_->oeffne(ziel.bl_pfad, ziel.format, aufbau);
+  }
+  bool schreibe(const Stapel& stapel) {
+    return gis_ ? schreibe_gis(stapel) : bl_.schreibe(stapel.bl.data(), stapel.bl.size());
+  }
+  bool schliesse(bool uebernehmen) {
+    return gis_ ? gis_->schliesse(uebernehmen) : bl_.schliesse(uebernehmen);
+  }
+  bool direkt() const { return gis_ ? gis_->direkt() : bl_.direkt(); }
+  std::string fehlergrund() const {
+    return gis_ ? gis_->fehlergrund() : Fehlergrund(bl_.fehlernummer());
+  }
+
+ private:
+  bool schreibe_gis(const Stapel& stapel);
+
+  const Umrechnungsauftrag& auftrag_;
+  BlDatei bl_;
+  std::unique_ptr<GisDatei> gis_;
+  // The records of the block being written, and the texts they point to.
+  std::vector<std::string_view> texte_;
+  std::vector<GisPunkt> punkte_;
+};
+
+bool Ausgabe::schreibe_gis(const Stapel& stapel) {
+  texte_.resize(stapel.zeilentexte.anzahl());
+  for (std::size_t i = 0; i < texte_.size(); ++i) texte_[i] = stapel.zeilentexte[i];
+  const std::size_t je_zeile = auftrag_.texte_je_zeile();
+  const std::size_t vor_feldern = auftrag_.nummer ? 1 : 0;
+  punkte_.resize(static_cast<std::size_t>(stapel.datenzeilen));
+  for (std::size_t i = 0; i < punkte_.size(); ++i) {
+    const std::string_view* zeile = texte_.data() + i * je_zeile;
+    punkte_[i] = {stapel.gradtexte[2 * i], stapel.gradtexte[2 * i + 1],
+                  vor_feldern > 0 ? zeile[0] : std::string_view(), zeile + vor_feldern};
+  }
+  return gis_->schreibe(punkte_.data(), punkte_.size());
 }
 
 }  // namespace
@@ -174,6 +256,8 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
   auftrag.verfahren = ziel.verfahren;
   auftrag.mit_trace = log_.offen();
   auftrag.protokoll_voll = &protokoll_voll;
+  auftrag.gis = ziel.format != Ausgabeformat::Bl;
+  if (auftrag.gis) auftrag.attribute = Attribute(tabelle_, zuweisung.nummer);
   Stapelband band(threads_, auftrag);
   if (!band.bereit()) {
     reporter_.melde({"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
@@ -181,11 +265,9 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
     ergebnis.status = LaufStatus::GitterFehlt;
     return ergebnis;
   }
-  BlDatei bl;
-  if (ziel.bl_strom != nullptr)
-    bl.nimm(ziel.bl_strom);
-  else if (!bl.oeffne(ziel.bl_pfad)) {
-    reporter_.melde(NichtEroeffnet(Dateiart::Bl, ziel.bl_pfad, bl.fehlernummer()));
+  Ausgabe bl(auftrag);
+  if (!bl.oeffne(ziel, auftrag.gis ? Aufbau(tabelle_, auftrag) : GisAufbau())) {
+    reporter_.melde(NichtEroeffnet(Dateiart::Bl, ziel.bl_pfad, bl.fehlergrund()));
     ergebnis.status = LaufStatus::BlNichtGeoeffnet;
     return ergebnis;
   }
@@ -221,7 +303,7 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
     log_.schreibe(trace.data(), trace.size());
     protokolliert += punkte;
     if (protokolliert == kProtokollPunkte) protokoll_voll = true;
-    schreibfehler = !bl.schreibe(stapel.bl.data(), stapel.bl.size());
+    schreibfehler = !bl.schreibe(stapel);
     Zaehle(stapel, ergebnis);
     geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
     band.gib_zurueck();
@@ -257,7 +339,7 @@ LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
     ergebnis.status = LaufStatus::Lesefehler;
   } else if (schreibfehler) {
     reporter_.melde({"Die BL-Datei konnte nicht vollständig geschrieben werden!" +
-                         NenneDatei(Dateiart::Bl, ziel.bl_pfad, bl.fehlernummer()),
+                         NenneDatei(Dateiart::Bl, ziel.bl_pfad, bl.fehlergrund()),
                      "Schreibfehler", Symbol::Fehler});
     ergebnis.status = LaufStatus::Schreibfehler;
   } else {

@@ -29,12 +29,17 @@
 #include "file/ausgabeformat.h"
 #include "file/fehlergrund.h"
 #include "file/gisdatei.h"
+#include "gishilfe.h"
 #include "testhilfe.h"
 
 namespace zekomat {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Gelesen;
+using test::kLesarten;
+using test::Lesart;
+using test::Lies;
 using test::LiesDatei;
 using test::SchreibeDatei;
 
@@ -94,91 +99,6 @@ void SchreibeBeispiel(GisDatei& datei, bool mit_ungueltigem) {
     EXPECT_TRUE(datei.schreibe(kPunkte, 1));
   }
   EXPECT_TRUE(datei.schreibe(kPunkte + 2, 1));
-}
-
-// How a GIS program reads a format back.
-struct Lesart {
-  Ausgabeformat format;
-  const char* name;              // of the file
-  bool behaelt_ungueltige;       // a record without point
-  const char* nummer;            // attribute that shows the number
-  const char* bemerkung;         // attribute that shows the field "Bemerkung"
-  std::optional<int> epsg;       // the reference it shows; none: the one written
-  std::vector<const char*> oeffnen;  // open options
-  const char* ebene = nullptr;   // the layer of the points; null: the only one
-};
-
-void PrintTo(const Lesart& lesart, std::ostream* os) { *os << lesart.name; }
-
-const Lesart kLesarten[] = {
-    {Ausgabeformat::GeoPackage, "punkte.gpkg", true, "nr", "Bemerkung", std::nullopt, {}},
-    {Ausgabeformat::GeoJson, "punkte.geojson", true, "nr", "Bemerkung", std::nullopt, {}},
-    {Ausgabeformat::Kml, "punkte.kml", false, "Name", "Bemerkung", 4326, {}},
-    {Ausgabeformat::Gpx, "punkte.gpx", false, "name", "ogr_Bemerkung", 4326, {}, "waypoints"},
-    {Ausgabeformat::Csv, "punkte.csv", true, "nr", "Bemerkung", 0,
-     {"X_POSSIBLE_NAMES=X", "Y_POSSIBLE_NAMES=Y", "KEEP_GEOM_COLUMNS=NO"}},
-    {Ausgabeformat::Shapefile, "punkte.shp", false, "nr", "Bemerkung", std::nullopt, {}},
-};
-
-// What OGR reads from a file: its records and the first one's values.
-struct Gelesen {
-  int saetze = 0;
-  int ohne_punkt = 0;
-  std::string laenge;  // the first record's point, six decimals
-  std::string breite;
-  std::string nummer;     // the first record's number, "" if it has none
-  std::string bemerkung;  // and its "Bemerkung"
-  int epsg = 0;           // 0: no reference
-};
-
-std::string Sechs(double wert) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", wert);
-  return text;
-}
-
-std::string Feld(const OGRFeature& satz, const char* name) {
-  const int index = satz.GetFieldIndex(name);
-  return index >= 0 && satz.IsFieldSetAndNotNull(index) ? satz.GetFieldAsString(index) : "";
-}
-
-int Epsg(const OGRSpatialReference* bezug) {
-  if (bezug == nullptr) return 0;
-  OGRSpatialReference kopie(*bezug);
-  kopie.AutoIdentifyEPSG();
-  const char* code = kopie.GetAuthorityCode(nullptr);
-  return code != nullptr ? std::atoi(code) : -1;
-}
-
-Gelesen Lies(const std::string& pfad, const Lesart& lesart) {
-  std::vector<const char*> optionen = lesart.oeffnen;
-  optionen.push_back(nullptr);
-  GDALDatasetUniquePtr datensatz(GDALDataset::Open(
-      pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, optionen.data(), nullptr));
-  Gelesen gelesen;
-  OGRLayer* const gefunden =
-      !datensatz                   ? nullptr
-      : lesart.ebene != nullptr    ? datensatz->GetLayerByName(lesart.ebene)
-      : datensatz->GetLayerCount() == 1 ? datensatz->GetLayer(0)
-                                        : nullptr;
-  if (gefunden == nullptr) {
-    ADD_FAILURE() << "OGR cannot read " << pfad;
-    return gelesen;
-  }
-  OGRLayer& ebene = *gefunden;
-  gelesen.epsg = Epsg(ebene.GetSpatialRef());
-  for (const OGRFeatureUniquePtr& satz : ebene) {
-    const OGRGeometry* punkt = satz->GetGeometryRef();
-    gelesen.ohne_punkt += punkt == nullptr || punkt->IsEmpty();
-    if (gelesen.saetze++ > 0) continue;
-    if (punkt != nullptr) {
-      gelesen.laenge = Sechs(punkt->toPoint()->getX());
-      gelesen.breite = Sechs(punkt->toPoint()->getY());
-    }
-    gelesen.nummer = Feld(*satz, lesart.nummer);
-    gelesen.bemerkung = Feld(*satz, lesart.bemerkung);
-  }
-  return gelesen;
 }
 
 class GisFormat

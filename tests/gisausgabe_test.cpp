@@ -1,0 +1,280 @@
+// Runs that write a file for GIS programs: each format with and without a
+// point number and a point without coordinates, read back through OGR; the
+// reference of each route; many blocks on several threads in file order;
+// a cancelled run; files that cannot be opened or written.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <cpl_json.h>
+
+#include "core/core.h"
+#include "file/engine.h"
+#include "file/fehlergrund.h"
+#include "file/formatiere.h"
+#include "gishilfe.h"
+#include "testhilfe.h"
+
+namespace zekomat {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Gelesen;
+using test::kLesarten;
+using test::Lesart;
+using test::Lies;
+using test::LiesDatei;
+using test::SchreibeDatei;
+
+Meldung Ungueltig(int anzahl, int erste) {
+  return {Formatiere("Zeilen ohne gültige Koordinaten: %d (erste: Zeile %d).\nSie sind "
+                     "in der BL-Datei mit * markiert.",
+                     anzahl, erste),
+          "Umrechnung", Symbol::Warnung};
+}
+
+// A semicolon file with a header; the point in line 3 has no coordinates.
+const std::string kKopf = "Punkt;Rechtswert;Hochwert;Bemerkung\n";
+const std::string kErster = "2001;2506200,412;5627450,118;Grenzstein\n";
+const std::string kOhne = "2002;fehlt;5645210,837;\n";
+const std::string kDritter = "2003;2567350,245;5645210,837;Mast\n";
+
+// `zeilen` points in fixed columns over several blocks of the run, every
+// 7001st without coordinates.
+std::string VieleZeilen(int zeilen) {
+  std::string gk;
+  for (int i = 0; i < zeilen; ++i) {
+    gk += Formatiere("%6d  %d.%03d  %d.%03d\n", i + 1, 3400000 + i * 3, i % 1000,
+                     5500000 + i * 7, (i * 7) % 1000);
+    if (i % 7001 == 0) gk += Formatiere("%6d        fehlt  5500000.000\n", -i);
+  }
+  return gk;
+}
+
+class GisLaufTest : public test::EngineTest {
+ protected:
+  static void SetUpTestSuite() { GDALAllRegister(); }
+
+  // Analyses `inhalt` and labels field 2 "X", field 3 "Y" and, `mit_nummer`,
+  // field 1 "N".
+  void AnalysiereMit(const std::string& inhalt, bool mit_nummer) {
+    ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
+    ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
+    ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+    ASSERT_TRUE(engine_.tabelle().setze_format(0, mit_nummer ? "N" : ""));
+    reporter_.meldungen.clear();
+  }
+
+  LaufErgebnis Starte(const std::string& pfad, Ausgabeformat format,
+                      const Ellipsoid* ellipsoid = &kWGS84,
+                      Verfahren verfahren = Verfahren::Klassisch) {
+    return engine_.starte(gkpfad_, [&] {
+      return LaufZiel{pfad, nullptr, ellipsoid, verfahren, format};
+    });
+  }
+
+  // The names in the test folder besides the GK file and the trace log.
+  std::vector<std::string> Dateien() {
+    std::vector<std::string> namen;
+    for (const fs::directory_entry& eintrag : fs::directory_iterator(ordner_.pfad())) {
+      const std::string name = eintrag.path().filename().string();
+      if (name != "punkte.pp" && name != "zekomat.txt") namen.push_back(name);
+    }
+    std::sort(namen.begin(), namen.end());
+    return namen;
+  }
+};
+
+class GisLauf : public GisLaufTest,
+                public testing::WithParamInterface<
+                    std::tuple<Lesart, bool /*mit_nummer*/, bool /*ungueltig*/>> {};
+
+TEST_P(GisLauf, RecordsOfTheRunReadBackThroughOgr) {
+  const auto& [lesart, mit_nummer, mit_ungueltigem] = GetParam();
+  AnalysiereMit(kKopf + kErster + (mit_ungueltigem ? kOhne : "") + kDritter, mit_nummer);
+  const std::string pfad = ordner_ / lesart.name;
+  const LaufErgebnis e = Starte(pfad, lesart.format);
+  EXPECT_EQ(e.status, LaufStatus::Fertig);
+  EXPECT_EQ(e.datenzeilen, mit_ungueltigem ? 3 : 2);
+  EXPECT_EQ(e.ungueltige_zeilen, mit_ungueltigem ? 1 : 0);
+  EXPECT_EQ(reporter_.meldungen,
+            mit_ungueltigem ? std::vector<Meldung>{Ungueltig(1, 3)} : std::vector<Meldung>{});
+
+  const Gelesen gelesen = Lies(pfad, lesart);
+  const auto zeile = [&](const std::string& nummer, const std::string& punkt) {
+    return (mit_nummer ? nummer + " " : "") + punkt + "\n";
+  };
+  std::string bl = zeile("2001", "6.087290 50.782460");
+  if (mit_ungueltigem && lesart.behaelt_ungueltige) bl += zeile("2002", "* *");
+  bl += zeile("2003", "6.957547 50.938220");
+  EXPECT_EQ(gelesen.bl, bl);
+  EXPECT_EQ(gelesen.laenge, "6.087290");
+  EXPECT_EQ(gelesen.breite, "50.782460");
+  EXPECT_EQ(gelesen.nummer, mit_nummer ? "2001" : "");
+  EXPECT_EQ(gelesen.bemerkung, "Grenzstein");
+  EXPECT_EQ(gelesen.epsg, lesart.epsg.value_or(4326));
+  EXPECT_EQ(Dateien().size(), lesart.format == Ausgabeformat::Shapefile ? 5u : 1u);
+}
+
+std::string FallName(const testing::TestParamInfo<GisLauf::ParamType>& info) {
+  const auto& [lesart, mit_nummer, mit_ungueltigem] = info.param;
+  return fs::path(lesart.name).extension().string().substr(1) +
+         (mit_nummer ? "_mit_nummer" : "_ohne_nummer") +
+         (mit_ungueltigem ? "_mit_ungueltigem" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formate, GisLauf,
+                         testing::Combine(testing::ValuesIn(kLesarten), testing::Bool(),
+                                          testing::Bool()),
+                         FallName);
+
+// Each route names its reference, and the records hold the numbers of the
+// BL file of the same run.
+TEST_F(GisLaufTest, EachRouteNamesItsReferenceAndGivesTheNumbersOfTheBlFile) {
+  AnalysiereMit(kKopf + kErster + kOhne + kDritter, true);
+  const struct {
+    const char* name;
+    const Ellipsoid* ellipsoid;
+    Verfahren verfahren;
+    int epsg;
+  } faelle[] = {
+      {"WGS84", &kWGS84, Verfahren::Klassisch, 4326},
+      {"GRS80", &kGRS80, Verfahren::Klassisch, 4326},
+      {"Bessel: DHDN", nullptr, Verfahren::Klassisch, 4314},
+      {"official: ETRS89", nullptr, Verfahren::Amtlich, 4258},
+  };
+  const std::string bl = ordner_ / "punkte.bl";
+  const std::string gpkg = ordner_ / "punkte.gpkg";
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    ASSERT_EQ(Starte(bl, Ausgabeformat::Bl, f.ellipsoid, f.verfahren).status, LaufStatus::Fertig);
+    ASSERT_EQ(Starte(gpkg, Ausgabeformat::GeoPackage, f.ellipsoid, f.verfahren).status,
+              LaufStatus::Fertig);
+    const Gelesen gelesen = Lies(gpkg, kLesarten[0]);
+    EXPECT_EQ(gelesen.bl, LiesDatei(bl));
+    EXPECT_EQ(gelesen.epsg, f.epsg);
+  }
+}
+
+// Blocks converted side by side are written in file order, the same on one
+// thread and on three, and a GeoPackage holds the points of the BL file.
+TEST_F(GisLaufTest, ManyBlocksOnSeveralThreadsGiveTheRecordsInFileOrder) {
+  const std::string gk = VieleZeilen(70000);
+  ASSERT_GT(gk.size(), 2u << 20) << "several blocks";
+  AnalysiereMit(gk, true);
+  const std::string bl = ordner_ / "punkte.bl";
+  ASSERT_EQ(Starte(bl, Ausgabeformat::Bl).status, LaufStatus::Fertig);
+  const std::string gpkg = ordner_ / "punkte.gpkg";
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    engine_.setze_threads(threads);
+    const LaufErgebnis e = Starte(gpkg, Ausgabeformat::GeoPackage);
+    EXPECT_EQ(e.status, LaufStatus::Fertig);
+    EXPECT_EQ(e.datenzeilen, 70010);
+    EXPECT_EQ(e.ungueltige_zeilen, 10);
+    EXPECT_TRUE(Lies(gpkg, kLesarten[0]).bl == LiesDatei(bl)) << "the records differ";
+  }
+}
+
+// Cancels a run once its first block is written.
+class Abbrecher : public test::Protokollant {
+ public:
+  bool weiter(const Fortschritt& stand) override {
+    return stand.durchgang > 0 || stand.zeilen == 0;
+  }
+};
+
+TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
+  Abbrecher abbrecher;
+  Engine engine(abbrecher);
+  const std::string gk = GkDatei(VieleZeilen(70000));
+  ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+  for (const auto& [feld, label] : {std::pair{0, "N"}, {1, "X"}, {2, "Y"}})
+    ASSERT_TRUE(engine.tabelle().setze_format(feld, label));
+  const std::string gpkg = ordner_ / "punkte.gpkg";
+  const std::string alt("alt\0\xFF\n", 6);
+  SchreibeDatei(gpkg, alt);
+  abbrecher.meldungen.clear();
+
+  const LaufErgebnis e = engine.starte(gk, [&] {
+    return LaufZiel{gpkg, nullptr, &kWGS84, Verfahren::Klassisch, Ausgabeformat::GeoPackage};
+  });
+  EXPECT_EQ(e.status, LaufStatus::Abgebrochen);
+  EXPECT_GT(e.datenzeilen, 0);
+  ASSERT_EQ(abbrecher.meldungen.size(), 1u);
+  EXPECT_NE(abbrecher.meldungen[0].text.find("\nDie BL-Datei bleibt unverändert."),
+            std::string::npos)
+      << abbrecher.meldungen[0].text;
+  EXPECT_EQ(LiesDatei(gpkg), alt);
+  EXPECT_EQ(Dateien(), std::vector<std::string>{"punkte.gpkg"});
+}
+
+// A text format goes onto the caller's stream; a GeoPackage cannot.
+TEST_F(GisLaufTest, TextFormatsGoOntoAStreamAndAGeoPackageDoesNot) {
+  AnalysiereMit(kKopf + kErster + kOhne + kDritter, true);
+  std::FILE* strom = std::tmpfile();
+  ASSERT_NE(strom, nullptr);
+  const auto starte = [&](Ausgabeformat format) {
+    return engine_.starte(gkpfad_, [&] {
+      return LaufZiel{"-", strom, &kWGS84, Verfahren::Klassisch, format};
+    });
+  };
+  EXPECT_EQ(starte(Ausgabeformat::GeoJson).status, LaufStatus::Fertig);
+  std::string text(static_cast<std::size_t>(std::ftell(strom)), '\0');
+  std::rewind(strom);
+  ASSERT_EQ(std::fread(text.data(), 1, text.size(), strom), text.size());
+  CPLJSONDocument json;
+  ASSERT_TRUE(json.LoadMemory(text)) << text;
+  EXPECT_EQ(json.GetRoot().GetArray("features").Size(), 3);
+  EXPECT_EQ(json.GetRoot().GetArray("features")[2].GetObj("properties").GetString("nr"), "2003");
+
+  reporter_.meldungen.clear();
+  EXPECT_EQ(starte(Ausgabeformat::GeoPackage).status, LaufStatus::BlNichtGeoeffnet);
+  EXPECT_EQ(reporter_.meldungen,
+            std::vector<Meldung>{NichtEroeffnet(Dateiart::Bl, "-", kKeineRegulaereDatei)});
+  std::fclose(strom);
+}
+
+TEST_F(GisLaufTest, FilesThatCannotBeOpenedOrWrittenAreNamedWithTheReason) {
+  AnalysiereMit(kKopf + kErster + kDritter, true);
+  fs::create_directory(ordner_.pfad() / "ordner.gpkg");
+  const struct {
+    std::string pfad;
+    Ausgabeformat format;
+    LaufStatus status;
+    Meldung meldung;
+  } faelle[] = {
+      {ordner_ / "fehlt/punkte.gpkg", Ausgabeformat::GeoPackage, LaufStatus::BlNichtGeoeffnet,
+       {"konnte nicht eröffnet werden\nBL-Datei: " + (ordner_ / "fehlt/punkte.gpkg") + "\n(" +
+            std::strerror(ENOENT) + ")",
+        std::nullopt, Symbol::Keins}},
+      {ordner_ / "ordner.gpkg", Ausgabeformat::GeoPackage, LaufStatus::BlNichtGeoeffnet,
+       {"konnte nicht eröffnet werden\nBL-Datei: " + (ordner_ / "ordner.gpkg") +
+            "\n(keine gewöhnliche Datei)",
+        std::nullopt, Symbol::Keins}},
+#if !defined(_WIN32)
+      {"/dev/full", Ausgabeformat::Kml, LaufStatus::Schreibfehler,
+       {"Die BL-Datei konnte nicht vollständig geschrieben werden!\nBL-Datei: /dev/full\n(" +
+            std::string(std::strerror(ENOSPC)) + ")",
+        "Schreibfehler", Symbol::Fehler}},
+#endif
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.pfad);
+    reporter_.meldungen.clear();
+    EXPECT_EQ(Starte(f.pfad, f.format).status, f.status);
+    EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{f.meldung});
+  }
+  EXPECT_EQ(Dateien(), std::vector<std::string>{"ordner.gpkg"});
+}
+
+}  // namespace
+}  // namespace zekomat
