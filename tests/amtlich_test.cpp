@@ -104,14 +104,15 @@ class Umgebungsvariable {
   std::optional<std::string> alt_;
 };
 
-// A folder that PROJ takes for its data (PROJ_DATA) while this lives: its
-// database and settings, with or without the grid.
+// A folder that PROJ takes for its data (PROJ_DATA) while this lives, with
+// these files of the package proj-data.
+const std::vector<std::string> kOhneGitter = {"proj.db", "proj.ini"};
+const std::vector<std::string> kMitGitter = {"proj.db", "proj.ini", "BETA2007.gsb"};
+
 class ProjDaten {
  public:
-  explicit ProjDaten(bool mit_gitter) {
+  explicit ProjDaten(const std::vector<std::string>& dateien) {
     const std::filesystem::path daten = ZEKOMAT_PROJ_DATEN;
-    std::vector<std::string> dateien = {"proj.db", "proj.ini"};
-    if (mit_gitter) dateien.push_back("BETA2007.gsb");
     for (const std::string& datei : dateien)
       std::filesystem::create_symlink(daten / datei, ordner_.pfad() / datei);
   }
@@ -173,16 +174,23 @@ TEST(AmtlicheTransformation, ValuesThatAreNoNumbersGiveNone) {
 }
 
 // Without the grid PROJ would take "DHDN to ETRS89 (2)", a Helmert
-// transformation good to 3 m: the transformation is not ready instead.
+// transformation good to 3 m: the transformation is not ready instead; nor
+// without PROJ's database. With the grid beside the database it is: it was
+// only the grid that was missing.
 TEST(AmtlicheTransformation, IsNotReadyWithoutTheGrid) {
-  {
-    const ProjDaten ohne_gitter(false);
-    EXPECT_FALSE(amtlich::Transformation().bereit());
-  }
-  {
-    // The same folder with the grid: it was only the grid that was missing.
-    const ProjDaten mit_gitter(true);
-    EXPECT_TRUE(amtlich::Transformation().bereit());
+  const struct {
+    const char* name;
+    std::vector<std::string> dateien;
+    bool bereit;
+  } faelle[] = {{"database without the grid", kOhneGitter, false},
+                {"no data at all", {}, false},
+                {"database and grid", kMitGitter, true}};
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const ProjDaten daten(fall.dateien);
+    amtlich::Transformation transformation;
+    EXPECT_EQ(transformation.bereit(), fall.bereit);
+    EXPECT_EQ(transformation.kopie().bereit(), fall.bereit);
   }
   EXPECT_TRUE(amtlich::Transformation().bereit());
 }
@@ -288,7 +296,7 @@ TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
   SchreibeDatei(blpfad_, "alt\n");
   NeuerLog();
   {
-    const ProjDaten ohne_gitter(false);
+    const ProjDaten ohne_gitter(kOhneGitter);
     EXPECT_EQ(Starte(gk, 2).status, LaufStatus::GitterFehlt);
   }
   EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{kGitterFehlt});
@@ -304,7 +312,7 @@ TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
   // The classical route needs no grid.
   reporter_.meldungen.clear();
   {
-    const ProjDaten ohne_gitter(false);
+    const ProjDaten ohne_gitter(kOhneGitter);
     EXPECT_EQ(Starte(gk, 2, Verfahren::Klassisch).status, LaufStatus::Fertig);
   }
   EXPECT_EQ(LiesDatei(blpfad_), "8.680439 50.117996\n");
