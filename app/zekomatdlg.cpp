@@ -30,20 +30,27 @@ namespace {
 constexpr int IDM_ABOUTBOX = 0x0010;
 
 const char kGkFilter[] = "pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|Alle (*.*)|*.*||";
-const char kBlFilter[] = "BL (*.bl)|*.bl |Alle (*.*)|*.*||";
+// The BL text, then the files for GIS programs: the BL file's extension
+// chooses its format.
+const char kBlFilter[] =
+    "BL (*.bl)|*.bl |Alle (*.*)|*.*|GeoPackage (*.gpkg)|*.gpkg|GeoJSON (*.geojson)|*.geojson|"
+    "KML (*.kml)|*.kml|GPX (*.gpx)|*.gpx|CSV (*.csv)|*.csv|Shapefile (*.shp)|*.shp||";
 
-// Labels of the assignment box entries: the hyphens, "Rechtswert", "Hochwert".
+// Labels of the assignment box entries: the hyphens, "Rechtswert",
+// "Hochwert", "Punktnummer".
 const char* Kennzeichen(int format_nr) {
   switch (format_nr) {
     case 1: return "X";
     case 2: return "Y";
+    case 3: return "N";
     default: return "";
   }
 }
 
 // The label that a key pressed in the field list gives the row: X or R the
-// Rechtswert, Y or H the Hochwert, Delete none; no label for any other key,
-// nor with Ctrl or Alt (Alt+A is the mnemonic of "Analyse").
+// Rechtswert, Y or H the Hochwert, N or P the Punktnummer, Delete none; no
+// label for any other key, nor with Ctrl or Alt (Alt+A is the mnemonic of
+// "Analyse").
 std::optional<const char*> TastenKennzeichen(const wxKeyEvent& taste) {
   if (taste.HasAnyModifiers()) return std::nullopt;
   switch (taste.GetKeyCode()) {
@@ -51,6 +58,8 @@ std::optional<const char*> TastenKennzeichen(const wxKeyEvent& taste) {
     case 'R': return Kennzeichen(1);
     case 'Y':
     case 'H': return Kennzeichen(2);
+    case 'N':
+    case 'P': return Kennzeichen(3);
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE: return Kennzeichen(0);
     default: return std::nullopt;
@@ -462,6 +471,7 @@ LaufZiel CZEKOMATDlg::Umrechnung() {
   UpdateData(true);
   LaufZiel ziel;
   ziel.bl_pfad = Pfad(m_sBL);
+  ziel.format = FormatNachDateiname(ziel.bl_pfad);
   // "Bessel (ohne Datumsübergang)", and no entry selected, leave the points
   // on Bessel: no datum shift.
   const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();

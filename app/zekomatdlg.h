@@ -66,9 +66,10 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void OnNMClickFeldliste();
   void OnBnClickedSelectBl();
   void OnBnClickedStart();
-  // Reads the controls and says where the run writes and onto which
-  // ellipsoid it converts, or that it takes the official transformation,
-  // chosen by the name of the selected entry.
+  // Reads the controls and says where the run writes, in the format the BL
+  // file's extension names, and onto which ellipsoid it converts, or that
+  // it takes the official transformation, chosen by the name of the
+  // selected entry.
   LaufZiel Umrechnung();
   void ZeigeInfo();
 

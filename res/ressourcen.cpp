@@ -6,7 +6,8 @@ namespace zekomat::res {
 namespace {
 
 // Dialog-init data of the combo boxes, in the order the boxes list them.
-constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwert"};
+constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwert",
+                                               "Punktnummer"};
 constexpr const char* kEllipsoidEintraege[] = {"GRS80", "WGS84",
                                                "Bessel (ohne Datumsübergang)",
                                                "ETRS89 (amtlich, BeTA2007)"};
@@ -32,8 +33,8 @@ constexpr Steuerelement kHauptElemente[] = {
     {IDC_ANALYSE, Art::Knopf, "&Analyse", 250, 27, 57, 14, kRechts,
      "Die Felder der GK-Datei suchen und in der Feldliste zeigen."},
     {IDC_FELDLISTE, Art::Liste, "", 7, 27, 230, 112, kBreiter | kHoeher,
-     "Die Felder der ersten Datenzeile; Klick oder Taste X, Y weist sie zu, Entf nimmt die "
-     "Zuweisung zurück."},
+     "Die Felder der ersten Datenzeile; Klick oder Taste X, Y, N weist sie zu, Entf nimmt "
+     "die Zuweisung zurück."},
     {IDC_STATIC, Art::Text, "Zuweisung X, Y:", 250, 52, 57, 10, kRechts, kHinweisZuweisung},
     {IDC_ZUWEISUNG, Art::Kombi, "", 250, 63, 57, 14, kRechts, kHinweisZuweisung,
      kZuweisungEintraege, std::size(kZuweisungEintraege)},

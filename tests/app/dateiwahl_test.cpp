@@ -15,7 +15,10 @@ namespace {
 
 const char kGkFilter[] =
     "pp (*.pp)|*.[pP][pP]|DAT (*.dat)|*.[dD][aA][tT]|Text (*.txt)|*.[tT][xX][tT]|Alle (*.*)|*.*";
-const char kBlFilter[] = "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*.*";
+const char kBlFilter[] =
+    "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*.*|GeoPackage (*.gpkg)|*.[gG][pP][kK][gG]|"
+    "GeoJSON (*.geojson)|*.[gG][eE][oO][jJ][sS][oO][nN]|KML (*.kml)|*.[kK][mM][lL]|"
+    "GPX (*.gpx)|*.[gG][pP][xX]|CSV (*.csv)|*.[cC][sS][vV]|Shapefile (*.shp)|*.[sS][hH][pP]";
 
 class DateiwahlTest : public DialogTest {
  protected:
@@ -245,14 +248,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a.pp", "b.bl", "x.y.z"}, {}}}},
         FilterFall{"Bl", res::IDC_SELECT_BL, kBlFilter, true,
                    {{{"a.bl", "A.BL", "b.Bl"}, {"a.blx", "a.b", "abl"}},
-                    {{"a.bl", "a.pp"}, {}}}}),
+                    {{"a.bl", "a.pp"}, {}},
+                    {{"a.gpkg", "A.GPKG"}, {"a.gpk", "a.bl"}},
+                    {{"a.geojson", "A.GeoJSON"}, {"a.json"}},
+                    {{"a.kml", "A.KML"}, {"a.kmz"}},
+                    {{"a.gpx", "A.Gpx"}, {"a.gp"}},
+                    {{"a.csv", "A.CSV"}, {"a.cs"}},
+                    {{"a.shp", "A.SHP"}, {"a.shx", "a.dbf"}}}}),
     [](const testing::TestParamInfo<FilterFall>& info) { return info.param.name; });
 
 TEST(FilterFuerPlattform, DropsClosingBarsAndBlanksBehindPatterns) {
   EXPECT_EQ(FilterFuerPlattform("pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|"
                                 "Alle (*.*)|*.*||"),
             kGkFilter);
-  EXPECT_EQ(FilterFuerPlattform("BL (*.bl)|*.bl |Alle (*.*)|*.*||"), kBlFilter);
+  EXPECT_EQ(FilterFuerPlattform("BL (*.bl)|*.bl |Alle (*.*)|*.*||"),
+            "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*.*");
   EXPECT_EQ(FilterFuerPlattform("Zahlen (*.1)|*.1|"), "Zahlen (*.1)|*.1");
 }
 

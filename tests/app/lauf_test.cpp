@@ -218,6 +218,43 @@ TEST_F(LaufTest, ProposalLetsTheRunStartRightAway) {
   EXPECT_EQ(LiesDatei(Utf8(Pfad("punkte.bl"))), LiesDatei(Utf8(Pfad("cli.bl"))));
 }
 
+// "Punktnummer" in the assignment box labels the field clicked "N": every
+// BL line begins with its point's number. A BL file named ".geojson" is a
+// GeoJSON file, the one zekomat-cli writes with -n.
+TEST_F(LaufTest, PunktnummerBeginsEveryBlLineAndTheExtensionChoosesTheFormat) {
+  const wxString gk = Analysiere();
+  Zuweise(0, Zuweisung().FindString("Punktnummer"));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"N", "X", "Y", ""}));
+  EXPECT_EQ(Listenzeilen().at(0).at(3), "N");
+
+  BlFeld().ChangeValue(Pfad("punkte.bl"));
+  Druecke(res::IDC_START);
+  EXPECT_TRUE(modal_.boxen.empty());
+  std::vector<std::string> gk_zeilen = Zeilen(LiesDatei(Utf8(gk)));
+  gk_zeilen.erase(gk_zeilen.begin());  // the comment line
+  const std::vector<std::string> bl_zeilen = Zeilen(LiesDatei(Utf8(Pfad("punkte.bl"))));
+  ASSERT_EQ(bl_zeilen.size(), gk_zeilen.size());
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", Utf8(gk), Utf8(Pfad("ohne.bl"))}), 0);
+  const std::vector<std::string> ohne_nummer = Zeilen(LiesDatei(Utf8(Pfad("ohne.bl"))));
+  ASSERT_EQ(ohne_nummer.size(), gk_zeilen.size());
+  for (std::size_t i = 0; i < gk_zeilen.size(); ++i)
+    EXPECT_EQ(bl_zeilen[i], gk_zeilen[i].substr(0, gk_zeilen[i].find(' ')) + " " + ohne_nummer[i]);
+
+  BlFeld().ChangeValue(Pfad("punkte.geojson"));
+  Druecke(res::IDC_START);
+  EXPECT_TRUE(modal_.boxen.empty());
+  EXPECT_EQ(OhneSekunden(Status()), std::to_string(gk_zeilen.size()) +
+                                        " Punkte umgerechnet nach punkte.geojson (GRS80) in #,# s.");
+  std::filesystem::create_directory(Ordner() / "cli");
+  const std::string cli_geojson = Utf8(Pfad("cli/punkte.geojson"));
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", "-n", "1", Utf8(gk), cli_geojson}), 0);
+  const std::string geojson = LiesDatei(Utf8(Pfad("punkte.geojson")));
+  EXPECT_EQ(geojson, LiesDatei(cli_geojson));
+  EXPECT_NE(geojson.find("\"nr\": \"" + gk_zeilen[0].substr(0, gk_zeilen[0].find(' ')) + "\""),
+            std::string::npos)
+      << geojson;
+}
+
 // A key pressed on the focused control, with modifiers.
 struct Taste {
   int code;

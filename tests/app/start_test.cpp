@@ -39,7 +39,7 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_EQ(Dlg().m_sBL, "");
 
   EXPECT_EQ(Eintraege(Zuweisung()),
-            (std::vector<wxString>{"\"----\"", "Rechtswert", "Hochwert"}));
+            (std::vector<wxString>{"\"----\"", "Rechtswert", "Hochwert", "Punktnummer"}));
   EXPECT_EQ(Zuweisung().GetSelection(), 0);
   EXPECT_EQ(Zuweisung().GetValue(), "\"----\"");
   EXPECT_EQ(Dlg().m_nZuweisung, 0);
@@ -241,10 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {L"/tmp/Gauß-Krüger/Höhen.pp", 1, L"/tmp/Ergebnis für Müller.bl", 1},
                       "Rechtswert", "WGS84", 1, 1},
         AustauschFall{"Hochwert", {"a.pp", 2, "b.bl", 0}, "Hochwert", "GRS80", 2, 0},
+        AustauschFall{"Punktnummer", {"a.pp", 3, "b.gpkg", 2}, "Punktnummer",
+                      "Bessel (ohne Datumsübergang)", 3, 2},
         // -1 clears the selection and the edit field of the box.
         AustauschFall{"KeineAuswahl", {"", -1, "", -1}, "", "", -1, -1},
         // An index without an entry selects nothing either.
-        AustauschFall{"IndexOhneEintrag", {"", 3, "", 4}, "", "", -1, -1}),
+        AustauschFall{"IndexOhneEintrag", {"", 4, "", 4}, "", "", -1, -1}),
     [](const testing::TestParamInfo<AustauschFall>& info) { return info.param.name; });
 
 TEST_F(StartTest, TextOfItsOwnInTheAssignmentBoxReadsBackAsNoSelection) {

@@ -148,6 +148,10 @@ TEST_F(TastenzuweisungTest, LettersLabelTheSelectedRowAndDeleteTakesTheLabelAway
   Tasten({WXK_DOWN, 'r'}, {"", "Y", "X", ""});
   Tasten({WXK_DOWN, 'h'}, {"", "", "X", "Y"});
   Tasten({WXK_UP, WXK_DELETE}, {"", "", "", "Y"});
+  // N and P are the Punktnummer.
+  Tasten({WXK_HOME, 'n'}, {"N", "", "", "Y"});
+  Tasten({WXK_DOWN, 'p'}, {"", "N", "", "Y"});
+  Tasten({WXK_DELETE}, {"", "", "", "Y"});
   // Other keys label nothing.
   Tasten({'q', WXK_HOME, 'a', WXK_BACK}, {"", "", "", "Y"});
   wxWindow* fokus = wxWindow::FindFocus();
