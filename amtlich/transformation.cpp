@@ -52,7 +52,8 @@ KontextZeiger NeuerKontext() {
 double Zone(double rechtswert) { return std::floor(rechtswert / kMeterProZonenziffer); }
 
 // The operation that PROJ puts first from DHDN zone `zone` to ETRS89, among
-// those whose grids it finds; null when there is none.
+// those whose grids it finds; null when there is none. Its axes are those of
+// the EPSG codes: northing before easting, latitude before longitude.
 PjZeiger WaehleOperation(PJ_CONTEXT* kontext, int zone) {
   const std::string code = "EPSG:" + std::to_string(kEpsgErsteZone + zone - kErsteZone);
   const PjZeiger quelle(proj_create(kontext, code.c_str()));
@@ -85,19 +86,27 @@ bool NutztBeta2007(PJ_CONTEXT* kontext, const PJ* operation) {
   return false;
 }
 
+// The operation of zone `zone` with easting and longitude first, if PROJ
+// chose the one with the grid BeTA2007; null otherwise. Without the two
+// swaps of the axes PROJ takes a tenth less time, for the same bits.
+PjZeiger Beta2007Operation(PJ_CONTEXT* kontext, int zone) {
+  const PjZeiger operation = WaehleOperation(kontext, zone);
+  if (!NutztBeta2007(kontext, operation.get())) return nullptr;
+  return PjZeiger(proj_normalize_for_visualization(kontext, operation.get()));
+}
+
 }  // namespace
 
 struct Transformation::Kontext {
   // Declared first, destroyed last: the operations belong to it.
   KontextZeiger kontext = NeuerKontext();
-  std::array<PjZeiger, kZonen> operationen;
+  std::array<PjZeiger, kZonen> operationen;  // by zone, easting and longitude first
   bool bereit = false;
-  // The points of one call, zone by zone: their indices, and northing and
-  // easting (the axis order of the DHDN zones) that PROJ overwrites with
-  // latitude and longitude.
+  // The points of one call, zone by zone: their indices, and easting and
+  // northing that PROJ overwrites with longitude and latitude.
   std::array<std::vector<std::size_t>, kZonen> punkte;
-  std::vector<double> nord;
   std::vector<double> ost;
+  std::vector<double> nord;
 
   // The points of zone index `z` in one call of PROJ.
   void transformiere_zone(int z, const double* rechtswerte, const double* hochwerte,
@@ -110,30 +119,28 @@ void Transformation::Kontext::transformiere_zone(int z, const double* rechtswert
   const std::vector<std::size_t>& indizes = punkte[static_cast<std::size_t>(z)];
   const std::size_t n = indizes.size();
   if (n == 0) return;
-  nord.resize(n);
   ost.resize(n);
+  nord.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
-    nord[k] = hochwerte[indizes[k]];
     ost[k] = rechtswerte[indizes[k]];
+    nord[k] = hochwerte[indizes[k]];
   }
-  proj_trans_generic(operationen[static_cast<std::size_t>(z)].get(), PJ_FWD, nord.data(),
-                     sizeof(double), n, ost.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0,
+  proj_trans_generic(operationen[static_cast<std::size_t>(z)].get(), PJ_FWD, ost.data(),
+                     sizeof(double), n, nord.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0,
                      0);
   for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(nord[k]) || !std::isfinite(ost[k])) continue;  // stays infinite
-    breiten[indizes[k]] = nord[k];
+    if (!std::isfinite(ost[k]) || !std::isfinite(nord[k])) continue;  // stays infinite
     laengen[indizes[k]] = ost[k];
+    breiten[indizes[k]] = nord[k];
   }
 }
 
 Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {
   Kontext& k = *kontext_;
-  if (!k.kontext) return;
-  bool alle = true;
-  for (int z = 0; z < kZonen; ++z) {
-    PjZeiger& operation = k.operationen[static_cast<std::size_t>(z)];
-    operation = WaehleOperation(k.kontext.get(), kErsteZone + z);
-    alle = alle && NutztBeta2007(k.kontext.get(), operation.get());
+  bool alle = k.kontext != nullptr;
+  for (std::size_t z = 0; alle && z < k.operationen.size(); ++z) {
+    k.operationen[z] = Beta2007Operation(k.kontext.get(), kErsteZone + static_cast<int>(z));
+    alle = k.operationen[z] != nullptr;
   }
   k.bereit = alle;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Speed comparison in one run: zekomat-cli with one thread and with all
-# cores against PROJ's cs2cs on the same 1,000,000-point file; the same
+# cores against PROJ's cs2cs on the same 1,000,000-point file, on the
+# classical route and on the official transformation (-e ETRS89, checked
+# point for point against cs2cs); the same
 # points as a semicolon file with decimal commas against the columns; the
 # column analysis against plain reading passes; peak memory; and the proof
 # that the 10,000,000-point BL file is the same from one thread, from all
@@ -10,7 +12,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
-ZEKOMAT_PACKAGES+=(proj-bin time bc)
+ZEKOMAT_PACKAGES+=(time bc)
 zekomat_install_packages
 zekomat_build
 
@@ -52,7 +54,8 @@ messe() {
   shift
   for ((i = 0; i < WIEDERHOLUNGEN; i++)); do
     anfang=$EPOCHREALTIME
-    /usr/bin/time -f %M -o "$ARBEIT/rss" "$@" > "$ARBEIT/ausgabe" 2> /dev/null
+    # Exit code 3: points marked "* *", as outside the grid on the official route.
+    /usr/bin/time -f %M -o "$ARBEIT/rss" "$@" > "$ARBEIT/ausgabe" 2> /dev/null || (($? == 3))
     dauer=$(echo "$EPOCHREALTIME - $anfang" | bc -l)
     rss=$(tail -n 1 "$ARBEIT/rss")
     if [[ -z $beste ]] || (( $(echo "$dauer < $beste" | bc -l) )); then beste=$dauer; fi
@@ -79,6 +82,49 @@ printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE thr
 printf "  one thread / cs2cs:   %5.2f   (goal at least 4.5)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
 printf "  all cores / cs2cs:    %5.2f   (goal at least 8)\n" "$(echo "$r_n / $r_cs" | bc -l)"
 printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" "$(echo "$r_n / $r_1" | bc -l)"
+echo
+
+# The official transformation DHDN -> ETRS89 with the grid BeTA2007: cs2cs
+# with the EPSG codes of the zones (northing first), one zone at a time.
+awk -v ordner="$ARBEIT" 'NR > 1 { print $3, $2 > (ordner "/amtlich" int($2 / 1000000) ".txt") }' "$P1M"
+cat > "$ARBEIT/cs2cs-amtlich.sh" <<SKRIPT
+for zone in 2 3 4 5; do
+  cs2cs -f %.6f EPSG:\$((31464 + zone)) EPSG:4258 "$ARBEIT/amtlich\$zone.txt"
+done
+SKRIPT
+messe cs2cs_amtlich bash "$ARBEIT/cs2cs-amtlich.sh"
+messe amtlich1 "$CLI" -j 1 -x 2 -y 3 -e ETRS89 "$P1M" "$ARBEIT/amtlich-eins.bl"
+messe amtlichN "$CLI" -x 2 -y 3 -e ETRS89 "$P1M" "$ARBEIT/amtlich-alle.bl"
+r_cs=$(rate 1000000 cs2cs_amtlich)
+r_1=$(rate 1000000 amtlich1)
+r_n=$(rate 1000000 amtlichN)
+echo "1,000,000 points, DHDN -> ETRS89 with BeTA2007 (zekomat-cli -e ETRS89, whole call)"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs (4 zones)" "${ZEIT[cs2cs_amtlich]}" "$r_cs" "${SPEICHER[cs2cs_amtlich]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[amtlich1]}" "$r_1" "${SPEICHER[amtlich1]}"
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[amtlichN]}" "$r_n" "${SPEICHER[amtlichN]}"
+printf "  one thread / cs2cs:   %5.2f   (goal at least 3)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
+printf "  all cores / cs2cs:    %5.2f   (goal at least 5)\n" "$(echo "$r_n / $r_cs" | bc -l)"
+# Point for point against cs2cs limited to the area of "DHDN to ETRS89 (8)"
+# (EPSG:3339, Germany onshore), where it takes no other operation: its lines
+# back in file order, "lon lat" or "* *" for a point outside the grid.
+for zone in 2 3 4 5; do
+  cs2cs -f %.6f --area EPSG:3339 EPSG:$((31464 + zone)) EPSG:4258 "$ARBEIT/amtlich$zone.txt" \
+    > "$ARBEIT/cs2cs-amtlich$zone.txt"
+done
+awk -v ordner="$ARBEIT" 'NR > 1 {
+  datei = ordner "/cs2cs-amtlich" int($2 / 1000000) ".txt"
+  getline zeile < datei
+  split(zeile, wert, /[ \t]+/)
+  print (wert[1] == "*" ? "* *" : wert[2] " " wert[1])
+}' "$P1M" > "$ARBEIT/cs2cs-amtlich.bl"
+if cmp -s "$ARBEIT/amtlich-eins.bl" "$ARBEIT/amtlich-alle.bl" &&
+   cmp -s "$ARBEIT/amtlich-eins.bl" "$ARBEIT/cs2cs-amtlich.bl"; then
+  echo "  BL files of one thread and all cores: identical to cs2cs --area EPSG:3339," \
+       "$(grep -c '^\* \*$' "$ARBEIT/amtlich-eins.bl") points outside the grid"
+else
+  echo "  BL files DIFFER between the threads or from cs2cs --area EPSG:3339"
+  exit 1
+fi
 echo
 
 # The same points, fields parted by semicolons, decimal commas, a header line.
