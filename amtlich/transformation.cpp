@@ -1,12 +1,13 @@
+#include "amtlich/amtlich.h"
+
 #include <proj.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "amtlich/amtlich.h"
 
 namespace zekomat::amtlich {
 namespace {
