@@ -2,6 +2,8 @@
 #include <wx/filedlg.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+
 #include "app/zekomatdlg.h"
 
 namespace zekomat::app {
@@ -27,6 +29,15 @@ wxString MusterFuerPlattform(wxString muster) {
 
 }  // namespace
 
+wxString Filterendung(const wxString& beschreibung) {
+  const int anfang = beschreibung.Find("(*.");
+  const int ende = beschreibung.Find(')', true);
+  if (anfang == wxNOT_FOUND || ende == wxNOT_FOUND || ende <= anfang + 3) return wxString();
+  const wxString endung = beschreibung.Mid(static_cast<std::size_t>(anfang) + 3,
+                                           static_cast<std::size_t>(ende - anfang - 3));
+  return endung.find_first_of("*?;. ") == wxString::npos ? endung : wxString();
+}
+
 wxString FilterFuerPlattform(const char* filter) {
   wxString text = wxString::FromUTF8(filter);
   while (text.EndsWith("|")) text.RemoveLast();
@@ -39,11 +50,14 @@ wxString FilterFuerPlattform(const char* filter) {
   return ergebnis;
 }
 
-std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl) {
+std::optional<Gewaehlt> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl) {
   const long stil = wahl.speichern ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
   wxFileDialog dialog(eltern, wahl.titel, wahl.ordner, wahl.name, wahl.filter, stil);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-  return dialog.GetPath();
+  const wxArrayString teile = wxSplit(wahl.filter, '|', '\0');
+  const std::size_t beschreibung = 2 * static_cast<std::size_t>(std::max(dialog.GetFilterIndex(), 0));
+  return Gewaehlt(dialog.GetPath(),
+                  beschreibung < teile.size() ? Filterendung(teile[beschreibung]) : wxString());
 }
 
 }  // namespace zekomat::app

@@ -307,10 +307,10 @@ void CZEKOMATDlg::OnBnClickedSelectGk() {
   // The chooser selects the GK file shown, where it is there.
   const wxString gk = gk_datei_->GetValue();
   const wxString name = wxFileName::FileExists(gk) ? wxFileName(gk).GetFullName() : wxString();
-  const std::optional<wxString> pfad = dateiwaehler_(
+  const std::optional<Gewaehlt> gewaehlt = dateiwaehler_(
       this, {false, FilterFuerPlattform(kGkFilter), Text("GK-Datei auswählen"), Dateiordner(),
              name});
-  if (pfad) GkDateiGewaehlt(*pfad);
+  if (gewaehlt) GkDateiGewaehlt(gewaehlt->pfad);
 }
 
 void CZEKOMATDlg::GkDateiGewaehlt(const wxString& pfad) {
@@ -328,16 +328,17 @@ void CZEKOMATDlg::OnBnClickedSelectBl() {
   wxFileName vorschlag(gk_datei_->GetValue());
   if (vorschlag.HasName()) vorschlag.SetExt("bl");
   const wxString name = vorschlag.GetFullName();
-  const std::optional<wxString> pfad = dateiwaehler_(
+  const std::optional<Gewaehlt> gewaehlt = dateiwaehler_(
       this, {true, FilterFuerPlattform(kBlFilter), Text("BL-Datei auswählen"), Dateiordner(),
              name});
-  if (pfad) {
+  if (gewaehlt) {
     // The chooser has asked before a file of that name is replaced; a name
-    // typed without extension gets ".bl", and with it a name the chooser
-    // has not asked about.
-    bl_bestaetigt_ = *pfad;
-    m_sBL = *pfad;
-    if (!wxFileName(m_sBL).HasExt()) m_sBL += ".bl";
+    // typed without extension gets that of the filter shown (".bl" under
+    // "Alle"), and with it a name the chooser has not asked about.
+    bl_bestaetigt_ = gewaehlt->pfad;
+    m_sBL = gewaehlt->pfad;
+    if (!wxFileName(m_sBL).HasExt())
+      m_sBL += "." + (gewaehlt->filterendung.empty() ? wxString("bl") : gewaehlt->filterendung);
     bl_datei_->ChangeValue(m_sBL);
   }
   UpdateData(true);

@@ -30,16 +30,27 @@ struct Dateiwahl {
   wxString ordner;         // the folder it opens in
   wxString name;           // the file it proposes or selects, "" none
 };
+// What the user chose: the file, and the extension of the filter shown at
+// that moment ("gpkg" for "GeoPackage (*.gpkg)", "" for "Alle (*.*)").
+struct Gewaehlt {
+  Gewaehlt(wxString pfad_, wxString filterendung_ = wxString())
+      : pfad(std::move(pfad_)), filterendung(std::move(filterendung_)) {}
+  wxString pfad;
+  wxString filterendung;
+};
 using Dateiwaehler =
-    std::function<std::optional<wxString>(wxWindow* eltern, const Dateiwahl& wahl)>;
+    std::function<std::optional<Gewaehlt>(wxWindow* eltern, const Dateiwahl& wahl)>;
 
 // The platform's file chooser; the full path of the chosen file.
-std::optional<wxString> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl);
+std::optional<Gewaehlt> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl);
 
 // A file-type filter of the form "Text (*.txt)|*.txt |Alle (*.*)|*.*||" for
 // wxFileDialog on this platform: without the closing "||" and the blanks
 // behind the patterns; on GTK the patterns ignore the letter case.
 wxString FilterFuerPlattform(const char* filter);
+// The one extension a filter's description names: "gpkg" for
+// "GeoPackage (*.gpkg)", "" for "Alle (*.*)".
+wxString Filterendung(const wxString& beschreibung);
 
 class CAboutDlg : public wxDialog {
  public:

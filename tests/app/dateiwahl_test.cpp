@@ -184,17 +184,21 @@ INSTANTIATE_TEST_SUITE_P(
                     OrdnerFall{"Relativ", "./daten/punkte.pp", false, "", "punkte.bl"}),
     [](const testing::TestParamInfo<OrdnerFall>& info) { return info.param.name; });
 
-// A name typed into the BL chooser without extension gets ".bl".
-TEST_F(DateiwahlTest, BlNameWithoutExtensionGetsBl) {
+// A name typed into the BL chooser without extension gets that of the
+// filter shown, ".bl" under "Alle (*.*)".
+TEST_F(DateiwahlTest, BlNameWithoutExtensionGetsThatOfTheFilter) {
   const struct {
     const char* gewaehlt;
+    const char* filterendung;
     const char* feld;
-  } faelle[] = {{"/daten/ergebnis", "/daten/ergebnis.bl"},
-                {"/daten/ergebnis.BL", "/daten/ergebnis.BL"},
-                {"/daten/ergebnis.txt", "/daten/ergebnis.txt"},
-                {"/daten.alt/ergebnis", "/daten.alt/ergebnis.bl"}};
+  } faelle[] = {{"/daten/ergebnis", "bl", "/daten/ergebnis.bl"},
+                {"/daten/ergebnis", "", "/daten/ergebnis.bl"},
+                {"/daten/ergebnis", "gpkg", "/daten/ergebnis.gpkg"},
+                {"/daten/ergebnis.BL", "gpkg", "/daten/ergebnis.BL"},
+                {"/daten/ergebnis.txt", "bl", "/daten/ergebnis.txt"},
+                {"/daten.alt/ergebnis", "shp", "/daten.alt/ergebnis.shp"}};
   for (const auto& fall : faelle) {
-    antworten_ = {wxString(fall.gewaehlt)};
+    antworten_ = {Gewaehlt(fall.gewaehlt, fall.filterendung)};
     Druecke(res::IDC_SELECT_BL);
     EXPECT_EQ(BlFeld().GetValue(), fall.feld);
     EXPECT_EQ(Dlg().m_sBL, fall.feld);
@@ -284,7 +288,7 @@ TEST_P(PlattformWahlTest, FileDialogGetsFilterAndStyle) {
     }
   };
   const wxString ordner = wxString::FromUTF8(Ordner().u8string());
-  const std::optional<wxString> pfad =
+  const std::optional<Gewaehlt> pfad =
       PlattformDateiwahl(&Dlg(), {speichern, speichern ? kBlFilter : kGkFilter,
                                   wxString::FromUTF8("Datei auswählen"), ordner, "punkte.bl"});
   EXPECT_FALSE(pfad.has_value()) << "a cancelled chooser gives no path";
@@ -297,6 +301,14 @@ TEST_P(PlattformWahlTest, FileDialogGetsFilterAndStyle) {
   EXPECT_EQ(gesehen[0].sichern, speichern);
   EXPECT_EQ(gesehen[0].ueberschreiben, speichern);
   modal_.unerwartet.clear();  // the chooser was expected here
+}
+
+TEST(Filterendung, IsTheOneExtensionTheDescriptionNames) {
+  EXPECT_EQ(Filterendung("BL (*.bl)"), "bl");
+  EXPECT_EQ(Filterendung("GeoPackage (*.gpkg)"), "gpkg");
+  EXPECT_EQ(Filterendung("Alle (*.*)"), "");
+  EXPECT_EQ(Filterendung("Bilder (*.png;*.jpg)"), "");
+  EXPECT_EQ(Filterendung("ohne Muster"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, PlattformWahlTest, testing::Bool(),

@@ -205,14 +205,14 @@ void DialogTest::NeuerDialog() {
   dlg_ = std::make_unique<CZEKOMATDlg>(nullptr);
   modal_.hauptdialog = dlg_.get();
   dlg_->setze_dateiwaehler(
-      [this](wxWindow* eltern, const Dateiwahl& wahl) -> std::optional<wxString> {
+      [this](wxWindow* eltern, const Dateiwahl& wahl) -> std::optional<Gewaehlt> {
         wahlen_.push_back(wahl);
         EXPECT_EQ(eltern, dlg_.get()) << "the chooser belongs to the main dialog";
         if (antworten_.empty()) {
           ADD_FAILURE() << "file chooser opened without a prepared answer";
           return std::nullopt;
         }
-        std::optional<wxString> antwort = antworten_.front();
+        std::optional<Gewaehlt> antwort = antworten_.front();
         antworten_.pop_front();
         return antwort;
       });

@@ -202,7 +202,7 @@ class DialogTest : public testing::Test {
 
   // Answers of the file chooser, in order; nullopt cancels. Every question
   // is kept in `wahlen`.
-  std::deque<std::optional<wxString>> antworten_;
+  std::deque<std::optional<Gewaehlt>> antworten_;
   std::vector<Dateiwahl> wahlen_;
 
   ModalRecorder modal_;
