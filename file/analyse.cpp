@@ -456,6 +456,8 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
     const Pruefung& p = teile[i];
     const std::int64_t davor = teile_.zeilen_vor(i);
     if (p.innen != 0 && feld_err_[k] == 0) {
+      // "Feldes%d" without a blank and the two blanks before "steht" are
+      // kept as users and their scripts have always seen them.
       ausgabe_.melde({Formatiere("Innerhalb des Feldes%d von %d bis %d  steht "
                                  "in Zeile %lld ein Trennzeichen!",
                                  k, feld_amin_[k] + 1, feld_emax_[k] + 1,
@@ -740,7 +742,10 @@ std::string MarkierteFelder(const std::vector<FeldSatz>& saetze, int& anzahl) {
   return liste;
 }
 
-// The result of a completed analysis, as its message says it.
+// The result of a completed analysis, as its message says it. For fixed
+// columns, "Punkteatei" and "aus %d Felder" are kept as users and their
+// scripts have always seen them; the newer text for separated fields is
+// written correctly.
 Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze, Trennung trennung) {
   const int anzahl = static_cast<int>(saetze.size());
   const char* const titel = "Ergebnis der Analyse";
