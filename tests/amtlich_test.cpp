@@ -27,6 +27,7 @@ using test::EngineTest;
 using test::LiesDatei;
 using test::SchreibeDatei;
 using test::TempOrdner;
+using test::Ungueltig;
 
 // A point and what cs2cs gives for it: "breite" and "laenge" from
 //   echo "HOCHWERT RECHTSWERT" | cs2cs -f %.6f [--area EPSG:3339] EPSG:3146k EPSG:4258
@@ -226,13 +227,6 @@ class AmtlicherLauf : public EngineTest {
   std::vector<FeldSatz> saetze_;
   std::string blpfad_ = ordner_ / "punkte.bl";
 };
-
-Meldung Ungueltig(long long anzahl, long long erste) {
-  return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
-                     "in der BL-Datei mit * markiert.",
-                     anzahl, erste),
-          "Umrechnung", Symbol::Warnung};
-}
 
 Meldung Ausserhalb(long long anzahl, long long erste) {
   return {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile "

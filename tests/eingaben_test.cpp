@@ -48,6 +48,7 @@ using test::LiesDatei;
 using test::Protokollant;
 using test::SchreibeDatei;
 using test::TempOrdner;
+using test::Ungueltig;
 
 constexpr unsigned kThreads[] = {1, 2};
 constexpr std::size_t kMiB = 1 << 20;
@@ -76,13 +77,6 @@ Meldung Ueberlauf(int feld) {
   return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!%s", feld,
                      kHinweis),
           "Überlauf", Symbol::Fehler};
-}
-
-Meldung Ungueltig(std::int64_t anzahl, std::int64_t erste) {
-  return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
-                     "in der BL-Datei mit * markiert.",
-                     static_cast<long long>(anzahl), static_cast<long long>(erste)),
-          "Umrechnung", Symbol::Warnung};
 }
 
 Meldung Zeilenlaenge(std::int64_t anzahl, std::int64_t erste) {

@@ -33,13 +33,7 @@ using test::Lesart;
 using test::Lies;
 using test::LiesDatei;
 using test::SchreibeDatei;
-
-Meldung Ungueltig(int anzahl, int erste) {
-  return {Formatiere("Zeilen ohne gültige Koordinaten: %d (erste: Zeile %d).\nSie sind "
-                     "in der BL-Datei mit * markiert.",
-                     anzahl, erste),
-          "Umrechnung", Symbol::Warnung};
-}
+using test::Ungueltig;
 
 // A semicolon file with a header; the point in line 3 has no coordinates.
 const std::string kKopf = "Punkt;Rechtswert;Hochwert;Bemerkung\n";

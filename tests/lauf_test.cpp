@@ -25,13 +25,7 @@ namespace {
 using test::EngineTest;
 using test::LiesDatei;
 using test::SchreibeDatei;
-
-Meldung Ungueltig(int anzahl, int erste) {
-  return {Formatiere("Zeilen ohne gültige Koordinaten: %d (erste: Zeile %d).\nSie sind "
-                     "in der BL-Datei mit * markiert.",
-                     anzahl, erste),
-          "Umrechnung", Symbol::Warnung};
-}
+using test::Ungueltig;
 
 const Meldung kZuweisungFehlt = {
     "Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem Feld zuweisen!", "Zuweisung fehlt",

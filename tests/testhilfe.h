@@ -25,6 +25,7 @@
 #endif
 
 #include "file/engine.h"
+#include "file/formatiere.h"
 #include "file/meldung.h"
 
 namespace zekomat {
@@ -169,6 +170,14 @@ class Protokollant : public Reporter {
   Engine* engine = nullptr;
   std::filesystem::path logpfad;
 };
+
+// The run's warning about points marked "* *".
+inline Meldung Ungueltig(long long anzahl, long long erste) {
+  return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
+                     "in der BL-Datei mit * markiert.",
+                     anzahl, erste),
+          "Umrechnung", Symbol::Warnung};
+}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempOrdner {
