@@ -1,11 +1,13 @@
 #include "bench/referenzlauf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,12 +27,15 @@ using Datei = std::unique_ptr<std::FILE, DateiSchliessen>;
 // Whether the text in the first MiB of the file, up to a Ctrl-Z, holds a CR
 // but no LF. Reads the file from its start again afterwards.
 bool NurCrZeilenenden(std::FILE* gk) {
-  std::vector<char> block(kErsterBlock);
-  const std::size_t n = std::fread(block.data(), 1, block.size(), gk);
+  std::string text;
+  char stueck[4096];
+  for (std::size_t n = 1; n > 0 && text.size() < kErsterBlock;) {
+    n = std::fread(stueck, 1, std::min(sizeof stueck, kErsterBlock - text.size()), gk);
+    text.append(stueck, n);
+  }
   std::rewind(gk);
-  std::string_view text(block.data(), n);
-  text = text.substr(0, text.find(static_cast<char>(kStrgZ)));
-  return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos;
+  text.resize(std::min(text.find(static_cast<char>(kStrgZ)), text.size()));
+  return text.find('\n') == std::string::npos && text.find('\r') != std::string::npos;
 }
 
 // Passes over a UTF-8 byte order mark at the start of the file.
@@ -40,10 +45,38 @@ void UeberspringeBom(std::FILE* gk) {
     std::rewind(gk);
 }
 
+// The bytes of a file one at a time, read in pieces of 64 KiB: getc would
+// take a lock for every byte.
+class Bytes {
+ public:
+  static constexpr std::size_t kStueck = std::size_t{1} << 16;
+
+  explicit Bytes(std::FILE* datei) : datei_(datei) {}
+
+  // The next byte, EOF at the end of the file or on a read error.
+  int naechstes() {
+    if (pos_ == ende_) {
+      ende_ = std::fread(stueck_.get(), 1, kStueck, datei_);
+      pos_ = 0;
+      if (ende_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(stueck_[pos_++]);
+  }
+
+  // Gives back the byte naechstes() has just returned.
+  void zurueck() { --pos_; }
+
+ private:
+  std::FILE* datei_;
+  std::unique_ptr<char[]> stueck_ = std::make_unique<char[]>(kStueck);
+  std::size_t pos_ = 0;
+  std::size_t ende_ = 0;
+};
+
 // The text of a GK file, a character at a time.
 class Text {
  public:
-  explicit Text(std::FILE* gk) : gk_(gk), cr_zeilenenden_(NurCrZeilenenden(gk)) {
+  explicit Text(std::FILE* gk) : bytes_(gk), cr_zeilenenden_(NurCrZeilenenden(gk)) {
     UeberspringeBom(gk);
   }
 
@@ -63,17 +96,17 @@ class Text {
   // reads as LF, and so does a lone CR where CRs end the lines.
   int zeichen() {
     if (ende_) return EOF;
-    int c = std::getc(gk_);
+    int c = bytes_.naechstes();
     if (c == '\r') {
-      const int danach = std::getc(gk_);
+      const int danach = bytes_.naechstes();
       if (danach == '\n' || cr_zeilenenden_) c = '\n';
-      if (danach != '\n') std::ungetc(danach, gk_);  // nothing for EOF
+      if (danach != '\n' && danach != EOF) bytes_.zurueck();
     }
     ende_ = c == EOF || c == kStrgZ;
     return ende_ ? EOF : c;
   }
 
-  std::FILE* gk_;
+  Bytes bytes_;
   bool cr_zeilenenden_;
   bool ende_ = false;
 };

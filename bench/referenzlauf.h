@@ -1,6 +1,6 @@
 // The straightforward conversion run, as the yardstick for the engine. It
 // shares no reading code with the engine: the GK file is read a character at
-// a time with getc and the rules of a text file opened by the Windows C
+// a time with the rules of a text file opened by the Windows C
 // runtime (CR LF reads as LF, a Ctrl-Z ends the text; a file whose text in
 // its first MiB holds CRs but no LF has CR line ends; a UTF-8 byte order
 // mark at the start is skipped). Every line is whole, cut at 499 characters

@@ -10,7 +10,12 @@
 namespace zekomat {
 namespace {
 
-constexpr std::size_t kBlockgroesse = 1 << 20;  // bytes per read
+constexpr std::size_t kBlockgroesse = 1 << 20;    // bytes per read
+constexpr std::size_t kKleinsterBlock = 1 << 16;  // bytes per read at least
+
+std::size_t Aufgerundet(std::uint64_t n, std::size_t vielfaches) {
+  return static_cast<std::size_t>((n + vielfaches - 1) / vielfaches * vielfaches);
+}
 constexpr char kStrgZ = 0x1A;                   // ends a file read as text
 
 // Whether the bytes hold a CR or a NUL.
@@ -46,10 +51,15 @@ bool Suche(std::FILE* datei, std::uint64_t pos) {
 
 }  // namespace
 
+GkLeser::GkLeser() { bemesse_puffer(kKleinsterBlock); }
+
 // The buffer holds a block, the unread rest of a line before it, a CR
 // carried over, and room for reading a whole LF window behind the last byte.
-GkLeser::GkLeser()
-    : puffer_(kBlockgroesse + kMaxZeilenlaenge + 1 + detail::kFenster), daten_(puffer_.data()) {}
+void GkLeser::bemesse_puffer(std::size_t blockgroesse) {
+  blockgroesse_ = blockgroesse;
+  puffer_.resize(blockgroesse_ + kMaxZeilenlaenge + 1 + detail::kFenster);
+  daten_ = puffer_.data();
+}
 
 bool GkLeser::oeffne(const std::string& pfad) {
   schliesse();
@@ -75,11 +85,18 @@ bool GkLeser::oeffne(const std::string& pfad) {
     fehlernummer_ = errno;
     return false;
   }
+  groesse_ = 0;
   if (std::fseek(datei_, 0, SEEK_END) == 0) {
     const long ende = std::ftell(datei_);
     groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
   }
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
+  // A file smaller than a block is read in one block of about its size: a
+  // MiB for a file of a few lines would cost more than reading it. Should
+  // the file grow meanwhile, the rest comes in further blocks.
+  bemesse_puffer(groesse_ > 0 && groesse_ < kBlockgroesse
+                     ? Aufgerundet(groesse_, kKleinsterBlock)
+                     : kBlockgroesse);
   cr_zeilenenden_ = hat_nur_cr_zeilenenden();
   zurueckspulen();
   return true;
@@ -88,7 +105,7 @@ bool GkLeser::oeffne(const std::string& pfad) {
 // Only the text counts, up to a Ctrl-Z.
 bool GkLeser::hat_nur_cr_zeilenenden() {
   if (!Suche(datei_, 0)) return false;
-  std::size_t n = std::fread(puffer_.data(), 1, kBlockgroesse, datei_);
+  std::size_t n = std::fread(puffer_.data(), 1, blockgroesse_, datei_);
   const char* p = puffer_.data();
   if (const void* z = std::memchr(p, kStrgZ, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
   return std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) != nullptr;
@@ -114,6 +131,12 @@ std::uint64_t GkLeser::zeilenanfang_ab(std::uint64_t ab) {
   for (std::uint64_t pos = ab;;) {
     const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_);
     if (n == 0) return nach_cr ? pos : groesse_;
+    if (!cr_zeilenenden_) {  // only an LF ends a line
+      if (const void* lf = std::memchr(stueck, '\n', n))
+        return pos + static_cast<std::size_t>(static_cast<const char*>(lf) - stueck) + 1;
+      pos += n;
+      continue;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       // CR LF is one line end; in a file of CR line ends the next line
       // starts behind the CR, or behind an LF that follows it.
@@ -190,7 +213,7 @@ bool GkLeser::fuelle() {
   }
   const std::uint64_t bereich_rest = bereich_bis_ - bereich_von_ - gelesen_;
   const std::size_t wunsch =
-      bereich_rest < kBlockgroesse ? static_cast<std::size_t>(bereich_rest) : kBlockgroesse;
+      bereich_rest < blockgroesse_ ? static_cast<std::size_t>(bereich_rest) : blockgroesse_;
   const std::uint64_t stelle = bereich_von_ + gelesen_;  // of the first byte read
   errno = 0;
   const std::size_t roh = std::fread(p + neu_ab, 1, wunsch, datei_);
@@ -205,7 +228,7 @@ bool GkLeser::fuelle() {
     gelesen -= 3;
     verschoben = 3;
   }
-  if (roh < wunsch || wunsch < kBlockgroesse) {
+  if (roh < wunsch || wunsch < blockgroesse_) {
     if (std::ferror(datei_)) {
       lesefehler_ = true;
       fehlernummer_ = lesefehlernummer != 0 ? lesefehlernummer : EIO;

@@ -126,6 +126,7 @@ class GkLeser {
 
  private:
   static std::string_view BisNul(std::string_view zeile);
+  void bemesse_puffer(std::size_t blockgroesse);
   bool fuelle();
   // Whether the first block of the file has CRs but no LF.
   bool hat_nur_cr_zeilenenden();
@@ -141,8 +142,9 @@ class GkLeser {
   void sammle_bis_hier();
 
   std::FILE* datei_ = nullptr;
+  std::size_t blockgroesse_ = 0;  // bytes per read
   std::vector<char> puffer_;
-  const char* daten_;  // puffer_.data(): the translated bytes
+  const char* daten_ = nullptr;  // puffer_.data(): the translated bytes
   std::size_t pos_ = 0;   // next unread translated byte
   std::size_t ende_ = 0;  // end of the translated bytes
   bool cr_offen_ = false;  // a CR whose successor has not been read yet

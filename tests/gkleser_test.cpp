@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,6 +247,21 @@ TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryAreReadWhole) {
     SCOPED_TRACE(f.name);
     ASSERT_NO_FATAL_FAILURE(VergleicheMitModell(f.inhalt));
   }
+}
+
+TEST(GkLeser, FileThatGrowsAfterOpeningIsReadToItsEnd) {
+  // A small file is read in a block of about its size; what is appended
+  // before it is read comes in further blocks, CR LF pairs and long lines
+  // split by their boundaries included.
+  TempOrdner ordner;
+  const std::string pfad = ordner / "gk.pp";
+  const std::string anfang = "1 2\r\n";
+  SchreibeDatei(pfad, anfang);
+  GkLeser leser;
+  ASSERT_TRUE(leser.oeffne(pfad));
+  const std::string dazu = Fuellzeilen(300000, 9) + "\r\n";
+  std::ofstream(pfad, std::ios::binary | std::ios::app) << dazu;
+  EXPECT_EQ(SichtbarListe(Stuecke(leser)), SichtbarListe(ErwarteteZeilen(anfang + dazu)));
 }
 
 TEST(GkLeser, CrLfSplitByTheBlockBoundaryGivesOneLineFeed) {

@@ -45,9 +45,9 @@
 // fields and the header line included. A table has 20 fields at most, and
 // where the analysis was told how to find them, it found them that way.
 //
-// Every analysis costs the engine a read buffer of a MiB per stretch and a
-// thread per further stretch and pass, which AddressSanitizer makes dear, so
-// the pieces are analysed by the engine of one thread only and by no fresh
+// Every analysis costs the engine a read buffer (a MiB for a file of a MiB
+// and more) per stretch and a thread per further stretch and pass, which
+// AddressSanitizer makes dear, so the pieces are analysed by the engine of one thread only and by no fresh
 // engine: the comparison of the whole file with the fresh engine's shows
 // whatever of them carries over.
 #include <unistd.h>
@@ -82,12 +82,13 @@ constexpr std::size_t kKopf = 7;
 constexpr std::size_t kBlock = std::size_t{1} << 20;  // the GK reader's first read
 constexpr unsigned kViele = 1000;  // threads asked for, far more than the engine takes
 
-// Comment lines of `laenge` bytes in all (at least 2). Most of a MiB goes
-// into lines of 64 KiB, which every pass of the engine and the
-// straightforward run read far faster than a MiB of short lines, and the
-// first of them ends in CR LF, so that the reader's look for CR and NUL
-// bytes in its first block ends there; the last 4 to 68 KiB before the
-// lines are ordinary: lines of 500 bytes and one or two shorter ones.
+// Comment lines of `laenge` bytes in all (more than 1,000). Most of a MiB
+// goes into lines of 64 KiB, which every pass of the engine and the
+// straightforward run read far faster than a MiB of short lines; the last 4
+// to 68 KiB before the lines are ordinary: lines of 500 bytes and two
+// shorter ones. The last ends in CR LF, so that the reader's first block
+// holds a CR, as a file with CR LF line ends does, but what it moves when
+// it drops the CR is only the text behind it.
 std::string Kommentarzeilen(std::size_t laenge) {
   constexpr std::size_t kLang = std::size_t{1} << 16;
   std::string text;
@@ -103,7 +104,7 @@ std::string Kommentarzeilen(std::size_t laenge) {
     laenge -= laenge / 2;
   }
   zeile(laenge);
-  text[text.find('\n') - 1] = '\r';
+  text[text.size() - 2] = '\r';
   return text;
 }
 
