@@ -47,9 +47,9 @@
 //
 // Every analysis costs the engine a read buffer (a MiB for a file of a MiB
 // and more) per stretch and a thread per further stretch and pass, which
-// AddressSanitizer makes dear, so the pieces are analysed by the engine of one thread only and by no fresh
-// engine: the comparison of the whole file with the fresh engine's shows
-// whatever of them carries over.
+// AddressSanitizer makes dear, so the pieces are analysed by the engine of
+// one thread only and by no fresh engine: the comparison of the whole file
+// with the fresh engine's shows whatever of them carries over.
 #include <unistd.h>
 
 #include <algorithm>
