@@ -54,7 +54,8 @@ wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
   switch (ergebnis) {
     case AnalyseErgebnis::NichtGeoeffnet:
       return U("Keine Analyse: Die GK-Datei konnte nicht geöffnet werden.");
-    case AnalyseErgebnis::Abgebrochen:
+    case AnalyseErgebnis::Fehlgeschlagen:
+    case AnalyseErgebnis::Benutzerabbruch:
       return U("Analyse abgebrochen.");
     case AnalyseErgebnis::Abgeschlossen:
       break;

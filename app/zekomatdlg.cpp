@@ -36,32 +36,32 @@ const char kBlFilter[] =
     "BL (*.bl)|*.bl |Alle (*.*)|*.*|GeoPackage (*.gpkg)|*.gpkg|GeoJSON (*.geojson)|*.geojson|"
     "KML (*.kml)|*.kml|GPX (*.gpx)|*.gpx|CSV (*.csv)|*.csv|Shapefile (*.shp)|*.shp||";
 
-// Labels of the assignment box entries: the hyphens, "Rechtswert",
+// The assignments of the box's entries: the hyphens, "Rechtswert",
 // "Hochwert", "Punktnummer".
-const char* Kennzeichen(int format_nr) {
+Kennzeichen KennzeichenDesEintrags(int format_nr) {
   switch (format_nr) {
-    case 1: return "X";
-    case 2: return "Y";
-    case 3: return "N";
-    default: return "";
+    case 1: return Kennzeichen::Rechtswert;
+    case 2: return Kennzeichen::Hochwert;
+    case 3: return Kennzeichen::Punktnummer;
+    default: return Kennzeichen::Keins;
   }
 }
 
-// The label that a key pressed in the field list gives the row: X or R the
-// Rechtswert, Y or H the Hochwert, N or P the Punktnummer, Delete none; no
-// label for any other key, nor with Ctrl or Alt (Alt+A is the mnemonic of
-// "Analyse").
-std::optional<const char*> TastenKennzeichen(const wxKeyEvent& taste) {
+// The assignment that a key pressed in the field list gives the row: X or R
+// the Rechtswert, Y or H the Hochwert, N or P the Punktnummer, Delete none;
+// nothing for any other key, nor with Ctrl or Alt (Alt+A is the mnemonic
+// of "Analyse").
+std::optional<Kennzeichen> TastenKennzeichen(const wxKeyEvent& taste) {
   if (taste.HasAnyModifiers()) return std::nullopt;
   switch (taste.GetKeyCode()) {
     case 'X':
-    case 'R': return Kennzeichen(1);
+    case 'R': return Kennzeichen::Rechtswert;
     case 'Y':
-    case 'H': return Kennzeichen(2);
+    case 'H': return Kennzeichen::Hochwert;
     case 'N':
-    case 'P': return Kennzeichen(3);
+    case 'P': return Kennzeichen::Punktnummer;
     case WXK_DELETE:
-    case WXK_NUMPAD_DELETE: return Kennzeichen(0);
+    case WXK_NUMPAD_DELETE: return Kennzeichen::Keins;
     default: return std::nullopt;
   }
 }
@@ -248,7 +248,7 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   // keys to the list control first; a key taken here types nothing into the
   // list's search.
   m_listFelder->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& taste) {
-    const std::optional<const char*> kennzeichen = TastenKennzeichen(taste);
+    const std::optional<Kennzeichen> kennzeichen = TastenKennzeichen(taste);
     if (kennzeichen) BeschrifteFokuszeile(*kennzeichen);
     else taste.Skip();
   });
@@ -428,10 +428,10 @@ void CZEKOMATDlg::ZeigeKennzeichen() {
 
 void CZEKOMATDlg::OnNMClickFeldliste() {
   // The selection is read from the box itself, without a data exchange.
-  BeschrifteFokuszeile(Kennzeichen(Auswahl(*zuweisung_)));
+  BeschrifteFokuszeile(KennzeichenDesEintrags(Auswahl(*zuweisung_)));
 }
 
-void CZEKOMATDlg::BeschrifteFokuszeile(const char* kennzeichen) {
+void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
   // The generic list always shows its selection, also without the focus.
   const int zeilen = m_listFelder->GetItemCount();
   const long beide = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;

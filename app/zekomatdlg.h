@@ -112,7 +112,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   // The "Format" column of every row: the labels the field table holds.
   void ZeigeKennzeichen();
   // Labels the row that is selected and has the focus, by a click or a key.
-  void BeschrifteFokuszeile(const char* kennzeichen);
+  void BeschrifteFokuszeile(Kennzeichen kennzeichen);
   // Says in the status line what has just happened.
   void ZeigeStatus(const wxString& text);
   // The folder of the GK file that the field names, if there is one; else

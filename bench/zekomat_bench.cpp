@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using zekomat::AnalyseErgebnis;
 using zekomat::Engine;
+using zekomat::Kennzeichen;
 using zekomat::LaufErgebnis;
 using zekomat::LaufStatus;
 using zekomat::LaufZiel;
@@ -78,7 +79,8 @@ void BM_Lauf(benchmark::State& state) {
   StummerReporter reporter;
   Engine engine(reporter);
   if (engine.analysiere(Daten().gk) != AnalyseErgebnis::Abgeschlossen ||
-      !engine.tabelle().setze_format(1, "X") || !engine.tabelle().setze_format(2, "Y")) {
+      !engine.tabelle().setze_format(1, Kennzeichen::Rechtswert) ||
+      !engine.tabelle().setze_format(2, Kennzeichen::Hochwert)) {
     state.SkipWithError("the analysis did not find the fields");
     return;
   }

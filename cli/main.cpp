@@ -121,9 +121,9 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
       return kFehler;
     }
   }
-  tabelle.setze_format(*aufruf.rechtswert_feld - 1, "X");
-  tabelle.setze_format(*aufruf.hochwert_feld - 1, "Y");
-  if (aufruf.nummer_feld) tabelle.setze_format(*aufruf.nummer_feld - 1, "N");
+  tabelle.setze_format(*aufruf.rechtswert_feld - 1, Kennzeichen::Rechtswert);
+  tabelle.setze_format(*aufruf.hochwert_feld - 1, Kennzeichen::Hochwert);
+  if (aufruf.nummer_feld) tabelle.setze_format(*aufruf.nummer_feld - 1, Kennzeichen::Punktnummer);
 
   const LaufZiel ziel{aufruf.bl_datei.value_or("-"), aufruf.bl_datei ? nullptr : stdout,
                       aufruf.ellipsoid, aufruf.verfahren, aufruf.format};

@@ -38,9 +38,12 @@ extern const Ellipsoid kBessel;
 extern const Ellipsoid kWGS84;
 extern const Ellipsoid kGRS80;
 
-// Footpoint latitude (Fußpunktbreite) in radians for a Hochwert in metres:
-// the latitude whose meridian arc length equals the Hochwert.
-double FusspunktbreiteRad(double gk_hochwert_m);
+// An angle in radians (Geographisch holds degrees).
+using Radiant = double;
+
+// Footpoint latitude (Fußpunktbreite) for a Hochwert in metres: the
+// latitude whose meridian arc length equals the Hochwert.
+Radiant Fusspunktbreite(double gk_hochwert_m);
 
 // Gauss-Krüger inverse on the Bessel ellipsoid: latitude and longitude in
 // degrees. The zone number is the millions of the Rechtswert; no argument

@@ -78,7 +78,7 @@ double Meridianabstand(double gk_rechtswert_m, double zone) {
 
 }  // namespace
 
-double FusspunktbreiteRad(double gk_hochwert_m) {
+Radiant Fusspunktbreite(double gk_hochwert_m) {
   const double rho = GradProRadiant();
   const double sigma = gk_hochwert_m / kMeridianquadrant;
   const double q = sigma * sigma;
@@ -91,7 +91,7 @@ Geographisch GKInvers(double gk_rechtswert_m, double gk_hochwert_m) {
   const double rho = GradProRadiant();
 
   // Quantities at the footpoint latitude.
-  const double phi_f = FusspunktbreiteRad(gk_hochwert_m);
+  const Radiant phi_f = Fusspunktbreite(gk_hochwert_m);
   const double cf = std::cos(phi_f);
   const double eta2 = cf * cf * kZweiteExzentrizitaet2;
   const double n = kPolkruemmungsradius / std::sqrt(1 + eta2);

@@ -814,12 +814,12 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
       reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, Lesefehlernummer(teile)));
       return AnalyseErgebnis::NichtGeoeffnet;
     }
-    if (schritt == Schritt::Benutzerabbruch)
-      reporter_.melde({Formatiere("Die Analyse wurde in Zeile %lld abgebrochen.\n"
-                                  "Die Feldliste bleibt unverändert.",
-                                  static_cast<long long>(abbruchzeile)),
-                       "Abbruch", Symbol::Warnung});
-    return AnalyseErgebnis::Abgebrochen;
+    if (schritt != Schritt::Benutzerabbruch) return AnalyseErgebnis::Fehlgeschlagen;
+    reporter_.melde({Formatiere("Die Analyse wurde in Zeile %lld abgebrochen.\n"
+                                "Die Feldliste bleibt unverändert.",
+                                static_cast<long long>(abbruchzeile)),
+                     "Abbruch", Symbol::Warnung});
+    return AnalyseErgebnis::Benutzerabbruch;
   };
 
   if (teile[0]->leser.abgebrochen()) return misslungen(Schritt::Benutzerabbruch);
@@ -860,7 +860,7 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
   if (trennung == Trennung::Spalten) {
     const bool hinweis = !trennung_ && spalten_schritt == Schritt::Abbruch;
     spalten_ausgabe.gib_weiter(reporter_, log_, hinweis ? kHinweis : "");
-    if (spalten_schritt != Schritt::Weiter) return AnalyseErgebnis::Abgebrochen;
+    if (spalten_schritt != Schritt::Weiter) return AnalyseErgebnis::Fehlgeschlagen;
   } else {
     const std::size_t anzahl = std::min<std::size_t>(lesarten.meiste[Lesart(trennung)], kMaxFelder);
     mehr_felder = lesarten.meiste[Lesart(trennung)] > static_cast<std::size_t>(kMaxFelder);
@@ -879,8 +879,10 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
   Meldung ergebnis = Ergebnismeldung(saetze, trennung);
   if (mehr_felder) ergebnis.text += "\nNur die ersten 20 Felder werden verwendet.";
   if (vorschlag_ && vorbelegen_) {
-    saetze[static_cast<std::size_t>(vorschlag_->rechtswert_feld - 1)].format = "X";
-    saetze[static_cast<std::size_t>(vorschlag_->hochwert_feld - 1)].format = "Y";
+    saetze[static_cast<std::size_t>(vorschlag_->rechtswert_feld - 1)].format =
+        KennzeichenText(Kennzeichen::Rechtswert);
+    saetze[static_cast<std::size_t>(vorschlag_->hochwert_feld - 1)].format =
+        KennzeichenText(Kennzeichen::Hochwert);
     ergebnis.text += Formatiere("\nRechtswert und Hochwert wurden vorbelegt (Feld %d, Feld %d).",
                                 vorschlag_->rechtswert_feld, vorschlag_->hochwert_feld);
   }

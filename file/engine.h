@@ -20,9 +20,10 @@
 namespace zekomat {
 
 enum class AnalyseErgebnis {
-  Abgeschlossen,   // a new field table is in force
-  NichtGeoeffnet,  // the GK file could not be opened or read
-  Abgebrochen,     // stopped with an error: the old table stays
+  Abgeschlossen,    // a new field table is in force
+  NichtGeoeffnet,   // the GK file could not be opened or read
+  Fehlgeschlagen,   // stopped with an error message: the old table stays
+  Benutzerabbruch,  // cancelled through the progress report: the old table stays
 };
 
 // How the points reach latitude and longitude.

@@ -45,9 +45,9 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
   Zuweisung z;
   const std::vector<FeldSatz>& saetze = tabelle.feld_liste();
   for (std::size_t i = 0; i < saetze.size(); ++i) {
-    if (saetze[i].format == "X") z.rechtswert = i;
-    if (saetze[i].format == "Y") z.hochwert = i;
-    if (saetze[i].format == "N") z.nummer = i;
+    if (saetze[i].format == KennzeichenText(Kennzeichen::Rechtswert)) z.rechtswert = i;
+    if (saetze[i].format == KennzeichenText(Kennzeichen::Hochwert)) z.hochwert = i;
+    if (saetze[i].format == KennzeichenText(Kennzeichen::Punktnummer)) z.nummer = i;
   }
   return z;
 }

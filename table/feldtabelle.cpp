@@ -2,12 +2,23 @@
 
 namespace zekomat {
 
-bool FeldTabelle::setze_format(int r, std::string_view label) {
+const char* KennzeichenText(Kennzeichen kennzeichen) {
+  switch (kennzeichen) {
+    case Kennzeichen::Rechtswert: return "X";
+    case Kennzeichen::Hochwert: return "Y";
+    case Kennzeichen::Punktnummer: return "N";
+    case Kennzeichen::Keins: break;
+  }
+  return "";
+}
+
+bool FeldTabelle::setze_format(int r, Kennzeichen kennzeichen) {
   if (r < 0 || r >= feld_anzahl()) return false;
-  if (label == "X" || label == "Y" || label == "N")
+  const std::string label = KennzeichenText(kennzeichen);
+  if (kennzeichen != Kennzeichen::Keins)
     for (FeldSatz& satz : feld_liste_)
       if (satz.format == label) satz.format.clear();
-  feld_liste_[static_cast<std::size_t>(r)].format.assign(label);
+  feld_liste_[static_cast<std::size_t>(r)].format = label;
   return true;
 }
 

@@ -244,7 +244,7 @@ TEST_F(Analyse, FieldOfFiftyColumnsIsAcceptedAndFiftyOneOverflow) {
   SetzeAlteTabelle();
   reporter_.meldungen.clear();
   // The second line keeps runs of blanks from reading the file instead.
-  EXPECT_EQ(Analysiere("1 " + fuenfzig + "5 3\n1 2\n"), AnalyseErgebnis::Abgebrochen);
+  EXPECT_EQ(Analysiere("1 " + fuenfzig + "5 3\n1 2\n"), AnalyseErgebnis::Fehlgeschlagen);
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ueberlauf(2)});
   // The field before the wide one has its trace line, the wide one has none.
   EXPECT_EQ(NeuerLog(), In() + Ana(1, 0, 0, 1) + Ana(2, 2, 52, 53) + Ana(3, 54, 54, 55) +
@@ -355,7 +355,7 @@ TEST_F(Analyse, CrLfSplitByTheReadBlockBoundaryIsOneLineEnd) {
 
 TEST_F(Analyse, OneValuePerLineHasNoSeparatorAfterField1) {
   SetzeAlteTabelle();
-  EXPECT_EQ(Analysiere("3500000\n5500000\n"), AnalyseErgebnis::Abgebrochen);
+  EXPECT_EQ(Analysiere("3500000\n5500000\n"), AnalyseErgebnis::Fehlgeschlagen);
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{KeinTrennzeichen(1, 1, 7, 1)});
   EXPECT_EQ(Log(), In() + Ana(1, 0, 6, 7));
   EXPECT_EQ(Tabelle(), AlteTabelle());
@@ -386,7 +386,7 @@ TEST_F(Analyse, LineNumbersCountEveryLineFromOne) {
     SCOPED_TRACE(f.name);
     SetzeAlteTabelle();
     reporter_.meldungen.clear();
-    EXPECT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgebrochen);
+    EXPECT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Fehlgeschlagen);
     EXPECT_EQ(Meldungen(), std::vector<Meldung>{f.meldung});
     EXPECT_EQ(Tabelle(), AlteTabelle());
   }
@@ -546,7 +546,7 @@ TEST_F(Analyse, StoppedAnalysisLeavesTableAndAssignments) {
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     SetzeAlteTabelle();
-    EXPECT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgebrochen);
+    EXPECT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Fehlgeschlagen);
     EXPECT_EQ(Tabelle(), AlteTabelle());
     EXPECT_EQ(engine_.tabelle().gk_datei(), "") << "no run may use the old table";
   }
@@ -565,9 +565,9 @@ TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
   EXPECT_EQ(Tabelle(), erwartet);
   EXPECT_EQ(engine_.tabelle().gk_datei(), gkpfad_);
 
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
-  EXPECT_FALSE(engine_.tabelle().setze_format(3, "X"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  EXPECT_FALSE(engine_.tabelle().setze_format(3, Kennzeichen::Rechtswert));
 
   // The same file again: the same table, the same trace, no assignment left.
   EXPECT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
@@ -576,7 +576,7 @@ TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
   EXPECT_EQ(Meldungen(), (std::vector<Meldung>{Felder(3), Felder(3)}));
 
   // A file without fields gives an empty table.
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
   EXPECT_EQ(Analysiere("# nichts\n"), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_anzahl(), 0);
 }
@@ -589,16 +589,16 @@ TEST(FeldTabelle, OneRecordAtMostCarriesXAndOneY) {
     for (const FeldSatz& satz : tabelle.feld_liste()) f.push_back(satz.format);
     return f;
   };
-  ASSERT_TRUE(tabelle.setze_format(0, "X"));
-  ASSERT_TRUE(tabelle.setze_format(1, "X"));
+  ASSERT_TRUE(tabelle.setze_format(0, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(tabelle.setze_format(1, Kennzeichen::Rechtswert));
   EXPECT_EQ(formate(), (std::vector<std::string>{"", "X", ""}));
-  ASSERT_TRUE(tabelle.setze_format(2, "Y"));
-  ASSERT_TRUE(tabelle.setze_format(1, "Y"));  // loses its X
+  ASSERT_TRUE(tabelle.setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(tabelle.setze_format(1, Kennzeichen::Hochwert));  // loses its X
   EXPECT_EQ(formate(), (std::vector<std::string>{"", "Y", ""}));
-  ASSERT_TRUE(tabelle.setze_format(0, "X"));
-  ASSERT_TRUE(tabelle.setze_format(1, ""));
+  ASSERT_TRUE(tabelle.setze_format(0, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(tabelle.setze_format(1, Kennzeichen::Keins));
   EXPECT_EQ(formate(), (std::vector<std::string>{"X", "", ""}));
-  EXPECT_FALSE(tabelle.setze_format(3, "Y"));
+  EXPECT_FALSE(tabelle.setze_format(3, Kennzeichen::Hochwert));
   EXPECT_EQ(formate(), (std::vector<std::string>{"X", "", ""}));
 }
 

@@ -36,8 +36,8 @@ class BlBesitz : public test::EngineTest {
     std::string inhalt;
     for (int i = 0; i < punkte; ++i) inhalt += "3500000 5500000\n";
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
-    engine_.tabelle().setze_format(0, "X");
-    engine_.tabelle().setze_format(1, "Y");
+    engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
+    engine_.tabelle().setze_format(1, Kennzeichen::Hochwert);
     reporter_.meldungen.clear();
   }
   LaufErgebnis Starte(const std::string& bl) {
@@ -132,8 +132,8 @@ TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
       Engine engine(reporter);
       engine.setze_threads(1);
       if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
-        engine.tabelle().setze_format(0, "X");
-        engine.tabelle().setze_format(1, "Y");
+        engine.tabelle().setze_format(0, Kennzeichen::Rechtswert);
+        engine.tabelle().setze_format(1, Kennzeichen::Hochwert);
         engine.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; });
       }
       _exit(0);  // the signal did not end the run

@@ -144,14 +144,14 @@ TEST(GKInvers, NonFiniteArgumentsPassThrough) {
 TEST(Fusspunktbreite, IsLatitudeOnCentralMeridian) {
   // On the central meridian every y term vanishes: B is the footpoint latitude.
   const double rho = GradProRadiant();
-  EXPECT_EQ(Grad6(FusspunktbreiteRad(5500000) * rho), "49.637822");
-  EXPECT_EQ(Grad6(FusspunktbreiteRad(10000855.7646) * rho), "90.003947");
-  EXPECT_EQ(FusspunktbreiteRad(0), 0.0);
-  EXPECT_EQ(FusspunktbreiteRad(-5567890.456), -FusspunktbreiteRad(5567890.456));
+  EXPECT_EQ(Grad6(Fusspunktbreite(5500000) * rho), "49.637822");
+  EXPECT_EQ(Grad6(Fusspunktbreite(10000855.7646) * rho), "90.003947");
+  EXPECT_EQ(Fusspunktbreite(0), 0.0);
+  EXPECT_EQ(Fusspunktbreite(-5567890.456), -Fusspunktbreite(5567890.456));
   // Increases with the Hochwert over the whole range of the grid.
-  double vorher = FusspunktbreiteRad(0);
+  double vorher = Fusspunktbreite(0);
   for (double h = 500000; h <= 10000000; h += 500000) {
-    const double phi = FusspunktbreiteRad(h);
+    const double phi = Fusspunktbreite(h);
     EXPECT_GT(phi, vorher) << h;
     vorher = phi;
   }

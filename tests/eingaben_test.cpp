@@ -236,8 +236,8 @@ void ErwarteGutenGang(Engine& engine, Protokollant& reporter, const TempOrdner& 
   EXPECT_EQ(engine.tabelle().feld_liste(),
             (std::vector<FeldSatz>{Feld("1001", 0, 3), Feld("3500000.000", 6, 16),
                                    Feld("5500000.000", 19, 29)}));
-  EXPECT_TRUE(engine.tabelle().setze_format(1, "X"));
-  EXPECT_TRUE(engine.tabelle().setze_format(2, "Y"));
+  EXPECT_TRUE(engine.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  EXPECT_TRUE(engine.tabelle().setze_format(2, Kennzeichen::Hochwert));
   EXPECT_EQ(engine.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; }),
             Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n8.393153 50.245505\n");
@@ -478,7 +478,7 @@ TEST(Eingaben, BinaryFilesEndWithAMessageAndEveryDataLineIsMarkedOrConverted) {
       // with a message that names a field, a column and a line.
       ASSERT_FALSE(a.analyse_meldungen.empty());
       const Meldung& letzte = a.analyse_meldungen.back();
-      if (a.analyse == AnalyseErgebnis::Abgebrochen) {
+      if (a.analyse == AnalyseErgebnis::Fehlgeschlagen) {
         EXPECT_TRUE(letzte.titel == "Kein Trennzeichen" || letzte.titel == "Überlauf")
             << testing::PrintToString(letzte);
         EXPECT_EQ(letzte.symbol, Symbol::Fehler);
@@ -550,7 +550,7 @@ TEST(Eingaben, LineOfTenMegabytesIsOneLineOfWhichOnly499CharactersAreRead) {
        MitLangen(Ergebnis(LaufStatus::Fertig, 3), 1, 2), Mal(3, kPunkt), {Zeilenlaenge(1, 2)}},
       // Field 1 runs over the first 499 characters; behind them stands the
       // LF, which is no separator after field 1.
-      {"no blank at all", "7" + std::string(zehn_mib - 1, 'x') + "\n", AnalyseErgebnis::Abgebrochen,
+      {"no blank at all", "7" + std::string(zehn_mib - 1, 'x') + "\n", AnalyseErgebnis::Fehlgeschlagen,
        {KeinTrennzeichen(1, 1, 499, 1)}, AlteTabelle(),
        {Spalten("X", 0, 11), Spalten("Y", 13, 24)},
        MitLangen(Ergebnis(LaufStatus::Fertig, 1, 1, 1), 1, 1), "* *\n",
@@ -646,10 +646,10 @@ TEST(Eingaben, FieldsWiderThanFiftyColumnsStopTheAnalysis) {
       // keeps runs of blanks from reading the file instead).
       {"numbers that do not line up",
        "1 " + std::string(30, '7') + "\n" + verschoben + std::string(30, '8') + " 9\n",
-       AnalyseErgebnis::Abgebrochen, {Ueberlauf(2)}, AlteTabelle(), {},
+       AnalyseErgebnis::Fehlgeschlagen, {Ueberlauf(2)}, AlteTabelle(), {},
        Ergebnis(LaufStatus::ZuweisungFehlt), "alt\n", {kZuweisungFehlt}},
       // Columns are bytes: 26 umlauts in UTF-8 are 52 columns.
-      {"26 umlauts", "1 " + umlaute + " 3\n1 2\n", AnalyseErgebnis::Abgebrochen, {Ueberlauf(2)},
+      {"26 umlauts", "1 " + umlaute + " 3\n1 2\n", AnalyseErgebnis::Fehlgeschlagen, {Ueberlauf(2)},
        AlteTabelle(), {}, Ergebnis(LaufStatus::ZuweisungFehlt), "alt\n", {kZuweisungFehlt}},
   });
 }
@@ -929,7 +929,7 @@ TEST(Eingaben, EndlessDeviceCanBeCancelledAndTheBlFileStays) {
     engine.setze_threads(2);
     engine.tabelle().ersetze(AlteTabelle(), ordner / "alt.pp");
     reporter.bis_abbruch = 3;
-    EXPECT_EQ(engine.analysiere("/dev/zero"), AnalyseErgebnis::Abgebrochen);
+    EXPECT_EQ(engine.analysiere("/dev/zero"), AnalyseErgebnis::Benutzerabbruch);
     ASSERT_EQ(reporter.meldungen.size(), 1u);
     EXPECT_EQ(reporter.meldungen[0].titel, "Abbruch");
     EXPECT_EQ(engine.tabelle().feld_liste(), AlteTabelle());
@@ -996,8 +996,8 @@ TEST_F(Zwischendurch, GkFileGoneOrReplacedBeforeTheRun) {
       engine_.setze_threads(threads);
       SchreibeDatei(gk, "# Nr  Rechtswert   Hochwert\n" + std::string(kGut) + kGut);
       ASSERT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-      ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-      ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+      ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+      ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
       if (!f.neu) {
         fs::remove(gk);
       } else if (f.umbenannt) {

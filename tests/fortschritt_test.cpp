@@ -37,8 +37,8 @@ class FortschrittTest : public testing::Test {
   void SetUp() override { SchreibeDatei(gk_, VielePunkte()); }
 
   LaufErgebnis Starte() {
-    engine_.tabelle().setze_format(0, "X");
-    engine_.tabelle().setze_format(1, "Y");
+    engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
+    engine_.tabelle().setze_format(1, Kennzeichen::Hochwert);
     return engine_.starte(gk_, [this] { return LaufZiel{bl_, nullptr, &kWGS84}; });
   }
 };
@@ -79,12 +79,12 @@ TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
 
 TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
   ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
-  engine_.tabelle().setze_format(0, "X");
+  engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
   const std::vector<FeldSatz> vorher = engine_.tabelle().feld_liste();
   reporter_.meldungen.clear();
 
   reporter_.abbruch_in_durchgang = 2;
-  EXPECT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgebrochen);
+  EXPECT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Benutzerabbruch);
   EXPECT_EQ(engine_.tabelle().feld_liste(), vorher);
   ASSERT_EQ(reporter_.meldungen.size(), 1u);
   EXPECT_EQ(reporter_.meldungen[0],

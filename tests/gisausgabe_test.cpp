@@ -61,9 +61,9 @@ class GisLaufTest : public test::EngineTest {
   // field 1 "N".
   void AnalysiereMit(const std::string& inhalt, bool mit_nummer) {
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
-    ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-    ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
-    ASSERT_TRUE(engine_.tabelle().setze_format(0, mit_nummer ? "N" : ""));
+    ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+    ASSERT_TRUE(engine_.tabelle().setze_format(0, mit_nummer ? Kennzeichen::Punktnummer : Kennzeichen::Keins));
     reporter_.meldungen.clear();
   }
 
@@ -191,7 +191,9 @@ TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
   Engine engine(abbrecher);
   const std::string gk = GkDatei(VieleZeilen(70000));
   ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-  for (const auto& [feld, label] : {std::pair{0, "N"}, {1, "X"}, {2, "Y"}})
+  for (const auto& [feld, label] : {std::pair{0, Kennzeichen::Punktnummer},
+                                    {1, Kennzeichen::Rechtswert},
+                                    {2, Kennzeichen::Hochwert}})
     ASSERT_TRUE(engine.tabelle().setze_format(feld, label));
   const std::string gpkg = ordner_ / "punkte.gpkg";
   const std::string alt("alt\0\xFF\n", 6);

@@ -153,8 +153,8 @@ TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
                        "1003  4468000.000  5322000.000\n"
                        "1004  2600000.000  5900000.000\n"),
             AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
   const std::string gk = gkpfad_;
   NeuerLog();
   reporter_.meldungen.clear();
@@ -246,8 +246,8 @@ TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
                                    {"", "3500000.000", 7, 17, 18, 0, ""},
                                    {"", "5500000.000", 20, 30, 31, 0, ""},
                                    {"", "173.40", 34, 39, 40, 0, ""}}));
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
   NeuerLog();
   reporter_.meldungen.clear();
 
@@ -492,20 +492,20 @@ TEST_F(Lauf, OnlyTheFileOfTheLastCompletedAnalysisIsConverted) {
   // Nothing analysed yet.
   refused(a);
   ASSERT_EQ(engine_.analysiere(a), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
   // Another file than the analysed one, which would not even pass an analysis.
   refused(b);
   // The analysis of b stops: neither b nor a is converted with a's columns.
   reporter_.meldungen.clear();
-  ASSERT_EQ(engine_.analysiere(b), AnalyseErgebnis::Abgebrochen);
+  ASSERT_EQ(engine_.analysiere(b), AnalyseErgebnis::Fehlgeschlagen);
   refused(b);
   refused(a);
   // The analysed file under another name of the same file is converted.
   reporter_.meldungen.clear();
   ASSERT_EQ(engine_.analysiere(a), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
   reporter_.meldungen.clear();
   EXPECT_EQ(Starte((ordner_.pfad() / "." / "a.pp").string()), Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_EQ(BlDatei(), "8.998957 49.636715\n8.393151 50.245501\n");
@@ -560,8 +560,8 @@ TEST_F(Lauf, EveryLineIsReadAsTheUserWroteIt) {
     reporter_.meldungen.clear();
     ASSERT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgeschlossen);
     EXPECT_EQ(Meldungen(), f.analyse);
-    ASSERT_TRUE(engine_.tabelle().setze_format(1, "X"));
-    ASSERT_TRUE(engine_.tabelle().setze_format(2, "Y"));
+    ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
     reporter_.meldungen.clear();
     EXPECT_EQ(Starte(gkpfad_).status, LaufStatus::Fertig);
     EXPECT_EQ(BlDatei(), f.bl);

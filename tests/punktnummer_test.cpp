@@ -23,10 +23,10 @@ class Punktnummer : public EngineTest {
   // Analyses `inhalt` and labels the fields (from 1) as given; 0: none.
   void AnalysiereMit(const std::string& inhalt, int nummer, int rechtswert, int hochwert) {
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
-    ASSERT_TRUE(engine_.tabelle().setze_format(rechtswert - 1, "X"));
-    ASSERT_TRUE(engine_.tabelle().setze_format(hochwert - 1, "Y"));
+    ASSERT_TRUE(engine_.tabelle().setze_format(rechtswert - 1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_format(hochwert - 1, Kennzeichen::Hochwert));
     if (nummer > 0) {
-      ASSERT_TRUE(engine_.tabelle().setze_format(nummer - 1, "N"));
+      ASSERT_TRUE(engine_.tabelle().setze_format(nummer - 1, Kennzeichen::Punktnummer));
     }
   }
 
@@ -95,7 +95,7 @@ TEST_F(Punktnummer, SeveralThreadsWriteEveryLineWithItsNumber) {
   const std::string ohne = LiesDatei(blpfad_);
   const std::string log_ohne = NeuerLog();
 
-  ASSERT_TRUE(engine_.tabelle().setze_format(0, "N"));
+  ASSERT_TRUE(engine_.tabelle().setze_format(0, Kennzeichen::Punktnummer));
   // The first word of each GK line, then its BL line without number.
   std::string erwartet;
   std::size_t gk_pos = 0;
@@ -118,8 +118,12 @@ TEST_F(Punktnummer, SeveralThreadsWriteEveryLineWithItsNumber) {
 TEST(Feldtabelle, EachLabelStandsOnOneRecordAtMost) {
   FeldTabelle tabelle;
   tabelle.ersetze(std::vector<FeldSatz>(4), "punkte.pp");
-  for (const auto& [zeile, label] : std::vector<std::pair<int, const char*>>{
-           {0, "N"}, {1, "X"}, {2, "Y"}, {3, "N"}, {0, "X"}})
+  for (const auto& [zeile, label] : std::vector<std::pair<int, Kennzeichen>>{
+           {0, Kennzeichen::Punktnummer},
+           {1, Kennzeichen::Rechtswert},
+           {2, Kennzeichen::Hochwert},
+           {3, Kennzeichen::Punktnummer},
+           {0, Kennzeichen::Rechtswert}})
     ASSERT_TRUE(tabelle.setze_format(zeile, label));
   std::vector<std::string> labels;
   for (const FeldSatz& satz : tabelle.feld_liste()) labels.push_back(satz.format);

@@ -126,7 +126,8 @@ inline void PrintTo(AnalyseErgebnis e, std::ostream* os) {
   switch (e) {
     case AnalyseErgebnis::Abgeschlossen: *os << "Abgeschlossen"; break;
     case AnalyseErgebnis::NichtGeoeffnet: *os << "NichtGeoeffnet"; break;
-    case AnalyseErgebnis::Abgebrochen: *os << "Abgebrochen"; break;
+    case AnalyseErgebnis::Fehlgeschlagen: *os << "Fehlgeschlagen"; break;
+    case AnalyseErgebnis::Benutzerabbruch: *os << "Benutzerabbruch"; break;
   }
 }
 

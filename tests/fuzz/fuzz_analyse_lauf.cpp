@@ -396,8 +396,8 @@ std::pair<int, int> Gewaehlt(const FeldTabelle& tabelle, const Wahl& wahl) {
 bool Beschrifte(FeldTabelle& tabelle, const Wahl& wahl) {
   if (tabelle.feld_anzahl() < 1) return false;
   const auto [x, y] = Gewaehlt(tabelle, wahl);
-  tabelle.setze_format(x, "X");
-  tabelle.setze_format(y, "Y");
+  tabelle.setze_format(x, Kennzeichen::Rechtswert);
+  tabelle.setze_format(y, Kennzeichen::Hochwert);
   return true;
 }
 
