@@ -1,6 +1,7 @@
 // The GK reader: text-mode translation of line ends, whole lines of at most
-// 499 characters read, CR line ends, the Ctrl-Z, the 1 MiB read blocks, and
-// why a file cannot be opened or read.
+// 499 characters read, CR line ends, the Ctrl-Z, the 1 MiB read blocks, the
+// lines of fgets by the rules of text mode, also in the parts the analysis
+// reads side by side, and why a file cannot be opened or read.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,37 +28,96 @@ namespace zekomat {
 namespace {
 
 using test::LiesDatei;
+using test::Mal;
 using test::SchreibeDatei;
 using test::TempOrdner;
 
 constexpr std::size_t kMiB = 1 << 20;
 
-// What the reader yields, spelled out simply: the text-mode bytes (CR LF
-// reads as LF, the data ends at the first Ctrl-Z; in a file whose first
-// block has CRs but no LF a lone CR is a line end too), split behind every
-// LF; a line of more than 499 characters as its first 499 and an LF.
-std::vector<std::string> ErwarteteZeilen(const std::string& roh) {
-  const std::string block = roh.substr(0, kMiB);
-  const bool cr_zeilenenden =
-      block.find('\n') == std::string::npos && block.find('\r') != std::string::npos;
+// The lines of a reading one behind the other, and the length of each.
+struct Lesung {
   std::string text;
-  std::size_t i = roh.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  for (; i < roh.size() && roh[i] != '\x1a'; ++i) {
-    const bool vor_lf = i + 1 < roh.size() && roh[i + 1] == '\n';
-    if (roh[i] == '\r' && vor_lf) continue;
-    text += roh[i] == '\r' && cr_zeilenenden ? '\n' : roh[i];
+  std::vector<std::size_t> laengen;
+  std::int64_t strg_z_zeile = 0;  // the line of a Ctrl-Z that ended the text, 0: none
+
+  void dazu(std::string_view zeile) {
+    text += zeile;
+    laengen.push_back(zeile.size());
   }
-  std::vector<std::string> zeilen;
-  for (std::size_t anfang = 0; anfang < text.size();) {
-    const std::size_t lf = text.find('\n', anfang);
-    const std::size_t ende = lf == std::string::npos ? text.size() : lf + 1;
-    std::string zeile = text.substr(anfang, ende - anfang);
-    const std::size_t zeichen = zeile.size() - (lf == std::string::npos ? 0 : 1);
-    if (zeichen > kMaxZeilenlaenge) zeile = zeile.substr(0, kMaxZeilenlaenge) + "\n";
-    zeilen.push_back(zeile);
-    anfang = ende;
+};
+
+// A line of more than 499 characters as the reader gives it: its first 499
+// and an LF.
+std::string Gekuerzt(std::string zeile) {
+  const std::size_t zeichen = zeile.size() - (zeile.back() == '\n' ? 1 : 0);
+  if (zeichen > kMaxZeilenlaenge) zeile.replace(kMaxZeilenlaenge, std::string::npos, "\n");
+  return zeile;
+}
+
+// The next line as fgets reads it, whole up to and including its LF, NUL
+// bytes and all; false at the end. fgets ends what it stores with a NUL: in
+// a buffer filled with LFs beforehand, the first LF is the line's own when
+// that NUL follows it, else the filler behind that NUL.
+bool FgetsZeile(std::FILE* datei, std::string& zeile) {
+  zeile.clear();
+  std::array<char, 512> puffer;
+  for (bool ganz = false; !ganz;) {
+    puffer.fill('\n');
+    if (std::fgets(puffer.data(), static_cast<int>(puffer.size()), datei) == nullptr) break;
+    const auto* lf = static_cast<const char*>(std::memchr(puffer.data(), '\n', puffer.size()));
+    if (lf == nullptr) {  // the buffer is full, and no LF in it
+      zeile.append(puffer.data(), puffer.size() - 1);
+      continue;
+    }
+    const auto vor_lf = static_cast<std::size_t>(lf - puffer.data());
+    ganz = vor_lf + 1 < puffer.size() && lf[1] == '\0';
+    zeile.append(puffer.data(), ganz ? vor_lf + 1 : vor_lf - 1);
   }
-  return zeilen;
+  return !zeile.empty();
+}
+
+// Whether the first MiB of the file, up to a Ctrl-Z, holds CRs but no LF.
+bool NurCrZeilenenden(std::FILE* datei) {
+  std::string anfang;
+  std::string zeile;
+  while (anfang.size() < kMiB && FgetsZeile(datei, zeile)) anfang += zeile;
+  anfang.resize(std::min({anfang.size(), kMiB, anfang.find('\x1a')}));
+  return anfang.find('\n') == std::string::npos && anfang.find('\r') != std::string::npos;
+}
+
+// What the reader must give, from the lines that fgets reads and the rules
+// of text mode that the reader keeps: a UTF-8 byte order mark at the start
+// of the file is passed over; the text ends at the first Ctrl-Z; CR LF reads
+// as LF; when the first MiB of the text holds CRs but no LF, a lone CR ends
+// a line too; a line of more than 499 characters is its first 499 and an LF.
+Lesung Referenz(const std::string& pfad) {
+  Lesung lesung;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> datei(std::fopen(pfad.c_str(), "rb"),
+                                                              &std::fclose);
+  if (datei == nullptr) {
+    ADD_FAILURE() << "cannot open " << pfad;
+    return lesung;
+  }
+  const bool cr_enden = NurCrZeilenenden(datei.get());
+  std::rewind(datei.get());
+  std::string zeile;
+  for (bool erste = true; FgetsZeile(datei.get(), zeile); erste = false) {
+    if (erste && zeile.compare(0, 3, "\xEF\xBB\xBF") == 0) zeile.erase(0, 3);
+    const std::size_t strg_z = zeile.find('\x1a');
+    zeile.resize(std::min(strg_z, zeile.size()));
+    if (zeile.size() >= 2 && zeile.compare(zeile.size() - 2, 2, "\r\n") == 0)
+      zeile.erase(zeile.size() - 2, 1);
+    for (std::string_view rest = zeile; !rest.empty();) {
+      const std::size_t cr = cr_enden ? rest.find('\r') : std::string_view::npos;
+      const std::size_t ende = cr == std::string_view::npos ? rest.size() : cr + 1;
+      std::string stueck(rest.substr(0, ende));
+      if (cr != std::string_view::npos) stueck.back() = '\n';
+      lesung.dazu(Gekuerzt(std::move(stueck)));
+      rest.remove_prefix(ende);
+    }
+    if (strg_z != std::string::npos) break;
+  }
+  return lesung;
 }
 
 // All lines the reader delivers, from the start of the file.
@@ -92,33 +154,102 @@ std::string ErsterUnterschied(std::string_view a, std::string_view b) {
          Sichtbar(std::string(b.substr(von, 40))) + "\"";
 }
 
-// The reader, line by line and in blocks of lines as the run takes them,
-// gives the lines that ErwarteteZeilen spells out.
-void VergleicheMitModell(const std::string& inhalt) {
+// The lines the reader gives from where it stands to the end of its file
+// or part.
+Lesung Lies(GkLeser& leser) {
+  Lesung lesung;
+  std::string_view zeile;
+  while (leser.naechste_zeile(zeile)) lesung.dazu(zeile);
+  if (leser.strg_z()) lesung.strg_z_zeile = leser.strg_z_zeile();
+  return lesung;
+}
+
+// The file read as the analysis reads it in `n` parts side by side: the
+// first reader finds the boundaries at the line starts zeilenanfang_ab(size
+// * i / n) and reads the first part, each other part has a reader of its
+// own, and every reader is held to its part by begrenze(). The parts behind
+// the one whose text a Ctrl-Z ends are no part of the text.
+Lesung InTeilen(const std::string& pfad, unsigned n) {
+  Lesung alle;
+  GkLeser erster;
+  if (!erster.oeffne(pfad)) {
+    ADD_FAILURE() << "cannot open " << pfad;
+    return alle;
+  }
+  std::vector<std::uint64_t> grenzen{0};
+  for (unsigned i = 1; i < n; ++i)
+    grenzen.push_back(std::max(grenzen.back(), erster.zeilenanfang_ab(erster.groesse() * i / n)));
+  grenzen.push_back(UINT64_MAX);
+  for (unsigned i = 0; i < n; ++i) {
+    GkLeser eigener;
+    GkLeser& leser = i == 0 ? erster : eigener;
+    if (i > 0) {
+      EXPECT_TRUE(leser.oeffne(pfad));
+    }
+    leser.begrenze(grenzen[i], grenzen[i + 1]);
+    const auto davor = static_cast<std::int64_t>(alle.laengen.size());
+    const Lesung teil = Lies(leser);
+    alle.text += teil.text;
+    alle.laengen.insert(alle.laengen.end(), teil.laengen.begin(), teil.laengen.end());
+    if (teil.strg_z_zeile != 0) {
+      alle.strg_z_zeile = davor + teil.strg_z_zeile;
+      break;
+    }
+  }
+  return alle;
+}
+
+// Whether two readings give the same lines; if not, the first line in which
+// they differ.
+testing::AssertionResult GleicheZeilen(const Lesung& ist, const Lesung& soll) {
+  std::size_t ist_ab = 0;
+  std::size_t soll_ab = 0;
+  for (std::size_t n = 0; n < std::max(ist.laengen.size(), soll.laengen.size()); ++n) {
+    const std::string_view a = n < ist.laengen.size()
+                                   ? std::string_view(ist.text).substr(ist_ab, ist.laengen[n])
+                                   : "(none)";
+    const std::string_view b = n < soll.laengen.size()
+                                   ? std::string_view(soll.text).substr(soll_ab, soll.laengen[n])
+                                   : "(none)";
+    if (a != b || n >= ist.laengen.size() || n >= soll.laengen.size())
+      return testing::AssertionFailure() << ist.laengen.size() << " and " << soll.laengen.size()
+                                         << " lines; line " << n + 1 << ": "
+                                         << ErsterUnterschied(a, b);
+    ist_ab += a.size();
+    soll_ab += b.size();
+  }
+  return testing::AssertionSuccess();
+}
+
+// The reader gives the lines that fgets reads by the rules of text mode
+// (Referenz): line by line, in blocks of lines as the run takes them, and in
+// 2, 3 and 8 parts as the analysis reads the file.
+void VergleicheMitFgets(const std::string& inhalt) {
   TempOrdner ordner;
   const std::string pfad = ordner / "gk.pp";
   SchreibeDatei(pfad, inhalt);
-  const std::vector<std::string> erwartet = ErwarteteZeilen(inhalt);
+  const Lesung soll = Referenz(pfad);
   GkLeser leser;
   ASSERT_TRUE(leser.oeffne(pfad));
-  std::string_view zeile;
-  for (std::size_t n = 0; n < erwartet.size(); ++n) {
-    ASSERT_TRUE(leser.naechste_zeile(zeile)) << "line " << n;
-    ASSERT_TRUE(zeile == erwartet[n]) << "line " << n << ": " << ErsterUnterschied(zeile, erwartet[n]);
-  }
-  EXPECT_FALSE(leser.naechste_zeile(zeile));
-  EXPECT_EQ(leser.zeilen(), static_cast<std::int64_t>(erwartet.size()));
+  const Lesung ganz = Lies(leser);
+  EXPECT_TRUE(GleicheZeilen(ganz, soll));
+  EXPECT_EQ(leser.zeilen(), static_cast<std::int64_t>(soll.laengen.size()));
   EXPECT_FALSE(leser.lesefehler());
 
-  std::string alle;
-  for (const std::string& z : erwartet) alle += z;
   leser.zurueckspulen();
   std::vector<char> bloecke;
   std::int64_t zeilen = 0;
   while (const std::int64_t neu = leser.lies_zeilen(bloecke, bloecke.size() + 100000)) zeilen += neu;
-  EXPECT_EQ(zeilen, static_cast<std::int64_t>(erwartet.size()));
-  EXPECT_TRUE(std::string_view(bloecke.data(), bloecke.size()) == alle)
-      << ErsterUnterschied(std::string_view(bloecke.data(), bloecke.size()), alle);
+  EXPECT_EQ(zeilen, static_cast<std::int64_t>(soll.laengen.size()));
+  EXPECT_TRUE(std::string_view(bloecke.data(), bloecke.size()) == soll.text)
+      << ErsterUnterschied(std::string_view(bloecke.data(), bloecke.size()), soll.text);
+
+  for (const unsigned teile : {2u, 3u, 8u}) {
+    SCOPED_TRACE(testing::Message() << teile << " parts");
+    const Lesung zusammen = InTeilen(pfad, teile);
+    EXPECT_TRUE(GleicheZeilen(zusammen, ganz));
+    EXPECT_EQ(zusammen.strg_z_zeile, ganz.strg_z_zeile);
+  }
 }
 
 // Lines of many lengths (0 to 639 bytes, so some are longer than 499), with
@@ -245,7 +376,62 @@ TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryAreReadWhole) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    ASSERT_NO_FATAL_FAILURE(VergleicheMitModell(f.inhalt));
+    ASSERT_NO_FATAL_FAILURE(VergleicheMitFgets(f.inhalt));
+  }
+}
+
+// --- Against fgets ----------------------------------------------------------------
+
+// Random lines over `laenge` bytes: 0 to 1000 characters of digits, blanks,
+// tabs, points, CRs and NULs (about half of them longer than 499), each
+// ended by one of `enden`.
+std::string Gemisch(std::size_t laenge, unsigned saat, const std::vector<std::string>& enden) {
+  std::mt19937 zufall(saat);
+  const std::string zeichen("0123456789   \t.\r\0", 18);
+  std::string s;
+  while (s.size() < laenge) {
+    for (std::uint32_t n = zufall() % 1001; n > 0; --n) s += zeichen[zufall() % zeichen.size()];
+    s += enden[zufall() % enden.size()];
+  }
+  return s;
+}
+
+TEST(GkLeser, ReadsTheLinesOfFgetsByTheRulesOfTextModeWholeAndInParts) {
+  using namespace std::string_literals;
+  const std::string x500(500, 'x');
+  const struct {
+    const char* name;
+    std::string inhalt;
+  } faelle[] = {
+      {"lines of 499, 500, 501 and 5000 characters, a long comment",
+       std::string(499, 'a') + "\n" + x500 + "\r\n" + std::string(501, 'b') + "\n#" + x500 +
+           "\r\n" + std::string(5000, 'c') + "\n1 2\n"},
+      {"a line of 3 MiB without LF at the end", "1 2\r\n" + std::string(3 * kMiB, '7')},
+      // 2^20 = -1 (mod 17): in a file of 17-byte lines, the first read block
+      // of every part longer than a block ends between a CR and its LF.
+      {"lines of 17 bytes with CR LF over 3.5 MiB", Mal(220000, "3500000 5500000\r\n")},
+      {"random lines with LF and CR LF over 3 MiB", Gemisch(3 * kMiB, 1, {"\n", "\r\n"})},
+      {"lone CRs in a file with LFs", "a\rb\r\n\rc\n\r\r\n1 2\r"},
+      {"NUL bytes", "1\0 2\n\0\0\n\0\r\n3 4\0"s},
+      {"Ctrl-Z inside a line", "1 2\r\n3\x1a 4\r\n5 6\r\n"},
+      {"Ctrl-Z behind a CR", "1 2\r\n3 4\r\x1a\n5 6\r\n"},
+      {"Ctrl-Z in the third MiB, in a later part",
+       Fuellzeilen(2 * kMiB + 500, 13) + "\x1a" + Fuellzeilen(kMiB, 14)},
+      {"no LF at the end", "1 2\n3 4"},
+      {"empty lines", "\n\n1 2\n\n\r\n\r\n\n3 4\n\n"},
+      {"only LFs", std::string(1000, '\n')},
+      {"only LFs, more than a block", std::string(kMiB + 10, '\n')},
+      {"only CRs", std::string(1000, '\r')},
+      {"only CRs, more than a block", std::string(kMiB + 10, '\r')},
+      {"random lines with CR line ends over 3 MiB", Gemisch(3 * kMiB, 2, {"\r"})},
+      {"CR line ends, LF lines behind the first MiB",
+       Gemisch(kMiB + 1000, 3, {"\r"}) + Gemisch(kMiB, 4, {"\n", "\r\n"})},
+      {"byte order mark and CR line ends", "\xEF\xBB\xBF" "1 2\r3 4\r"},
+      {"only a byte order mark", "\xEF\xBB\xBF"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    ASSERT_NO_FATAL_FAILURE(VergleicheMitFgets(f.inhalt));
   }
 }
 
@@ -261,7 +447,7 @@ TEST(GkLeser, FileThatGrowsAfterOpeningIsReadToItsEnd) {
   ASSERT_TRUE(leser.oeffne(pfad));
   const std::string dazu = Fuellzeilen(300000, 9) + "\r\n";
   std::ofstream(pfad, std::ios::binary | std::ios::app) << dazu;
-  EXPECT_EQ(SichtbarListe(Stuecke(leser)), SichtbarListe(ErwarteteZeilen(anfang + dazu)));
+  EXPECT_TRUE(GleicheZeilen(Lies(leser), Referenz(pfad)));
 }
 
 TEST(GkLeser, CrLfSplitByTheBlockBoundaryGivesOneLineFeed) {

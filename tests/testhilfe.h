@@ -144,6 +144,14 @@ inline void SchreibeDatei(const std::filesystem::path& pfad, const std::string& 
   ASSERT_TRUE(datei.good()) << pfad;
 }
 
+// `text`, `anzahl` times one behind the other.
+inline std::string Mal(std::size_t anzahl, const std::string& text) {
+  std::string aus;
+  aus.reserve(anzahl * text.size());
+  for (std::size_t i = 0; i < anzahl; ++i) aus += text;
+  return aus;
+}
+
 // A GK file of more than 1 MiB with CR LF line ends: a 13-byte comment line,
 // then `zeilen` data lines "3500000      5500000" (22 bytes each with CR LF).
 // Data line 47661 (0-based) straddles the first 1 MiB read block, and its CR
