@@ -23,6 +23,7 @@
 namespace zekomat {
 namespace {
 
+using test::Ausserhalb;
 using test::EngineTest;
 using test::LiesDatei;
 using test::SchreibeDatei;
@@ -227,13 +228,6 @@ class AmtlicherLauf : public EngineTest {
   std::vector<FeldSatz> saetze_;
   std::string blpfad_ = ordner_ / "punkte.bl";
 };
-
-Meldung Ausserhalb(long long anzahl, long long erste) {
-  return {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile "
-                     "%lld).\nSind Rechtswert und Hochwert vertauscht?",
-                     anzahl, erste),
-          "Plausibilität", Symbol::Warnung};
-}
 
 const Meldung kGitterFehlt = {"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
                               "Amtliche Transformation", Symbol::Fehler};

@@ -16,48 +16,22 @@
 namespace zekomat {
 namespace {
 
+using test::Dateiende;
 using test::EngineTest;
+using test::Felder;
+using test::GkNichtEroeffnet;
+using test::KeinTrennzeichen;
 using test::LiesDatei;
 using test::SchreibeDatei;
+using test::Ueberlauf;
 
 const char kErgebnis[] = "Ergebnis der Analyse";
-
-Meldung Felder(int anzahl) {
-  return {Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl), kErgebnis,
-          Symbol::Information};
-}
-
-// A stop of the analysis, when neither fixed columns nor a separator read
-// the file, ends with what the file needs.
-const char kHinweis[] =
-    "\nDie Felder müssen spaltenbündig stehen oder durch Tabulator, Semikolon, Komma oder "
-    "Leerzeichen getrennt sein.";
-
-Meldung KeinTrennzeichen(int feld, int von, int bis, int zeile, const char* hinweis = kHinweis) {
-  return {Formatiere("Nach Feld%d von %d bis %d  steht in Zeile %d kein "
-                     "Trennzeichen!\nAbbruch erfolgt!%s",
-                     feld, von, bis, zeile, hinweis),
-          "Kein Trennzeichen", Symbol::Fehler};
-}
 
 Meldung TrennzeichenImFeld(int feld, int von, int bis, int zeile) {
   return {Formatiere("Innerhalb des Feldes%d von %d bis %d  steht in Zeile %d "
                      "ein Trennzeichen!",
                      feld, von, bis, zeile),
           "Trennzeichen im Feld", Symbol::Fehler};
-}
-
-Meldung Dateiende(int zeile) {
-  return {Formatiere("In Zeile %d steht ein Dateiende-Zeichen (Strg-Z).\nDer Rest der Datei "
-                     "wurde nicht gelesen.",
-                     zeile),
-          "Dateiende", Symbol::Warnung};
-}
-
-Meldung Ueberlauf(int feld) {
-  return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!%s", feld,
-                     kHinweis),
-          "Überlauf", Symbol::Fehler};
 }
 
 std::string Ana(int k, int amin, int emax, int tr) {
@@ -111,9 +85,7 @@ TEST_F(Analyse, FileThatCannotBeOpenedChangesNothingButSaysWhy) {
     SetzeAlteTabelle();
     reporter_.meldungen.clear();
     EXPECT_EQ(engine_.analysiere(f.pfad), AnalyseErgebnis::NichtGeoeffnet);
-    EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nGK-Datei: " +
-                                                      f.pfad + "\n(" + f.grund + ")",
-                                                  std::nullopt, Symbol::Keins}}));
+    EXPECT_EQ(Meldungen(), std::vector<Meldung>{GkNichtEroeffnet(f.pfad, f.grund)});
     EXPECT_EQ(NeuerLog(), "m_sIN=" + f.pfad + "\n");
     EXPECT_EQ(Tabelle(), AlteTabelle());
     EXPECT_EQ(engine_.tabelle().gk_datei(), "") << "no run may use the old table";

@@ -33,7 +33,6 @@
 
 #include "core/core.h"
 #include "file/engine.h"
-#include "file/formatiere.h"
 #include "testhilfe.h"
 
 using namespace std::string_literals;
@@ -43,73 +42,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::AnalyseFehlt;
+using test::Ausserhalb;
+using test::Dateiende;
 using test::EngineTest;
+using test::Felder;
+using test::GkNichtEroeffnet;
+using test::KeinTrennzeichen;
+using test::kZuweisungFehlt;
 using test::LiesDatei;
+using test::Mal;
 using test::Protokollant;
 using test::SchreibeDatei;
 using test::TempOrdner;
+using test::Ueberlauf;
 using test::Ungueltig;
+using test::Zeilenlaenge;
 
 constexpr unsigned kThreads[] = {1, 2};
 constexpr std::size_t kMiB = 1 << 20;
 
-// --- Messages and results --------------------------------------------------------
-
-Meldung Felder(int anzahl) {
-  return {Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl), "Ergebnis der Analyse",
-          Symbol::Information};
-}
-
-// A stop of the analysis, when neither fixed columns nor a separator read
-// the file, ends with what the file needs.
-const char kHinweis[] =
-    "\nDie Felder müssen spaltenbündig stehen oder durch Tabulator, Semikolon, Komma oder "
-    "Leerzeichen getrennt sein.";
-
-Meldung KeinTrennzeichen(int feld, int von, int bis, int zeile) {
-  return {Formatiere("Nach Feld%d von %d bis %d  steht in Zeile %d kein "
-                     "Trennzeichen!\nAbbruch erfolgt!%s",
-                     feld, von, bis, zeile, kHinweis),
-          "Kein Trennzeichen", Symbol::Fehler};
-}
-
-Meldung Ueberlauf(int feld) {
-  return {Formatiere("Größe des Feldes %d überschreitet die maximale Länge von 50!%s", feld,
-                     kHinweis),
-          "Überlauf", Symbol::Fehler};
-}
-
-Meldung Zeilenlaenge(std::int64_t anzahl, std::int64_t erste) {
-  return {Formatiere("Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\nNur die "
-                     "ersten 499 Zeichen wurden gelesen.",
-                     static_cast<long long>(anzahl), static_cast<long long>(erste)),
-          "Zeilenlänge", Symbol::Warnung};
-}
-
-Meldung Dateiende(std::int64_t zeile) {
-  return {Formatiere("In Zeile %lld steht ein Dateiende-Zeichen (Strg-Z).\nDer Rest der Datei "
-                     "wurde nicht gelesen.",
-                     static_cast<long long>(zeile)),
-          "Dateiende", Symbol::Warnung};
-}
-
-// A file that cannot be opened, and why.
-// A pipe or socket gets no reason but why it cannot work.
-Meldung GkNichtEroeffnet(const std::string& gk, const std::string& grund) {
-  if (grund.empty())
-    return {"Die GK-Datei muss eine Datei sein; sie wird mehrmals gelesen.\nGK-Datei: " + gk,
-            std::nullopt, Symbol::Keins};
-  return {"konnte nicht eröffnet werden\nGK-Datei: " + gk + "\n(" + grund + ")", std::nullopt,
-          Symbol::Keins};
-}
-
-Meldung AnalyseFehlt(const std::string& gk) {
-  return {"Bitte zuerst die GK-Datei analysieren!\n" + gk, "Analyse fehlt", Symbol::Fehler};
-}
-
-const Meldung kZuweisungFehlt = {
-    "Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem Feld zuweisen!", "Zuweisung fehlt",
-    Symbol::Fehler};
+// --- Results --------------------------------------------------------------------
 
 LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t ungueltig = 0,
                       std::int64_t erste = 0) {
@@ -135,13 +88,7 @@ std::vector<Meldung> Warnungen(const LaufErgebnis& e) {
   if (e.strg_z_zeile > 0) meldungen.push_back(Dateiende(e.strg_z_zeile));
   if (e.ungueltige_zeilen > 0)
     meldungen.push_back(Ungueltig(e.ungueltige_zeilen, e.erste_ungueltige));
-  if (e.ausserhalb > 0)
-    meldungen.push_back(
-        {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile "
-                    "%lld).\nSind Rechtswert und Hochwert vertauscht?",
-                    static_cast<long long>(e.ausserhalb),
-                    static_cast<long long>(e.erste_ausserhalb)),
-         "Plausibilität", Symbol::Warnung});
+  if (e.ausserhalb > 0) meldungen.push_back(Ausserhalb(e.ausserhalb, e.erste_ausserhalb));
   return meldungen;
 }
 
@@ -159,13 +106,6 @@ std::vector<FeldSatz> AlteTabelle() {
 }
 
 const char kPunkt[] = "8.998957 49.636715\n";  // 3500000 5500000 on WGS84
-
-std::string Mal(int n, const std::string& text) {
-  std::string aus;
-  aus.reserve(text.size() * static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) aus += text;
-  return aus;
-}
 
 // Whether two long texts are equal; if not, where they first differ.
 testing::AssertionResult Gleich(std::string_view ist, std::string_view soll) {
@@ -540,7 +480,7 @@ TEST(Eingaben, LineOfTenMegabytesIsOneLineOfWhichOnly499CharactersAreRead) {
   // blanks that would make fields and lines of their own if they were read.
   std::string lang = "3500000      5500000";
   lang.resize(499, ' ');
-  lang += Mal(static_cast<int>(zehn_mib / 2), "9 ");
+  lang += Mal(zehn_mib / 2, "9 ");
   lang.resize(zehn_mib);
   const std::vector<FeldSatz> zwei_felder = {Feld("3500000", 0, 6), Feld("5500000", 13, 19)};
   const std::vector<FeldSatz> lauf = {Spalten("X", 0, 6), Spalten("Y", 13, 19)};

@@ -97,9 +97,7 @@ TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
   reporter_.meldungen.clear();
   reporter_.abbruch_in_durchgang = -1;
   EXPECT_EQ(Starte().status, LaufStatus::AnalyseFehlt);
-  EXPECT_EQ(reporter_.meldungen,
-            (std::vector<Meldung>{{"Bitte zuerst die GK-Datei analysieren!\n" + gk_,
-                                   "Analyse fehlt", Symbol::Fehler}}));
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{AnalyseFehlt(gk_)});
   EXPECT_FALSE(std::filesystem::exists(bl_));
 }
 

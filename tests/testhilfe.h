@@ -1,5 +1,6 @@
 // Helpers shared by the engine tests: a Reporter that records every message,
-// a temporary folder per test, and whole-file reading and writing.
+// a temporary folder per test, whole-file reading and writing, and (from
+// meldungen.h) the messages the tests expect.
 #pragma once
 
 #include <algorithm>
@@ -25,8 +26,8 @@
 #endif
 
 #include "file/engine.h"
-#include "file/formatiere.h"
 #include "file/meldung.h"
+#include "meldungen.h"
 
 namespace zekomat {
 
@@ -179,14 +180,6 @@ class Protokollant : public Reporter {
   Engine* engine = nullptr;
   std::filesystem::path logpfad;
 };
-
-// The run's warning about points marked "* *".
-inline Meldung Ungueltig(long long anzahl, long long erste) {
-  return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
-                     "in der BL-Datei mit * markiert.",
-                     anzahl, erste),
-          "Umrechnung", Symbol::Warnung};
-}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempOrdner {
