@@ -18,6 +18,8 @@ namespace zekomat {
 namespace {
 
 using test::EngineTest;
+using test::Felder;
+using test::KeinTrennzeichen;
 
 std::vector<std::string> Texte(std::string_view zeile, Trennung trennung) {
   Feldstueck felder[kMaxFelder];
@@ -123,15 +125,13 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
   } faelle[] = {
       {"aligned, tabs between the columns",
        "2001\t2506200.412\t5627450.118\n2002\t2567350.245\t5645210.837\n5002\t5499430.208\t5668240.935\n",
-       Trennung::Spalten, {"", "", ""}, {"Die Punkteatei besteht aus 3 Felder.", "Ergebnis der Analyse",
-       Symbol::Information}, 2, 3},
+       Trennung::Spalten, {"", "", ""}, Felder(3), 2, 3},
       {"aligned, decimal commas",
        "2001  2506200,412  5627450,118\n2002  2567350,245  5645210,837\n5002  5499430,208  5668240,935\n",
-       Trennung::Spalten, {"", "", ""}, {"Die Punkteatei besteht aus 3 Felder.", "Ergebnis der Analyse",
-       Symbol::Information}, 2, 3},
+       Trennung::Spalten, {"", "", ""}, Felder(3), 2, 3},
       {"aligned, a header of names",
        "Nr    Rechtswert   Hochwert\n" + spalten, Trennung::Spalten, {"Nr", "Rechtswert", "Hochwert"},
-       {"Die Punkteatei besteht aus 3 Felder.", "Ergebnis der Analyse", Symbol::Information}, 2, 3},
+       Felder(3), 2, 3},
       {"tabs, columns of varying width",
        "1\t2506200.412\t5627450.118\n22\t2567350.245\t5645210.837\n333\t5499430.208\t5668240.935\n",
        Trennung::Tabulator, {"", "", ""}, GetrenntMeldung(3, "Tabulator"), 2, 3},
@@ -153,12 +153,12 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
        "north       east        nr\n5627450.118 2506200.412 2001\n5645210.837 2567350.245 2002\n"
        "5668240.935 5499430.208 5002\n",
        Trennung::Spalten, {"north", "east", "nr"},
-       {"Die Punkteatei besteht aus 3 Felder.", "Ergebnis der Analyse", Symbol::Information}, 2, 1},
+       Felder(3), 2, 1},
       {"aligned, a remark with a comma on every line",
        "2001  2506200.412  5627450.118  Kirche,Turm\n2002  2567350.245  5645210.837  Stein,alt\n"
        "5002  5499430.208  5668240.935  Baum,Eiche\n",
        Trennung::Spalten, {"", "", "", ""},
-       {"Die Punkteatei besteht aus 4 Felder.", "Ergebnis der Analyse", Symbol::Information}, 2, 3},
+       Felder(4), 2, 3},
       {"semicolons, an empty first field",
        "2001;2506200,412;5627450,118\n;2567350,245;5645210,837\n5002;5499430,208;5668240,935\n",
        Trennung::Semikolon, {"", "", ""}, GetrenntMeldung(3, "Semikolon"), 2, 3},
@@ -190,9 +190,6 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
 }
 
 TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
-  const std::string hinweis =
-      "\nDie Felder müssen spaltenbündig stehen oder durch Tabulator, Semikolon, Komma oder "
-      "Leerzeichen getrennt sein.";
   // A header alone: no data line, no field.
   ASSERT_EQ(Analysiere("Nr;Rechtswert;Hochwert\n"), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_anzahl(), 0);
@@ -208,10 +205,7 @@ TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
   // what the file needs.
   reporter_.meldungen.clear();
   ASSERT_EQ(Analysiere("1;2;3\n1;2\n"), AnalyseErgebnis::Fehlgeschlagen);
-  EXPECT_EQ(reporter_.meldungen,
-            (std::vector<Meldung>{{"Nach Feld1 von 1 bis 5  steht in Zeile 1 kein Trennzeichen!\n"
-                                   "Abbruch erfolgt!" + hinweis,
-                                   "Kein Trennzeichen", Symbol::Fehler}}));
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{KeinTrennzeichen(1, 1, 5, 1)});
 
   // More than 20 fields: the first 20 are used, and the result says so.
   std::string breit;

@@ -247,13 +247,7 @@ TEST(TraceLog, EngineWorksWithoutLog) {
             LaufStatus::Fertig);
   EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n* *\n");
   // Only the messages of the analysis and the run; nothing about the log.
-  EXPECT_EQ(reporter.meldungen,
-            (std::vector<Meldung>{
-                {"Die Punkteatei besteht aus 3 Felder.", "Ergebnis der Analyse",
-                 Symbol::Information},
-                {"Zeilen ohne gültige Koordinaten: 1 (erste: Zeile 2).\nSie sind in der "
-                 "BL-Datei mit * markiert.",
-                 "Umrechnung", Symbol::Warnung}}));
+  EXPECT_EQ(reporter.meldungen, (std::vector<Meldung>{test::Felder(3), test::Ungueltig(1, 2)}));
 }
 
 // --- One program run ----------------------------------------------------------------------
