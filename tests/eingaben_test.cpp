@@ -48,6 +48,7 @@ using test::Dateiende;
 using test::EngineTest;
 using test::Felder;
 using test::GkNichtEroeffnet;
+using test::Gleich;
 using test::KeinTrennzeichen;
 using test::kZuweisungFehlt;
 using test::LiesDatei;
@@ -106,18 +107,6 @@ std::vector<FeldSatz> AlteTabelle() {
 }
 
 const char kPunkt[] = "8.998957 49.636715\n";  // 3500000 5500000 on WGS84
-
-// Whether two long texts are equal; if not, where they first differ.
-testing::AssertionResult Gleich(std::string_view ist, std::string_view soll) {
-  if (ist == soll) return testing::AssertionSuccess();
-  std::size_t i = 0;
-  while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
-  const std::size_t von = i < 30 ? 0 : i - 30;
-  return testing::AssertionFailure()
-         << "sizes " << ist.size() << " and " << soll.size() << ", first difference at byte "
-         << i << ": \"" << Sichtbar(std::string(ist.substr(von, 60))) << "\" vs \""
-         << Sichtbar(std::string(soll.substr(von, 60))) << "\"";
-}
 
 // The log without the lines that name the files.
 std::string OhnePfade(const std::string& log) {

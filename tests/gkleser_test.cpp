@@ -27,6 +27,7 @@
 namespace zekomat {
 namespace {
 
+using test::Gleich;
 using test::LiesDatei;
 using test::Mal;
 using test::SchreibeDatei;
@@ -143,17 +144,6 @@ std::vector<std::string> SichtbarListe(const std::vector<std::string>& stuecke) 
   return aus;
 }
 
-// Where two byte strings first differ, with a little context around it.
-std::string ErsterUnterschied(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  const std::size_t von = i < 20 ? 0 : i - 20;
-  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
-         ", first difference at byte " + std::to_string(i) + ": \"" +
-         Sichtbar(std::string(a.substr(von, 40))) + "\" vs \"" +
-         Sichtbar(std::string(b.substr(von, 40))) + "\"";
-}
-
 // The lines the reader gives from where it stands to the end of its file
 // or part.
 Lesung Lies(GkLeser& leser) {
@@ -214,7 +204,7 @@ testing::AssertionResult GleicheZeilen(const Lesung& ist, const Lesung& soll) {
     if (a != b || n >= ist.laengen.size() || n >= soll.laengen.size())
       return testing::AssertionFailure() << ist.laengen.size() << " and " << soll.laengen.size()
                                          << " lines; line " << n + 1 << ": "
-                                         << ErsterUnterschied(a, b);
+                                         << Gleich(a, b).message();
     ist_ab += a.size();
     soll_ab += b.size();
   }
@@ -241,8 +231,7 @@ void VergleicheMitFgets(const std::string& inhalt) {
   std::int64_t zeilen = 0;
   while (const std::int64_t neu = leser.lies_zeilen(bloecke, bloecke.size() + 100000)) zeilen += neu;
   EXPECT_EQ(zeilen, static_cast<std::int64_t>(soll.laengen.size()));
-  EXPECT_TRUE(std::string_view(bloecke.data(), bloecke.size()) == soll.text)
-      << ErsterUnterschied(std::string_view(bloecke.data(), bloecke.size()), soll.text);
+  EXPECT_TRUE(Gleich(std::string_view(bloecke.data(), bloecke.size()), soll.text));
 
   for (const unsigned teile : {2u, 3u, 8u}) {
     SCOPED_TRACE(testing::Message() << teile << " parts");

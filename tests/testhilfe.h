@@ -1,6 +1,7 @@
 // Helpers shared by the engine tests: a Reporter that records every message,
 // a temporary folder per test, whole-file reading and writing, and (from
-// meldungen.h) the messages the tests expect.
+// meldungen.h and sichtbar.h) the messages the tests expect and control
+// characters made visible.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,35 +30,12 @@
 #include "file/engine.h"
 #include "file/meldung.h"
 #include "meldungen.h"
+#include "sichtbar.h"
 
 namespace zekomat {
 
 inline bool operator==(const Meldung& a, const Meldung& b) {
   return a.text == b.text && a.titel == b.titel && a.symbol == b.symbol;
-}
-
-// Control characters shown as escapes, so that a "\n" in a message or a NUL
-// in a line can be seen in a failure.
-inline std::string Sichtbar(const std::string& text) {
-  std::string aus;
-  for (const char c : text) {
-    switch (c) {
-      case '\n': aus += "\\n"; break;
-      case '\r': aus += "\\r"; break;
-      case '\t': aus += "\\t"; break;
-      case '\0': aus += "\\0"; break;
-      case '"': aus += "\\\""; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-          aus += hex;
-        } else {
-          aus += c;
-        }
-    }
-  }
-  return aus;
 }
 
 inline bool operator==(const FeldSatz& a, const FeldSatz& b) {
@@ -143,6 +122,19 @@ inline void SchreibeDatei(const std::filesystem::path& pfad, const std::string& 
   std::ofstream datei(pfad, std::ios::binary | std::ios::trunc);
   datei.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
   ASSERT_TRUE(datei.good()) << pfad;
+}
+
+// Whether two long texts are equal; if not, their sizes and where they
+// first differ, with a little context around it.
+inline testing::AssertionResult Gleich(std::string_view ist, std::string_view soll) {
+  if (ist == soll) return testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
+  const std::size_t von = i < 30 ? 0 : i - 30;
+  return testing::AssertionFailure()
+         << "sizes " << ist.size() << " and " << soll.size() << ", first difference at byte "
+         << i << ": \"" << Sichtbar(ist.substr(von, 60)) << "\" vs \""
+         << Sichtbar(soll.substr(von, 60)) << "\"";
 }
 
 // `text`, `anzahl` times one behind the other.

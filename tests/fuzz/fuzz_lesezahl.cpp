@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "tests/sichtbar.h"
 
 namespace {
 
@@ -32,24 +33,10 @@ using namespace zekomat;
 bool IstLeerraum(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
 
-std::string Sichtbar(std::string_view text) {
-  std::string aus;
-  for (const char c : text.substr(0, 200)) {
-    if (c >= 0x20 && c < 0x7F) {
-      aus += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-      aus += hex;
-    }
-  }
-  return aus;
-}
-
 [[noreturn]] void Falsch(const char* was, std::string_view eingabe, const std::string& ist,
                          const std::string& soll) {
-  std::fprintf(stderr, "%s of \"%s\": %s, expected %s\n", was, Sichtbar(eingabe).c_str(),
-               ist.c_str(), soll.c_str());
+  std::fprintf(stderr, "%s of \"%s\": %s, expected %s\n", was,
+               Sichtbar(eingabe.substr(0, 200)).c_str(), ist.c_str(), soll.c_str());
   std::abort();
 }
 
