@@ -1,4 +1,11 @@
-// Progress reports during long analyses and runs, and cancelling them.
+// Progress reports during long analyses and runs, and cancelling them. How
+// often they come is the engine's to tune; the tests hold it only to a
+// report at least every kHoechstensZeilen lines and at most one a line.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "testhilfe.h"
@@ -6,14 +13,29 @@
 namespace zekomat::test {
 namespace {
 
-// 100000 data lines of 16 bytes: each pass of the analysis asks every 16384
-// lines whether to go on; the run asks between its blocks of 1 MiB, that is
-// after 65536 lines.
-constexpr int kPunkte = 100000;
-std::string VielePunkte() {
-  std::string inhalt;
-  for (int i = 0; i < kPunkte; ++i) inhalt += "3500000 5500000\n";
-  return inhalt;
+// Reports come at least this often, so that the progress dialog moves and a
+// cancel takes hold soon, whatever the length of the file.
+constexpr std::int64_t kHoechstensZeilen = 150000;
+
+// 400000 data lines of 16 bytes: each half that a second thread reads in
+// the analysis is longer than kHoechstensZeilen, and so is the run.
+constexpr std::int64_t kPunkte = 400000;
+constexpr std::uint64_t kZeilenbytes = 16;
+std::string VielePunkte() { return Mal(kPunkte, "3500000 5500000\n"); }
+
+// The reports of one pass over `zeilen` lines: at least one, each further
+// on than the one before, and no stretch without a report longer than
+// kHoechstensZeilen, up to the end of the lines.
+void ErwarteRegelmaessig(const std::vector<Fortschritt>& staende, std::int64_t zeilen) {
+  ASSERT_FALSE(staende.empty()) << "no progress reported";
+  std::int64_t vorher = 0;
+  for (const Fortschritt& s : staende) {
+    EXPECT_GT(s.zeilen, vorher) << "two reports for one line";
+    EXPECT_LE(s.zeilen - vorher, kHoechstensZeilen) << "no report from line " << vorher;
+    vorher = s.zeilen;
+  }
+  EXPECT_LE(vorher, zeilen);
+  EXPECT_LE(zeilen - vorher, kHoechstensZeilen) << "no report from line " << vorher;
 }
 
 class Fortschrittsprotokoll : public Protokollant {
@@ -50,31 +72,38 @@ TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
   // data lines) reports nothing. With a second thread each pass
   // reads the file in two halves side by side, and the first half reports
   // how far it has come.
-  const std::vector<std::pair<unsigned, int>> faelle = {{1, 6}, {2, 3}};
-  for (const auto& [threads, berichte] : faelle) {
+  for (const unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << threads << " thread(s)");
     engine_.setze_threads(threads);
     reporter_.staende.clear();
     ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
-    std::vector<int> berichtet;
+    std::map<int, std::vector<Fortschritt>> durchgaenge;
     for (const Fortschritt& s : reporter_.staende) {
-      berichtet.push_back(s.durchgang);
-      EXPECT_EQ(s.zeilen % 16384, 0);
+      EXPECT_GE(s.durchgang, durchgaenge.empty() ? 1 : durchgaenge.rbegin()->first)
+          << "the passes come one after the other";
+      durchgaenge[s.durchgang].push_back(s);
       // The first part ends at a line start, within a line of its share.
-      EXPECT_GE(s.groesse, kPunkte * 16u / threads);
-      EXPECT_LE(s.groesse, kPunkte * 16u / threads + 16);
+      EXPECT_GE(s.groesse, kPunkte * kZeilenbytes / threads);
+      EXPECT_LE(s.groesse, kPunkte * kZeilenbytes / threads + kZeilenbytes);
       EXPECT_LE(s.gelesen, s.groesse);
     }
-    std::vector<int> erwartet;
-    for (int durchgang = 1; durchgang <= 6; ++durchgang)
-      erwartet.insert(erwartet.end(), berichte, durchgang);
-    EXPECT_EQ(berichtet, erwartet) << threads << " threads";
+    EXPECT_EQ(durchgaenge.size(), 6u);
+    for (int durchgang = 1; durchgang <= 6; ++durchgang) {
+      SCOPED_TRACE(testing::Message() << "pass " << durchgang);
+      const std::vector<Fortschritt>& staende = durchgaenge[durchgang];
+      const std::uint64_t groesse = staende.empty() ? 0 : staende[0].groesse;
+      ErwarteRegelmaessig(staende, static_cast<std::int64_t>(groesse / kZeilenbytes));
+    }
   }
 
   reporter_.staende.clear();
   EXPECT_EQ(Starte().status, LaufStatus::Fertig);
-  ASSERT_EQ(reporter_.staende.size(), 1u);
-  EXPECT_EQ(reporter_.staende[0].durchgang, 0);
-  EXPECT_EQ(reporter_.staende[0].zeilen, 65536);
+  for (const Fortschritt& s : reporter_.staende) {
+    EXPECT_EQ(s.durchgang, 0);
+    EXPECT_EQ(s.groesse, kPunkte * kZeilenbytes);
+    EXPECT_LE(s.gelesen, s.groesse);
+  }
+  ErwarteRegelmaessig(reporter_.staende, kPunkte);
 }
 
 TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
@@ -83,13 +112,25 @@ TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
   const std::vector<FeldSatz> vorher = engine_.tabelle().feld_liste();
   reporter_.meldungen.clear();
 
+  // The first report of pass 2 cancels: it is the last, and the message
+  // names its line.
+  reporter_.staende.clear();
   reporter_.abbruch_in_durchgang = 2;
   EXPECT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Benutzerabbruch);
   EXPECT_EQ(engine_.tabelle().feld_liste(), vorher);
+  ASSERT_FALSE(reporter_.staende.empty());
+  const Fortschritt abbruch = reporter_.staende.back();
+  EXPECT_EQ(abbruch.durchgang, 2);
+  EXPECT_EQ(std::count_if(reporter_.staende.begin(), reporter_.staende.end(),
+                          [](const Fortschritt& s) { return s.durchgang == 2; }),
+            1);
+  EXPECT_GT(abbruch.zeilen, 0);
+  EXPECT_LT(abbruch.zeilen, kPunkte);
   ASSERT_EQ(reporter_.meldungen.size(), 1u);
   EXPECT_EQ(reporter_.meldungen[0],
-            (Meldung{"Die Analyse wurde in Zeile 16384 abgebrochen.\n"
-                     "Die Feldliste bleibt unverändert.",
+            (Meldung{Formatiere("Die Analyse wurde in Zeile %lld abgebrochen.\n"
+                                "Die Feldliste bleibt unverändert.",
+                                static_cast<long long>(abbruch.zeilen)),
                      "Abbruch", Symbol::Warnung}));
 
   // The records stay for the dialog to show, but no run may use them.
@@ -103,15 +144,23 @@ TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
 
 TEST_F(FortschrittTest, CancelledRunSaysAfterWhichLineItStopped) {
   ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
+  // The first report of the run cancels: it is the last, and the run says
+  // how far it had come.
   reporter_.meldungen.clear();
+  reporter_.staende.clear();
   reporter_.abbruch_in_durchgang = 0;
   const LaufErgebnis ergebnis = Starte();
   EXPECT_EQ(ergebnis.status, LaufStatus::Abgebrochen);
-  EXPECT_EQ(ergebnis.datenzeilen, 65536);
+  ASSERT_EQ(reporter_.staende.size(), 1u);
+  const std::int64_t zeilen = reporter_.staende[0].zeilen;
+  EXPECT_GT(zeilen, 0);
+  EXPECT_LT(zeilen, kPunkte);
+  EXPECT_EQ(ergebnis.datenzeilen, zeilen);
   ASSERT_EQ(reporter_.meldungen.size(), 1u);
   EXPECT_EQ(reporter_.meldungen[0],
-            (Meldung{"Die Umrechnung wurde nach Zeile 65536 abgebrochen.\n"
-                     "Die BL-Datei bleibt unverändert.",
+            (Meldung{Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n"
+                                "Die BL-Datei bleibt unverändert.",
+                                static_cast<long long>(zeilen)),
                      "Abbruch", Symbol::Warnung}));
   // Neither a BL file nor a temporary one is left.
   EXPECT_FALSE(std::filesystem::exists(bl_));
