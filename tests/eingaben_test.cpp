@@ -597,11 +597,15 @@ TEST(Eingaben, LoneCrEndsALineOnlyInAFileWithoutLf) {
 }
 
 TEST(Eingaben, FileWithOnlyCrLineEndsIsReadLikeItsLfTwin) {
-  // 70000 points of 16 bytes; the CR of point 65536 is the last byte of the
-  // first read block, and that point holds no number. The file with LF in
-  // place of every CR must give the same, line numbers and trace log and all.
-  std::string mit_cr = Mal(70000, "3500000 5500000\r");
-  mit_cr.replace(65535 * 16, 15, "3500000 55000oo");
+  // Points of 16 bytes over more than 2 MiB: a read block of any multiple
+  // of 16 bytes ends in a point's CR. The point whose CR is the last byte of
+  // the first MiB, where the reader tells CR line ends, holds no number. The
+  // file with LF in place of every CR must give the same, line numbers and
+  // trace log and all.
+  constexpr std::int64_t kPunkte = 150000;
+  constexpr std::int64_t kOhneZahl = kMiB / 16;  // its line number
+  std::string mit_cr = Mal(kPunkte, "3500000 5500000\r");
+  mit_cr.replace((kOhneZahl - 1) * 16, 15, "3500000 55000oo");
   ASSERT_EQ(mit_cr[kMiB - 1], '\r');
   std::string mit_lf = mit_cr;
   std::replace(mit_lf.begin(), mit_lf.end(), '\r', '\n');
@@ -613,13 +617,15 @@ TEST(Eingaben, FileWithOnlyCrLineEndsIsReadLikeItsLfTwin) {
     SCOPED_TRACE(testing::Message() << threads << " thread(s)");
     const Ausgang cr = Verarbeite(ordner, ordner / "cr.pp", threads, lauf);
     EXPECT_EQ(cr.analyse_meldungen, std::vector<Meldung>{Felder(2)});
-    EXPECT_EQ(cr.lauf, Ergebnis(LaufStatus::Fertig, 70000, 1, 65536));
-    EXPECT_EQ(cr.lauf_meldungen, std::vector<Meldung>{Ungueltig(1, 65536)});
-    EXPECT_TRUE(Gleich(cr.bl, Mal(65535, kPunkt) + "* *\n" + Mal(4464, kPunkt)));
+    EXPECT_EQ(cr.lauf, Ergebnis(LaufStatus::Fertig, kPunkte, 1, kOhneZahl));
+    EXPECT_EQ(cr.lauf_meldungen, std::vector<Meldung>{Ungueltig(1, kOhneZahl)});
+    EXPECT_TRUE(
+        Gleich(cr.bl, Mal(kOhneZahl - 1, kPunkt) + "* *\n" + Mal(kPunkte - kOhneZahl, kPunkt)));
     // The trace log takes the first 1000 points, counting lines from 0.
     EXPECT_NE(cr.lauf_log.find("\nGK-Zeile=999 xwert=3500000 ywert=5500000\n"), std::string::npos);
     EXPECT_EQ(cr.lauf_log.find("GK-Zeile=1000 "), std::string::npos);
-    EXPECT_NE(cr.lauf_log.find("\n… 69000 weitere Punkte nicht protokolliert\n"),
+    EXPECT_NE(cr.lauf_log.find("\n… " + std::to_string(kPunkte - 1000) +
+                               " weitere Punkte nicht protokolliert\n"),
               std::string::npos);
     ErwarteGleich(cr, Verarbeite(ordner, ordner / "lf.pp", threads, lauf));
   }
