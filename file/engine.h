@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -124,8 +125,17 @@ class Engine {
 
  private:
   AnalyseErgebnis analysiere_datei(const std::string& gk_pfad);
-  LaufErgebnis starte_lauf(const std::string& gk_pfad,
-                           const std::function<LaufZiel()>& datenaustausch);
+  // A run in three steps. Opening checks the field table and opens the GK
+  // file, the converting threads and the BL file; a run that does not
+  // begin says why and gives none. Converting pumps the blocks of lines
+  // through the threads into the BL file. Finishing closes the files and
+  // says how the run ended.
+  struct Lauf;
+  std::unique_ptr<Lauf> oeffne_lauf(const std::string& gk_pfad,
+                                    const std::function<LaufZiel()>& datenaustausch,
+                                    LaufErgebnis& ergebnis);
+  void wandle_um(Lauf& lauf, LaufErgebnis& ergebnis);
+  void beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis);
   // Once per engine: a warning when the trace log lost lines.
   void pruefe_protokoll();
 

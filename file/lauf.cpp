@@ -1,7 +1,9 @@
 // Conversion run: every data line of the GK file gives one BL line,
 // longitude then latitude in decimal degrees.
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -189,11 +191,150 @@ void Zaehle(const Stapel& stapel, LaufErgebnis& e) {
   e.ausserhalb += stapel.ausserhalb;
 }
 
+// What every data line of a run is converted with: the assigned fields, the
+// target, and for a GIS file the fields that become attributes.
+Umrechnungsauftrag Auftrag(const FeldTabelle& tabelle, const Zuweisung& zuweisung,
+                           const LaufZiel& ziel, bool mit_trace,
+                           const std::atomic<bool>& protokoll_voll) {
+  Umrechnungsauftrag auftrag;
+  auftrag.tabelle = &tabelle;
+  auftrag.rechtswert = *zuweisung.rechtswert;
+  auftrag.hochwert = *zuweisung.hochwert;
+  auftrag.nummer = zuweisung.nummer;
+  auftrag.ellipsoid = ziel.ellipsoid;
+  auftrag.verfahren = ziel.verfahren;
+  auftrag.mit_trace = mit_trace;
+  auftrag.protokoll_voll = &protokoll_voll;
+  auftrag.gis = ziel.format != Ausgabeformat::Bl;
+  if (auftrag.gis) auftrag.attribute = Attribute(tabelle, zuweisung.nummer);
+  return auftrag;
+}
+
+// A run that does not begin: what it says, and its status.
+struct Verweigerung {
+  Meldung meldung;
+  LaufStatus status;
+};
+
+// Why a run of `gk_pfad` cannot begin with this field table, if it cannot:
+// the table was found in no file or in another one, or no field is
+// labelled "X" or none "Y".
+std::optional<Verweigerung> PruefeTabelle(const FeldTabelle& tabelle, const Zuweisung& zuweisung,
+                                          const std::string& gk_pfad) {
+  const std::string& analysiert = tabelle.gk_datei();
+  if (analysiert.empty() || !IstDieselbeDatei(analysiert, gk_pfad))
+    return Verweigerung{
+        {"Bitte zuerst die GK-Datei analysieren!\n" + gk_pfad, "Analyse fehlt", Symbol::Fehler},
+        LaufStatus::AnalyseFehlt};
+  if (!zuweisung.rechtswert || !zuweisung.hochwert)
+    return Verweigerung{{"Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem Feld zuweisen!",
+                         "Zuweisung fehlt", Symbol::Fehler},
+                        LaufStatus::ZuweisungFehlt};
+  return std::nullopt;
+}
+
 }  // namespace
+
+// What a run holds from its opening to its end: its files, the converting
+// threads, and how far it has come.
+struct Engine::Lauf {
+  explicit Lauf(const std::string& gk) : gk_pfad(gk) {}
+
+  // The converting threads, with their transformations on the official
+  // route, then the BL file: a missing grid is found before the BL file is
+  // touched.
+  std::optional<Verweigerung> oeffne_ausgabe(unsigned threads, const FeldTabelle& tabelle);
+  // Hands blocks of lines on to the converting threads while the band has
+  // room and the GK file has lines.
+  void fuelle_band();
+  // The trace lines of a block's points, while the trace log takes them.
+  void protokolliere(const Stapel& stapel, TraceLog& log);
+  // Says how the run ended and gives it its status: cancelled, a read or a
+  // write error, or complete with what it warns about.
+  void melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const;
+
+  const std::string& gk_pfad;
+  LaufZiel ziel;
+  GkLeser leser;
+  std::atomic<bool> protokoll_voll{false};
+  Umrechnungsauftrag auftrag;
+  std::optional<Stapelband> band;
+  std::optional<Ausgabe> bl;
+
+  std::int64_t gelesene_zeilen = 0;
+  std::int64_t geschriebene_zeilen = 0;
+  std::int64_t protokolliert = 0;  // points in the trace log
+  bool dateiende = false;
+  bool abgebrochen = false;
+  bool lesefehler = false;
+  bool schreibfehler = false;
+};
+
+std::optional<Verweigerung> Engine::Lauf::oeffne_ausgabe(unsigned threads,
+                                                          const FeldTabelle& tabelle) {
+  band.emplace(threads, auftrag);
+  if (!band->bereit())
+    return Verweigerung{{"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
+                         "Amtliche Transformation", Symbol::Fehler},
+                        LaufStatus::GitterFehlt};
+  bl.emplace(auftrag);
+  if (!bl->oeffne(ziel, auftrag.gis ? Aufbau(tabelle, auftrag) : GisAufbau()))
+    return Verweigerung{NichtEroeffnet(Dateiart::Bl, ziel.bl_pfad, bl->fehlergrund()),
+                        LaufStatus::BlNichtGeoeffnet};
+  return std::nullopt;
+}
+
+void Engine::Lauf::fuelle_band() {
+  while (!dateiende && band->hat_platz()) {
+    Stapel& stapel = band->zu_fuellen();
+    stapel.gk.clear();
+    stapel.erste_zeile = gelesene_zeilen;
+    stapel.zeilen = leser.lies_zeilen(stapel.gk, kStapelgroesse);
+    dateiende = stapel.zeilen == 0;
+    if (dateiende) return;
+    gelesene_zeilen += stapel.zeilen;
+    band->gib_ab();
+  }
+}
+
+void Engine::Lauf::protokolliere(const Stapel& stapel, TraceLog& log) {
+  const std::int64_t punkte = std::min(stapel.datenzeilen, kProtokollPunkte - protokolliert);
+  const std::string_view trace = ErstePunkte(stapel.trace, punkte);
+  log.schreibe(trace.data(), trace.size());
+  protokolliert += punkte;
+  if (protokolliert == kProtokollPunkte) protokoll_voll = true;
+}
+
+void Engine::Lauf::melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const {
+  if (abgebrochen) {
+    reporter.melde({Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n%s",
+                               static_cast<long long>(geschriebene_zeilen),
+                               bl->direkt() ? "Die Ausgabe ist unvollständig."
+                                            : "Die BL-Datei bleibt unverändert."),
+                    "Abbruch", Symbol::Warnung});
+    ergebnis.status = LaufStatus::Abgebrochen;
+  } else if (lesefehler) {
+    reporter.melde({"Die GK-Datei konnte nicht vollständig gelesen werden!" +
+                        NenneDatei(Dateiart::Gk, gk_pfad, leser.fehlernummer()),
+                    "Lesefehler", Symbol::Fehler});
+    ergebnis.status = LaufStatus::Lesefehler;
+  } else if (schreibfehler) {
+    reporter.melde({"Die BL-Datei konnte nicht vollständig geschrieben werden!" +
+                        NenneDatei(Dateiart::Bl, ziel.bl_pfad, bl->fehlergrund()),
+                    "Schreibfehler", Symbol::Fehler});
+    ergebnis.status = LaufStatus::Schreibfehler;
+  } else {
+    MeldeWarnungen(ergebnis, reporter);
+  }
+}
 
 LaufErgebnis Engine::starte(const std::string& gk_pfad,
                             const std::function<LaufZiel()>& datenaustausch) {
-  const LaufErgebnis ergebnis = starte_lauf(gk_pfad, datenaustausch);
+  LaufErgebnis ergebnis;
+  if (const std::unique_ptr<Lauf> lauf = oeffne_lauf(gk_pfad, datenaustausch, ergebnis)) {
+    wandle_um(*lauf, ergebnis);
+    beende_lauf(*lauf, ergebnis);
+  }
   pruefe_protokoll();
   return ergebnis;
 }
@@ -207,145 +348,74 @@ void Engine::pruefe_protokoll() {
                    "Ablaufprotokoll", Symbol::Warnung});
 }
 
-LaufErgebnis Engine::starte_lauf(const std::string& gk_pfad,
-                                 const std::function<LaufZiel()>& datenaustausch) {
-  LaufErgebnis ergebnis;
-  const std::string& analysiert = tabelle_.gk_datei();
-  if (analysiert.empty() || !IstDieselbeDatei(analysiert, gk_pfad)) {
-    reporter_.melde({"Bitte zuerst die GK-Datei analysieren!\n" + gk_pfad, "Analyse fehlt",
-                     Symbol::Fehler});
-    ergebnis.status = LaufStatus::AnalyseFehlt;
-    return ergebnis;
-  }
+std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(
+    const std::string& gk_pfad, const std::function<LaufZiel()>& datenaustausch,
+    LaufErgebnis& ergebnis) {
+  const auto verweigert = [&](const Verweigerung& verweigerung) {
+    reporter_.melde(verweigerung.meldung);
+    ergebnis.status = verweigerung.status;
+    return nullptr;
+  };
   const Zuweisung zuweisung = FindeZuweisung(tabelle_);
-  if (!zuweisung.rechtswert || !zuweisung.hochwert) {
-    reporter_.melde({"Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem "
-                     "Feld zuweisen!",
-                     "Zuweisung fehlt", Symbol::Fehler});
-    ergebnis.status = LaufStatus::ZuweisungFehlt;
-    return ergebnis;
-  }
+  if (const std::optional<Verweigerung> v = PruefeTabelle(tabelle_, zuweisung, gk_pfad))
+    return verweigert(*v);
 
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
-  GkLeser leser;
-  if (!leser.oeffne(gk_pfad)) {
-    reporter_.melde(NichtEroeffnet(Dateiart::Gk, gk_pfad, leser.fehlernummer()));
-    ergebnis.status = LaufStatus::GkNichtGeoeffnet;
-    return ergebnis;
-  }
-
-  const LaufZiel ziel = datenaustausch();
+  auto lauf = std::make_unique<Lauf>(gk_pfad);
+  if (!lauf->leser.oeffne(gk_pfad))
+    return verweigert({NichtEroeffnet(Dateiart::Gk, gk_pfad, lauf->leser.fehlernummer()),
+                       LaufStatus::GkNichtGeoeffnet});
+  const LaufZiel& ziel = lauf->ziel = datenaustausch();
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
   if (ziel.verfahren == Verfahren::Amtlich) log_.zeile("Transformation=%s\n", kAmtlich);
-  if (ziel.bl_strom == nullptr && IstDieselbeDatei(gk_pfad, ziel.bl_pfad)) {
-    reporter_.melde({"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
-                     Symbol::Fehler});
-    ergebnis.status = LaufStatus::BlIstGk;
-    return ergebnis;
-  }
+  if (ziel.bl_strom == nullptr && IstDieselbeDatei(gk_pfad, ziel.bl_pfad))
+    return verweigert({{"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch", Symbol::Fehler},
+                       LaufStatus::BlIstGk});
 
-  // The converting threads, with their transformations on the official
-  // route: a missing grid is found before the BL file is touched.
-  std::atomic<bool> protokoll_voll{false};
-  Umrechnungsauftrag auftrag;
-  auftrag.tabelle = &tabelle_;
-  auftrag.rechtswert = *zuweisung.rechtswert;
-  auftrag.hochwert = *zuweisung.hochwert;
-  auftrag.nummer = zuweisung.nummer;
-  auftrag.ellipsoid = ziel.ellipsoid;
-  auftrag.verfahren = ziel.verfahren;
-  auftrag.mit_trace = log_.offen();
-  auftrag.protokoll_voll = &protokoll_voll;
-  auftrag.gis = ziel.format != Ausgabeformat::Bl;
-  if (auftrag.gis) auftrag.attribute = Attribute(tabelle_, zuweisung.nummer);
-  Stapelband band(threads_, auftrag);
-  if (!band.bereit()) {
-    reporter_.melde({"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
-                     "Amtliche Transformation", Symbol::Fehler});
-    ergebnis.status = LaufStatus::GitterFehlt;
-    return ergebnis;
-  }
-  Ausgabe bl(auftrag);
-  if (!bl.oeffne(ziel, auftrag.gis ? Aufbau(tabelle_, auftrag) : GisAufbau())) {
-    reporter_.melde(NichtEroeffnet(Dateiart::Bl, ziel.bl_pfad, bl.fehlergrund()));
-    ergebnis.status = LaufStatus::BlNichtGeoeffnet;
-    return ergebnis;
-  }
+  lauf->auftrag = Auftrag(tabelle_, zuweisung, ziel, log_.offen(), lauf->protokoll_voll);
+  if (const std::optional<Verweigerung> v = lauf->oeffne_ausgabe(threads_, tabelle_))
+    return verweigert(*v);
+  return lauf;
+}
 
+void Engine::wandle_um(Lauf& lauf, LaufErgebnis& ergebnis) {
+  const auto weiter = [this, &lauf] {
+    return reporter_.weiter(
+        {0, lauf.geschriebene_zeilen, lauf.leser.gelesen(), lauf.leser.groesse()});
+  };
+  lauf.leser.setze_weiter(weiter);  // also inside a line that never ends
   // Blocks of lines go through the converting threads and come back in
   // file order; between blocks the user may cancel.
-  std::int64_t protokolliert = 0;  // points in the trace log
-  bool schreibfehler = false;
-  bool abgebrochen = false;
-  bool dateiende = false;
-  std::int64_t gelesene_zeilen = 0;
-  std::int64_t geschriebene_zeilen = 0;
-  const auto weiter = [&] {
-    return reporter_.weiter({0, geschriebene_zeilen, leser.gelesen(), leser.groesse()});
-  };
-  leser.setze_weiter(weiter);  // also inside a line that never ends
-  while (!schreibfehler && !abgebrochen) {
-    while (!dateiende && band.hat_platz()) {
-      Stapel& stapel = band.zu_fuellen();
-      stapel.gk.clear();
-      stapel.erste_zeile = gelesene_zeilen;
-      stapel.zeilen = leser.lies_zeilen(stapel.gk, kStapelgroesse);
-      dateiende = stapel.zeilen == 0;
-      if (dateiende) break;
-      gelesene_zeilen += stapel.zeilen;
-      band.gib_ab();
-    }
-    if (band.leer()) break;
-
-    const Stapel& stapel = band.aeltestes_ergebnis();
-    const std::int64_t punkte = std::min(stapel.datenzeilen, kProtokollPunkte - protokolliert);
-    const std::string_view trace = ErstePunkte(stapel.trace, punkte);
-    log_.schreibe(trace.data(), trace.size());
-    protokolliert += punkte;
-    if (protokolliert == kProtokollPunkte) protokoll_voll = true;
-    schreibfehler = !bl.schreibe(stapel);
+  while (!lauf.schreibfehler && !lauf.abgebrochen) {
+    lauf.fuelle_band();
+    if (lauf.band->leer()) break;
+    const Stapel& stapel = lauf.band->aeltestes_ergebnis();
+    lauf.protokolliere(stapel, log_);
+    lauf.schreibfehler = !lauf.bl->schreibe(stapel);
     Zaehle(stapel, ergebnis);
-    geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
-    band.gib_zurueck();
-    const bool alles_geschrieben = band.leer() && leser.am_ende();
-    abgebrochen = leser.abgebrochen() || (!alles_geschrieben && !weiter());
+    lauf.geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
+    lauf.band->gib_zurueck();
+    const bool alles_geschrieben = lauf.band->leer() && lauf.leser.am_ende();
+    lauf.abgebrochen = lauf.leser.abgebrochen() || (!alles_geschrieben && !weiter());
   }
+}
 
-  const bool lesefehler = leser.lesefehler();
-  const bool vollstaendig = !abgebrochen && !lesefehler && !schreibfehler;
+void Engine::beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis) {
+  lauf.lesefehler = lauf.leser.lesefehler();
+  const bool vollstaendig = !lauf.abgebrochen && !lauf.lesefehler && !lauf.schreibfehler;
   if (vollstaendig) {
-    ergebnis.lange_zeilen = leser.lange_zeilen();
-    ergebnis.erste_lange = leser.erste_lange_zeile();
-    if (leser.strg_z() && leser.text_hinter_strg_z()) ergebnis.strg_z_zeile = leser.strg_z_zeile();
+    ergebnis.lange_zeilen = lauf.leser.lange_zeilen();
+    ergebnis.erste_lange = lauf.leser.erste_lange_zeile();
+    if (lauf.leser.strg_z() && lauf.leser.text_hinter_strg_z())
+      ergebnis.strg_z_zeile = lauf.leser.strg_z_zeile();
   }
-  leser.schliesse();
-  schreibfehler = !bl.schliesse(vollstaendig) && !abgebrochen && !lesefehler;
-  if (ergebnis.datenzeilen > protokolliert)
+  lauf.leser.schliesse();
+  lauf.schreibfehler = !lauf.bl->schliesse(vollstaendig) && !lauf.abgebrochen && !lauf.lesefehler;
+  if (ergebnis.datenzeilen > lauf.protokolliert)
     log_.zeile("… %lld weitere Punkte nicht protokolliert\n",
-               static_cast<long long>(ergebnis.datenzeilen - protokolliert));
+               static_cast<long long>(ergebnis.datenzeilen - lauf.protokolliert));
   log_.flush();
-
-  if (abgebrochen) {
-    reporter_.melde({Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n%s",
-                                static_cast<long long>(geschriebene_zeilen),
-                                bl.direkt() ? "Die Ausgabe ist unvollständig."
-                                            : "Die BL-Datei bleibt unverändert."),
-                     "Abbruch", Symbol::Warnung});
-    ergebnis.status = LaufStatus::Abgebrochen;
-  } else if (lesefehler) {
-    reporter_.melde({"Die GK-Datei konnte nicht vollständig gelesen werden!" +
-                         NenneDatei(Dateiart::Gk, gk_pfad, leser.fehlernummer()),
-                     "Lesefehler", Symbol::Fehler});
-    ergebnis.status = LaufStatus::Lesefehler;
-  } else if (schreibfehler) {
-    reporter_.melde({"Die BL-Datei konnte nicht vollständig geschrieben werden!" +
-                         NenneDatei(Dateiart::Bl, ziel.bl_pfad, bl.fehlergrund()),
-                     "Schreibfehler", Symbol::Fehler});
-    ergebnis.status = LaufStatus::Schreibfehler;
-  } else {
-    MeldeWarnungen(ergebnis, reporter_);
-  }
-  return ergebnis;
+  lauf.melde_ende(ergebnis, reporter_);
 }
 
 }  // namespace zekomat
