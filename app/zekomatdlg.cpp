@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
@@ -146,6 +147,13 @@ void SetzeAuswahl(wxComboBox& box, int index) {
     box.SetSelection(wxNOT_FOUND);
     box.ChangeValue(wxEmptyString);
   }
+}
+
+// Whether a run got as far as an open GK file: only from there on does it
+// take the BL file and the ellipsoid that the controls show.
+bool GkDateiWarOffen(LaufStatus status) {
+  return status != LaufStatus::AnalyseFehlt && status != LaufStatus::ZuweisungFehlt &&
+         status != LaufStatus::GkNichtGeoeffnet;
 }
 
 long Stil(Symbol symbol) {
@@ -454,9 +462,10 @@ void CZEKOMATDlg::OnBnClickedStart() {
     return;
   }
   StarteFortschritt(Text("Umrechnung"));
-  LaufZiel ziel;
+  const auto mitglieder = std::make_tuple(m_nZuweisung, m_sBL, m_nEllipsoid);
+  const LaufZiel ziel = Umrechnung();
   lauf_uhr_.Start();
-  const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), [&] { return ziel = Umrechnung(); });
+  const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), ziel);
   const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
   // "Bessel (ohne Datumsübergang)" is Bessel, and so is no entry selected;
@@ -464,6 +473,10 @@ void CZEKOMATDlg::OnBnClickedStart() {
   const bool mit_eintrag = ziel.ellipsoid != nullptr || ziel.verfahren == Verfahren::Amtlich;
   const wxString ellipsoid =
       mit_eintrag ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
+  // A run refused before its GK file was open has not taken the controls:
+  // the members stay as they were, and a GK file chosen next shows them.
+  if (!GkDateiWarOffen(ergebnis.status))
+    std::tie(m_nZuweisung, m_sBL, m_nEllipsoid) = mitglieder;
   ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
   if (ergebnis.status == LaufStatus::Fertig) bl_bestaetigt_ = m_sBL;
 }

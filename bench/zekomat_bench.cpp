@@ -91,7 +91,7 @@ void BM_Lauf(benchmark::State& state) {
       engine.log().oeffne(Daten().log);  // empties the log of the last pass
       state.ResumeTiming();
     }
-    const LaufErgebnis ergebnis = engine.starte(Daten().gk, [&] { return ziel; });
+    const LaufErgebnis ergebnis = engine.starte(Daten().gk, ziel);
     if (ergebnis.status != LaufStatus::Fertig || ergebnis.datenzeilen != Daten().punkte ||
         ergebnis.ungueltige_zeilen != 0) {
       state.SkipWithError("the run did not convert every point");

@@ -127,7 +127,7 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
 
   const LaufZiel ziel{aufruf.bl_datei.value_or("-"), aufruf.bl_datei ? nullptr : stdout,
                       aufruf.ellipsoid, aufruf.verfahren, aufruf.format};
-  const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, [&] { return ziel; });
+  const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, ziel);
   reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;
   if (engine.log().fehlernummer() != 0) return kFehler;  // the engine has said so

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +36,9 @@ enum class Verfahren {
   Amtlich,
 };
 
-// Where the BL file goes, onto which ellipsoid and in which format; read by
-// the run once the GK file is open (the dialog's data exchange happens at
-// that moment).
+// Where the BL file goes, onto which ellipsoid and in which format, given
+// when the run starts. The run looks at it only once the GK file is open: a
+// run refused before that names no BL file in the trace log and touches none.
 struct LaufZiel {
   std::string bl_pfad;                // as shown in the trace log
   std::FILE* bl_strom = nullptr;      // if set, written instead of bl_pfad, left open
@@ -119,9 +118,7 @@ class Engine {
 
   // "Start": converts every data line of the GK file into a BL line. It
   // refuses a file other than the one the field table was found in.
-  // `datenaustausch` is called once, after the GK file has been opened.
-  LaufErgebnis starte(const std::string& gk_pfad,
-                      const std::function<LaufZiel()>& datenaustausch);
+  LaufErgebnis starte(const std::string& gk_pfad, const LaufZiel& ziel);
 
  private:
   AnalyseErgebnis analysiere_datei(const std::string& gk_pfad);
@@ -131,8 +128,7 @@ class Engine {
   // through the threads into the BL file. Finishing closes the files and
   // says how the run ended.
   struct Lauf;
-  std::unique_ptr<Lauf> oeffne_lauf(const std::string& gk_pfad,
-                                    const std::function<LaufZiel()>& datenaustausch,
+  std::unique_ptr<Lauf> oeffne_lauf(const std::string& gk_pfad, const LaufZiel& ziel,
                                     LaufErgebnis& ergebnis);
   void wandle_um(Lauf& lauf, LaufErgebnis& ergebnis);
   void beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis);

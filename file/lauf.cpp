@@ -238,7 +238,7 @@ std::optional<Verweigerung> PruefeTabelle(const FeldTabelle& tabelle, const Zuwe
 // What a run holds from its opening to its end: its files, the converting
 // threads, and how far it has come.
 struct Engine::Lauf {
-  explicit Lauf(const std::string& gk) : gk_pfad(gk) {}
+  Lauf(const std::string& gk, const LaufZiel& z) : gk_pfad(gk), ziel(z) {}
 
   // The converting threads, with their transformations on the official
   // route, then the BL file: a missing grid is found before the BL file is
@@ -254,7 +254,7 @@ struct Engine::Lauf {
   void melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const;
 
   const std::string& gk_pfad;
-  LaufZiel ziel;
+  const LaufZiel& ziel;
   GkLeser leser;
   std::atomic<bool> protokoll_voll{false};
   Umrechnungsauftrag auftrag;
@@ -328,10 +328,9 @@ void Engine::Lauf::melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const 
   }
 }
 
-LaufErgebnis Engine::starte(const std::string& gk_pfad,
-                            const std::function<LaufZiel()>& datenaustausch) {
+LaufErgebnis Engine::starte(const std::string& gk_pfad, const LaufZiel& ziel) {
   LaufErgebnis ergebnis;
-  if (const std::unique_ptr<Lauf> lauf = oeffne_lauf(gk_pfad, datenaustausch, ergebnis)) {
+  if (const std::unique_ptr<Lauf> lauf = oeffne_lauf(gk_pfad, ziel, ergebnis)) {
     wandle_um(*lauf, ergebnis);
     beende_lauf(*lauf, ergebnis);
   }
@@ -348,9 +347,8 @@ void Engine::pruefe_protokoll() {
                    "Ablaufprotokoll", Symbol::Warnung});
 }
 
-std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(
-    const std::string& gk_pfad, const std::function<LaufZiel()>& datenaustausch,
-    LaufErgebnis& ergebnis) {
+std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
+                                                  const LaufZiel& ziel, LaufErgebnis& ergebnis) {
   const auto verweigert = [&](const Verweigerung& verweigerung) {
     reporter_.melde(verweigerung.meldung);
     ergebnis.status = verweigerung.status;
@@ -361,11 +359,10 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(
     return verweigert(*v);
 
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
-  auto lauf = std::make_unique<Lauf>(gk_pfad);
+  auto lauf = std::make_unique<Lauf>(gk_pfad, ziel);
   if (!lauf->leser.oeffne(gk_pfad))
     return verweigert({NichtEroeffnet(Dateiart::Gk, gk_pfad, lauf->leser.fehlernummer()),
                        LaufStatus::GkNichtGeoeffnet});
-  const LaufZiel& ziel = lauf->ziel = datenaustausch();
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
   if (ziel.verfahren == Verfahren::Amtlich) log_.zeile("Transformation=%s\n", kAmtlich);
   if (ziel.bl_strom == nullptr && IstDieselbeDatei(gk_pfad, ziel.bl_pfad))
@@ -410,7 +407,8 @@ void Engine::beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis) {
       ergebnis.strg_z_zeile = lauf.leser.strg_z_zeile();
   }
   lauf.leser.schliesse();
-  lauf.schreibfehler = !lauf.bl->schliesse(vollstaendig) && !lauf.abgebrochen && !lauf.lesefehler;
+  lauf.schreibfehler =
+      !lauf.bl->schliesse(vollstaendig) && !lauf.abgebrochen && !lauf.lesefehler;
   if (ergebnis.datenzeilen > lauf.protokolliert)
     log_.zeile("… %lld weitere Punkte nicht protokolliert\n",
                static_cast<long long>(ergebnis.datenzeilen - lauf.protokolliert));

@@ -222,7 +222,7 @@ class AmtlicherLauf : public EngineTest {
     engine_.setze_threads(threads);
     // The official route takes no ellipsoid: GRS80 is that of ETRS89, but
     // the classical datum shift onto it is not the official one.
-    return engine_.starte(gk, [&] { return LaufZiel{blpfad_, nullptr, &kGRS80, verfahren}; });
+    return engine_.starte(gk, LaufZiel{blpfad_, nullptr, &kGRS80, verfahren});
   }
 
   std::vector<FeldSatz> saetze_;

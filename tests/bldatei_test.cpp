@@ -41,7 +41,7 @@ class BlBesitz : public test::EngineTest {
     reporter_.meldungen.clear();
   }
   LaufErgebnis Starte(const std::string& bl) {
-    return engine_.starte(gkpfad_, [&] { return LaufZiel{bl, nullptr, &kWGS84}; });
+    return engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84});
   }
   static bool IstRoot() { return geteuid() == 0; }
 };
@@ -134,7 +134,7 @@ TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
       if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
         engine.tabelle().setze_format(0, Kennzeichen::Rechtswert);
         engine.tabelle().setze_format(1, Kennzeichen::Hochwert);
-        engine.starte(gk, [&] { return LaufZiel{bl, nullptr, &kWGS84}; });
+        engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84});
       }
       _exit(0);  // the signal did not end the run
     }

@@ -70,9 +70,7 @@ class GisLaufTest : public test::EngineTest {
   LaufErgebnis Starte(const std::string& pfad, Ausgabeformat format,
                       const Ellipsoid* ellipsoid = &kWGS84,
                       Verfahren verfahren = Verfahren::Klassisch) {
-    return engine_.starte(gkpfad_, [&] {
-      return LaufZiel{pfad, nullptr, ellipsoid, verfahren, format};
-    });
+    return engine_.starte(gkpfad_, LaufZiel{pfad, nullptr, ellipsoid, verfahren, format});
   }
 
   // The names in the test folder besides the GK file and the trace log.
@@ -200,9 +198,8 @@ TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
   SchreibeDatei(gpkg, alt);
   abbrecher.meldungen.clear();
 
-  const LaufErgebnis e = engine.starte(gk, [&] {
-    return LaufZiel{gpkg, nullptr, &kWGS84, Verfahren::Klassisch, Ausgabeformat::GeoPackage};
-  });
+  const LaufErgebnis e = engine.starte(
+      gk, LaufZiel{gpkg, nullptr, &kWGS84, Verfahren::Klassisch, Ausgabeformat::GeoPackage});
   EXPECT_EQ(e.status, LaufStatus::Abgebrochen);
   EXPECT_GT(e.datenzeilen, 0);
   ASSERT_EQ(abbrecher.meldungen.size(), 1u);
@@ -219,9 +216,7 @@ TEST_F(GisLaufTest, TextFormatsGoOntoAStreamAndAGeoPackageDoesNot) {
   std::FILE* strom = std::tmpfile();
   ASSERT_NE(strom, nullptr);
   const auto starte = [&](Ausgabeformat format) {
-    return engine_.starte(gkpfad_, [&] {
-      return LaufZiel{"-", strom, &kWGS84, Verfahren::Klassisch, format};
-    });
+    return engine_.starte(gkpfad_, LaufZiel{"-", strom, &kWGS84, Verfahren::Klassisch, format});
   };
   EXPECT_EQ(starte(Ausgabeformat::GeoJson).status, LaufStatus::Fertig);
   std::string text(static_cast<std::size_t>(std::ftell(strom)), '\0');

@@ -124,10 +124,7 @@ class Lauf : public EngineTest {
     gkpfad_ = gk;
     bl_ = bl.empty() ? blpfad_ : bl;
     if (tabelle_) engine_.tabelle().ersetze(*tabelle_, gk);
-    return engine_.starte(gk, [this, ellipsoid] {
-      ++austausch_;
-      return LaufZiel{bl_, nullptr, ellipsoid};
-    });
+    return engine_.starte(gk, LaufZiel{bl_, nullptr, ellipsoid});
   }
   LaufErgebnis StarteMit(const std::string& inhalt, const Ellipsoid* ellipsoid = &kWGS84) {
     return Starte(GkDatei(inhalt), ellipsoid);
@@ -140,7 +137,6 @@ class Lauf : public EngineTest {
   std::optional<std::vector<FeldSatz>> tabelle_ = Standard();
   std::string blpfad_ = ordner_ / "punkte.bl";
   std::string bl_;
-  int austausch_ = 0;
 };
 
 // --- The whole road -----------------------------------------------------------------
@@ -160,7 +156,6 @@ TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
   reporter_.meldungen.clear();
 
   EXPECT_EQ(Starte(gk, &kWGS84), Ergebnis(LaufStatus::Fertig, 4));
-  EXPECT_EQ(austausch_, 1);
   EXPECT_EQ(BlDatei(),
             "8.998957 49.636715\n"
             "8.393153 50.245505\n"
@@ -468,7 +463,6 @@ TEST_F(Lauf, WithoutBothLabelsNothingIsOpenedOrWritten) {
   reporter_.meldungen.clear();
   EXPECT_EQ(Starte(ordner_ / "fehlt.pp"), Ergebnis(LaufStatus::ZuweisungFehlt));
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{kZuweisungFehlt});
-  EXPECT_EQ(austausch_, 0);
   EXPECT_EQ(NeuerLog(), "");
 }
 
@@ -480,10 +474,8 @@ TEST_F(Lauf, OnlyTheFileOfTheLastCompletedAnalysisIsConverted) {
     SCOPED_TRACE(gk);
     reporter_.meldungen.clear();
     NeuerLog();
-    austausch_ = 0;
     EXPECT_EQ(Starte(gk), Ergebnis(LaufStatus::AnalyseFehlt));
     EXPECT_EQ(Meldungen(), std::vector<Meldung>{AnalyseFehlt(gk)});
-    EXPECT_EQ(austausch_, 0);
     EXPECT_EQ(NeuerLog(), "");
     EXPECT_EQ(BlDatei(), "alt\n");
   };
@@ -678,7 +670,7 @@ TEST_F(Lauf, GkFileThatCannotBeOpened) {
   reporter_.meldungen.clear();
   EXPECT_EQ(Starte(""), Ergebnis(LaufStatus::AnalyseFehlt));
   EXPECT_EQ(Meldungen(), std::vector<Meldung>{AnalyseFehlt("")});
-  EXPECT_EQ(austausch_, 0);
+  EXPECT_EQ(NeuerLog(), "");
   EXPECT_FALSE(std::filesystem::exists(blpfad_));
 }
 
@@ -692,18 +684,13 @@ TEST_F(Lauf, BlFileThatCannotBeOpened) {
     SCOPED_TRACE("BL path \"" + bl + "\"");
     const std::string grund = gruende[fall++];
     reporter_.meldungen.clear();
-    austausch_ = 0;
     if (bl.empty()) {
-      // An empty BL path, handed over by the data exchange.
-      EXPECT_EQ(engine_.starte(gk, [this] {
-                  ++austausch_;
-                  return LaufZiel{"", nullptr, &kWGS84};
-                }),
+      // An empty BL path, as the dialog hands it over.
+      EXPECT_EQ(engine_.starte(gk, LaufZiel{"", nullptr, &kWGS84}),
                 Ergebnis(LaufStatus::BlNichtGeoeffnet));
     } else {
       EXPECT_EQ(Starte(gk, &kWGS84, bl), Ergebnis(LaufStatus::BlNichtGeoeffnet));
     }
-    EXPECT_EQ(austausch_, 1);
     EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nBL-Datei: " +
                                                       bl + "\n(" + grund + ")",
                                                   std::nullopt, Symbol::Keins}}));
@@ -839,7 +826,7 @@ TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   gkpfad_ = gk;
   bl_ = "-";
   engine_.tabelle().ersetze(Standard(), gk);
-  EXPECT_EQ(engine_.starte(gk, [strom] { return LaufZiel{"-", strom, &kWGS84}; }),
+  EXPECT_EQ(engine_.starte(gk, LaufZiel{"-", strom, &kWGS84}),
             Ergebnis(LaufStatus::Fertig, 2));
   ASSERT_NE(std::fputs("weiter\n", strom), EOF);  // still open
   std::rewind(strom);

@@ -31,7 +31,7 @@ class Punktnummer : public EngineTest {
   }
 
   LaufErgebnis Starte(Verfahren verfahren = Verfahren::Klassisch) {
-    return engine_.starte(gkpfad_, [&] { return LaufZiel{blpfad_, nullptr, &kWGS84, verfahren}; });
+    return engine_.starte(gkpfad_, LaufZiel{blpfad_, nullptr, &kWGS84, verfahren});
   }
 
   std::string blpfad_ = ordner_ / "punkte.bl";

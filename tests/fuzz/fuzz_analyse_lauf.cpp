@@ -406,8 +406,7 @@ bool Beschrifte(FeldTabelle& tabelle, const Wahl& wahl) {
 void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_referenz) {
   const std::string bl = Pfad("ergebnis.bl");
   std::remove(bl.c_str());
-  const LaufErgebnis e =
-      lauf.engine.starte(gk, [&] { return LaufZiel{bl, nullptr, wahl.ellipsoid}; });
+  const LaufErgebnis e = lauf.engine.starte(gk, LaufZiel{bl, nullptr, wahl.ellipsoid});
   Notiere(lauf.text, "lauf", static_cast<int>(e.status));
   Notiere(lauf.text, "datenzeilen", e.datenzeilen);
   Notiere(lauf.text, "ungueltige", e.ungueltige_zeilen);
@@ -434,11 +433,13 @@ void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_refe
 void AnalysiereTeil(Lauf& lauf, const Wahl& wahl, const std::string& teil, const std::string& gk) {
   if (Analysiere(lauf, teil) == AnalyseErgebnis::Abgeschlossen)
     Beschrifte(lauf.engine.tabelle(), wahl);
-  const LaufErgebnis e = lauf.engine.starte(gk, [&]() -> LaufZiel {
+  const std::string bl = Pfad("teil.bl");
+  std::remove(bl.c_str());
+  const LaufErgebnis e = lauf.engine.starte(gk, LaufZiel{bl, nullptr, wahl.ellipsoid});
+  if (e.status != LaufStatus::AnalyseFehlt || fs::exists(bl)) {
     std::fprintf(stderr, "a run of another file than the one analysed went ahead\n");
     std::abort();
-  });
-  if (e.status != LaufStatus::AnalyseFehlt) std::abort();
+  }
 }
 
 // What an engine reported, found and wrote for the whole file, as text: its

@@ -87,7 +87,7 @@ class Gleichheit : public ::testing::Test {
         }
         const std::string bl = pfad("engine.bl");
         const LaufErgebnis ergebnis =
-            engine.starte(gk, [&] { return LaufZiel{bl, nullptr, ellipsoide[e]}; });
+            engine.starte(gk, LaufZiel{bl, nullptr, ellipsoide[e]});
         EXPECT_EQ(ergebnis.status, LaufStatus::Fertig);
         EXPECT_EQ(ergebnis.datenzeilen, erwartung.datenzeilen);
         EXPECT_EQ(ergebnis.ungueltige_zeilen, ZaehleSterne(erwartet[e]));
