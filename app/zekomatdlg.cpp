@@ -20,6 +20,7 @@
 
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
+#include "file/dateien.h"
 
 #if defined(__WXMSW__)
 #include <windows.h>

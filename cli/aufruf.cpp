@@ -3,6 +3,9 @@
 #include <charconv>
 #include <set>
 
+#include "file/dateien.h"
+#include "file/threads.h"
+
 namespace zekomat::cli {
 namespace {
 

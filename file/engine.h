@@ -14,6 +14,7 @@
 #include "core/core.h"
 #include "file/ausgabeformat.h"
 #include "file/meldung.h"
+#include "file/threads.h"
 #include "log/tracelog.h"
 #include "table/feldtabelle.h"
 
@@ -82,15 +83,6 @@ struct Vorschlag {
   int rechtswert_feld = 0;
   int hochwert_feld = 0;
 };
-
-// Whether two paths name the same file: the same text, or the same file
-// reached through links or another relative path.
-bool IstDieselbeDatei(const std::string& a, const std::string& b);
-
-// One converting thread per processor core.
-unsigned StandardThreads();
-// More threads than this help nothing: four per core, at most 64.
-unsigned HoechstensThreads();
 
 class Engine {
  public:

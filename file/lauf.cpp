@@ -1,15 +1,15 @@
 // Conversion run: every data line of the GK file gives one BL line,
 // longitude then latitude in decimal degrees.
+#include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "file/bldatei.h"
+#include "file/dateien.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
 #include "file/gisdatei.h"
@@ -131,28 +131,6 @@ bool Ausgabe::schreibe_gis(const Stapel& stapel) {
   }
   return gis_->schreibe(punkte_.data(), punkte_.size());
 }
-
-}  // namespace
-
-unsigned StandardThreads() {
-  const unsigned kerne = std::thread::hardware_concurrency();
-  return kerne > 0 ? kerne : 1;
-}
-
-unsigned HoechstensThreads() { return std::min(4 * StandardThreads(), 64u); }
-
-bool IstDieselbeDatei(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  namespace fs = std::filesystem;
-  std::error_code fehler;
-  if (fs::equivalent(a, b, fehler) && !fehler) return true;
-  // A file that is not there yet: the same path once spelled out.
-  const fs::path pa = fs::weakly_canonical(fs::absolute(a, fehler), fehler);
-  const fs::path pb = fs::weakly_canonical(fs::absolute(b, fehler), fehler);
-  return !fehler && pa == pb;
-}
-
-namespace {
 
 // A warning of lines counted in a run, with the number of the first:
 // `format` takes both as %lld.
