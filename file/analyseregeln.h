@@ -1,0 +1,282 @@
+// The rules of the column analysis, line by line: the passes over the GK
+// file, each a state that takes the data lines one by one and merges with
+// the same pass over the stretch of the file behind it (durchgang.h says how
+// a runner drives them). What the analysis makes of their findings, the
+// order of its passes and its messages are in analyseregeln.cpp.
+//
+// Data lines are the lines that are neither comment nor blank (table/
+// zeile.h), behind the header line: the first line that is neither comment
+// nor blank is a header when it holds no digit; it names the fields, and
+// the passes begin behind it.
+//
+// Fixed columns: for every field k a bounds pass (Grenzlauf) finds the
+// field's columns amin..emax (separator column tr = emax + 1), and a check
+// pass (Trennerpruefung) tests every data line for a separator behind the
+// field and for separators inside it. Separated fields: one pass
+// (Lesartenzaehlung) counts the fields each data line holds when it is split
+// at tabs, semicolons, commas or runs of blanks. A last, short pass
+// (Anfangslauf) takes the field texts from the first data line and looks at
+// the numbers of the first data lines for a proposal of the Rechtswert and
+// Hochwert fields. The columns behind the end of a short line are blank.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file/durchgang.h"
+#include "file/engine.h"
+#include "log/tracelog.h"
+#include "table/feldtabelle.h"
+#include "table/zeile.h"
+
+namespace zekomat {
+
+constexpr int kNichtGesehen = 999999;    // amin of a field no line has shown yet
+constexpr int kVorschlagszeilen = 1000;  // data lines whose numbers make the proposal
+
+// Blanks and tabs stand between fixed columns.
+inline bool IstTrenner(char c) { return c == ' ' || c == '\t'; }
+
+// The header search: the first line that is neither comment nor blank is
+// the header when it holds no digit.
+class Kopfsuche {
+ public:
+  bool nimm(std::string_view zeile, std::int64_t nummer) {
+    if (!IstDatenzeile(zeile)) return true;
+    if (IstKopfzeile(zeile)) {
+      zeile_ = nummer;
+      text_ = zeile;
+    }
+    return false;
+  }
+  // The header's line (from 1, 0: none) and text.
+  std::int64_t zeile() const { return zeile_; }
+  const std::string& text() const { return text_; }
+  // The passes read the file from here on.
+  std::int64_t erste_zeile() const { return zeile_ + 1; }
+
+ private:
+  std::int64_t zeile_ = 0;
+  std::string text_;
+};
+
+// The separators whose fields are counted: first those that may split the
+// fields of any file, in the order in which they count, then runs of blanks,
+// then every comma, which only the user chooses.
+constexpr Trennung kTrennungen[] = {Trennung::Tabulator, Trennung::Semikolon, Trennung::Komma,
+                                    Trennung::Leerzeichen, Trennung::JedesKomma};
+constexpr std::size_t kLesarten = std::size(kTrennungen);
+constexpr std::size_t kErsteTrenner = 3;  // tab, semicolon, comma
+constexpr std::size_t kLeerzeichen = 3;
+
+// The index of `trennung` in kTrennungen.
+inline std::size_t Lesart(Trennung trennung) {
+  return static_cast<std::size_t>(std::find(std::begin(kTrennungen), std::end(kTrennungen), trennung) -
+                                  std::begin(kTrennungen));
+}
+
+// How many fields each separator makes of the data lines: the fewest and
+// the most.
+class Lesartenzaehlung {
+ public:
+  Lesartenzaehlung() { wenigste_.fill(SIZE_MAX); }
+
+  bool nimm(std::string_view zeile, std::int64_t /*nummer*/) {
+    if (!IstDatenzeile(zeile)) return true;
+    ++datenzeilen_;
+    const Feldzahlen zahlen = ZaehleFelder(zeile);
+    const std::size_t felder[kLesarten] = {zahlen.tabulator, zahlen.semikolon, zahlen.komma,
+                                           zahlen.leerzeichen, zahlen.jedes_komma};
+    for (std::size_t i = 0; i < kLesarten; ++i) {
+      wenigste_[i] = std::min(wenigste_[i], felder[i]);
+      meiste_[i] = std::max(meiste_[i], felder[i]);
+    }
+    return true;
+  }
+  void folge(const Lesartenzaehlung& danach, std::int64_t /*davor*/) {
+    for (std::size_t i = 0; i < kLesarten; ++i) {
+      wenigste_[i] = std::min(wenigste_[i], danach.wenigste_[i]);
+      meiste_[i] = std::max(meiste_[i], danach.meiste_[i]);
+    }
+    datenzeilen_ += danach.datenzeilen_;
+  }
+
+  // Whether separator i splits every data line into the same number of
+  // fields, two at least (of more than 20, the first 20 are used).
+  bool gleichmaessig(std::size_t i) const {
+    return datenzeilen_ > 0 && wenigste_[i] == meiste_[i] && meiste_[i] >= 2;
+  }
+  // The most fields separator i makes of a data line.
+  std::size_t meiste(std::size_t i) const { return meiste_[i]; }
+
+ private:
+  std::array<std::size_t, kLesarten> wenigste_;
+  std::array<std::size_t, kLesarten> meiste_{};
+  std::int64_t datenzeilen_ = 0;
+};
+
+// Bounds pass of field k: the union of the columns that the data lines show
+// for it, searched from the previous field's separator column on.
+class Grenzlauf {
+ public:
+  Grenzlauf(int k, int vorher_tr, int emax_anfang)
+      : k_(k), vorher_tr_(vorher_tr), emax_(emax_anfang) {}
+
+  bool nimm(std::string_view zeile, std::int64_t /*nummer*/) {
+    if (!IstDatenzeile(zeile)) return true;
+    const int laenge = static_cast<int>(zeile.size());
+    int anfang = vorher_tr_;
+    while (anfang < laenge && IstTrenner(zeile[anfang])) ++anfang;
+    if (anfang >= laenge) return true;
+    // The field ends before the first blank, tab or LF; a line of blanks and
+    // tabs that ends in its LF gives an end one column before the start.
+    int ende = anfang;
+    while (ende < laenge && !IstTrenner(zeile[ende]) && zeile[ende] != '\n') ++ende;
+    --ende;
+    if (k_ == 1) {
+      amin_ = std::min(amin_, anfang);
+      emax_ = std::max(emax_, ende);
+    } else {
+      if (anfang < amin_ && anfang > vorher_tr_) amin_ = anfang;
+      if (ende > emax_ && ende > vorher_tr_) emax_ = ende;
+    }
+    return true;
+  }
+  void folge(const Grenzlauf& danach, std::int64_t /*davor*/) {
+    amin_ = std::min(amin_, danach.amin_);
+    emax_ = std::max(emax_, danach.emax_);
+  }
+
+  // The columns found; amin > emax: no data line shows the field.
+  int amin() const { return amin_; }
+  int emax() const { return emax_; }
+
+ private:
+  int k_;
+  int vorher_tr_;
+  int amin_ = kNichtGesehen;
+  int emax_;
+};
+
+// Check pass of field k over the columns amin..emax and tr of every data
+// line: the first line with a separator inside the field, and the first
+// line without a separator behind it, where the pass stops. Fields 1 and 2
+// are shown by any character but blank and tab; fields 3 to 20 not by the
+// LF either. Behind fields 2 to 20 the LF counts as separator.
+class Trennerpruefung {
+ public:
+  Trennerpruefung(int k, int amin, int emax) : k_(k), amin_(amin), emax_(emax) {}
+
+  bool nimm(std::string_view zeile, std::int64_t nummer) {
+    if (!IstDatenzeile(zeile)) return true;
+    const int tr = emax_ + 1;
+    const bool zeilenende_trennt = k_ >= 2;
+    const auto spalte = [&](int c) { return Spalte(zeile, static_cast<std::size_t>(c)); };
+    const auto zeigt_feld = [&](char c) { return !IstTrenner(c) && !(k_ >= 3 && c == '\n'); };
+
+    int c = amin_;
+    while (c <= emax_ && !zeigt_feld(spalte(c))) ++c;
+    if (c <= emax_ && innen_ == 0) {
+      int g = c;
+      while (g <= emax_ && !IstTrenner(spalte(g))) ++g;
+      int danach = g;
+      while (danach <= emax_ && IstTrenner(spalte(danach))) ++danach;
+      const bool ende_am_trenner = zeilenende_trennt && spalte(tr) == '\n';
+      if (g <= emax_ && danach <= emax_ && !ende_am_trenner) innen_ = nummer;
+    }
+
+    const char trenner = spalte(tr);
+    if (IstTrenner(trenner) || (zeilenende_trennt && trenner == '\n')) return true;
+    ohne_ = nummer;
+    return false;
+  }
+  void folge(const Trennerpruefung& danach, std::int64_t davor) {
+    if (innen_ == 0 && danach.innen_ != 0) innen_ = davor + danach.innen_;
+    if (danach.ohne_ != 0) ohne_ = davor + danach.ohne_;
+  }
+
+  // The lines found, 0 for none.
+  std::int64_t innen() const { return innen_; }
+  std::int64_t ohne() const { return ohne_; }
+
+ private:
+  int k_;
+  int amin_;
+  int emax_;
+  std::int64_t innen_ = 0;
+  std::int64_t ohne_ = 0;
+};
+
+// Which fields hold, in every one of the first data lines, a number that
+// looks like a Rechtswert or a Hochwert of the German grid.
+class Wertebild {
+ public:
+  explicit Wertebild(std::size_t anzahl)
+      : rechtswerte_(anzahl + 1, true), hochwerte_(anzahl + 1, true) {}
+  // The fields of the line that `schneider` has just taken.
+  void sieh(const Feldschneider& schneider);
+  std::int64_t zeilen() const { return zeilen_; }
+  std::optional<Vorschlag> vorschlag() const;
+
+ private:
+  std::vector<bool> rechtswerte_;
+  std::vector<bool> hochwerte_;
+  std::int64_t zeilen_ = 0;
+};
+
+// The first data lines, from the start of the file: the first, whose texts
+// the fields show, and the numbers of the first 1,000, which make the
+// proposal. `saetze` cut the fields out of a line as `trennung` says (of
+// separated fields only their number counts).
+class Anfangslauf {
+ public:
+  Anfangslauf(Trennung trennung, std::vector<FeldSatz> saetze)
+      : trennung_(trennung), saetze_(std::move(saetze)), bild_(saetze_.size()) {}
+
+  bool nimm(std::string_view zeile, std::int64_t nummer);
+
+  // The first data line, if there is one.
+  const std::optional<std::string>& erste() const { return erste_; }
+  std::optional<Vorschlag> vorschlag() const { return bild_.vorschlag(); }
+
+ private:
+  Trennung trennung_;
+  std::vector<FeldSatz> saetze_;
+  Wertebild bild_;
+  std::optional<std::string> erste_;
+};
+
+// What the column analysis found in a file.
+struct Analysebefund {
+  AnalyseErgebnis ergebnis = AnalyseErgebnis::Fehlgeschlagen;
+  // Where it completed: the new records, how their fields are found, the
+  // header line and the proposal, and the message that says so.
+  std::vector<FeldSatz> saetze;
+  Trennung trennung = Trennung::Spalten;
+  std::int64_t kopfzeile = 0;
+  std::optional<Vorschlag> vorschlag;
+  Meldung ergebnismeldung;
+};
+
+// How the analysis is asked for.
+struct Analyseauftrag {
+  std::string gk_pfad;
+  std::optional<Trennung> trennung;  // fields found only this way; none: the analysis decides
+  bool vorbelegen = false;           // the proposed fields are labelled "X" and "Y"
+};
+
+// The column analysis of the file that `laeufer` reads: it says what goes
+// wrong to `reporter` and leaves its trace lines in `log`, but the message
+// of a completed analysis only SageErgebnis() says, once the caller has put
+// the new records in force.
+Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Reporter& reporter,
+                         TraceLog& log);
+void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log);
+
+}  // namespace zekomat

@@ -1,0 +1,195 @@
+// Runs the passes of the column analysis (durchgang.h) over a GK file in
+// parts read side by side: the file is split at line starts into as many
+// parts as threads analyse (eight at most), each with a reader of its own;
+// a pass copies its state for every part, reads the first part on the
+// caller's thread and the others on helper threads, and merges the states
+// in file order. On the caller's thread it asks the reporter every 16,384
+// lines (and while it passes over a long line) whether to go on; the
+// helper threads look at a halt flag instead, which a cancel sets. The
+// rules see it as LaeuferVon<Teilleser>.
+//
+// The first pass over the parts learns how many lines each holds, and
+// whether a Ctrl-Z ends the text in one of them: the parts behind it are
+// no part of the text then.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file/durchgang.h"
+#include "file/gkleser.h"
+#include "file/meldung.h"
+
+namespace zekomat {
+
+class Teilleser {
+ public:
+  Teilleser(Reporter& reporter, unsigned threads) : reporter_(reporter), threads_(threads) {}
+
+  template <class Kopf>
+  Schritt oeffne_mit(const std::string& pfad, Kopf& kopf);
+  template <class Pass>
+  Schritt alle(Pass& pass);
+  template <class Pass>
+  Schritt vom_anfang(Pass& pass);
+
+  std::int64_t abbruchzeile() const { return abbruchzeile_; }
+  int fehlernummer() const { return fehlernummer_; }
+  std::int64_t strg_z_zeile() const { return strg_z_zeile_; }
+  void schliesse() { teile_.clear(); }
+
+ private:
+  // The bytes [von, bis) of the file, from a line start on, and the lines
+  // they hold once the first pass has counted them.
+  struct Teil {
+    GkLeser leser;
+    std::uint64_t von = 0;
+    std::uint64_t bis = UINT64_MAX;
+    std::int64_t zeilen = 0;
+  };
+
+  // How the reading of a part ended, and whether its pass had had enough.
+  struct Lesung {
+    Schritt schritt = Schritt::Durch;
+    bool genug = false;
+  };
+
+  // Whether a pass goes on: asked of the reporter on the caller's thread,
+  // of the halt flag on a helper thread.
+  class Frage {
+   public:
+    Frage(GkLeser& leser, Reporter* reporter, int nummer, const std::atomic<bool>& halt)
+        : leser_(leser), reporter_(reporter), nummer_(nummer), halt_(halt) {}
+    bool weiter() {
+      abgebrochen_ = reporter_ != nullptr
+                         ? !reporter_->weiter({nummer_, leser_.zeilen(), leser_.gelesen(),
+                                               leser_.bereichsgroesse()})
+                         : halt_.load(std::memory_order_relaxed);
+      return !abgebrochen_;
+    }
+    bool abgebrochen() const { return abgebrochen_; }
+
+   private:
+    GkLeser& leser_;
+    Reporter* reporter_;
+    int nummer_;
+    const std::atomic<bool>& halt_;
+    bool abgebrochen_ = false;
+  };
+
+  // Every 16,384 lines a pass asks whether to go on: where the line count
+  // has none of these bits set.
+  static constexpr std::int64_t kFrageMaske = (1 << 14) - 1;
+
+  // Gives `pass` the lines of what `leser` reads, from line `erste` on,
+  // until it has had enough; with `zaehlen`, reads on to the end all the
+  // same, so that the reader has counted every line.
+  template <class Pass>
+  static Lesung Lies(GkLeser& leser, Pass& pass, Frage& frage, std::int64_t erste, bool zaehlen);
+  // Splits the file, the first part reaching at least to the line start at
+  // or behind `ab`; one part where the file cannot be opened again or its
+  // size is unknown.
+  void teile(const std::string& pfad, std::uint64_t ab);
+  // Runs lies(i) for every part, the first on this thread, the others
+  // beside it, and gives what they say in part order.
+  std::vector<Lesung> lies_teile(const std::function<Lesung(std::size_t)>& lies);
+  // After the first pass: the lines of every part and a Ctrl-Z.
+  void vermiss(const std::vector<Lesung>& lesungen);
+  // Lines of the parts before part i.
+  std::int64_t zeilen_vor(std::size_t i) const;
+  // What a pass says that part i ended with `schritt`; takes note why.
+  Schritt scheitert(Schritt schritt, std::size_t i);
+
+  Reporter& reporter_;
+  unsigned threads_;
+  std::vector<std::unique_ptr<Teil>> teile_;
+  std::size_t aktive_teile_ = 0;  // those before a Ctrl-Z that ends the text
+  bool vermessen_ = false;
+  std::int64_t erste_ = 1;        // the first line a pass is given
+  std::atomic<bool> halt_{false};
+  int nummer_ = 0;                // of the pass, for progress
+  std::int64_t abbruchzeile_ = 0;
+  int fehlernummer_ = 0;
+  std::int64_t strg_z_zeile_ = 0;
+};
+
+template <class Pass>
+Teilleser::Lesung Teilleser::Lies(GkLeser& leser, Pass& pass, Frage& frage, std::int64_t erste,
+                                  bool zaehlen) {
+  // A line that never ends is passed over a block at a time: it can be
+  // cancelled too.
+  leser.setze_weiter([&frage] { return frage.weiter(); });
+  Lesung lesung;
+  std::string_view zeile;
+  while (leser.naechste_zeile(zeile)) {
+    const std::int64_t nummer = leser.zeilen();
+    if ((nummer & kFrageMaske) == 0 && !frage.weiter()) break;
+    if (lesung.genug || nummer < erste) continue;
+    lesung.genug = !pass.nimm(leser.c_zeile(), nummer);
+    if (lesung.genug && !zaehlen) break;
+  }
+  leser.setze_weiter(nullptr);
+  if (frage.abgebrochen() || leser.abgebrochen())
+    lesung.schritt = Schritt::Benutzerabbruch;
+  else if (leser.lesefehler())
+    lesung.schritt = Schritt::Lesefehler;
+  return lesung;
+}
+
+template <class Kopf>
+Schritt Teilleser::oeffne_mit(const std::string& pfad, Kopf& kopf) {
+  teile_.clear();
+  teile_.push_back(std::make_unique<Teil>());
+  GkLeser& leser = teile_[0]->leser;
+  if (!leser.oeffne(pfad)) return scheitert(Schritt::Lesefehler, 0);
+  // A first line that never ends can be cancelled too. A read error shows
+  // in the first pass.
+  leser.setze_weiter([&] { return reporter_.weiter({1, 0, leser.gelesen(), leser.groesse()}); });
+  std::string_view zeile;
+  while (leser.naechste_zeile(zeile) && kopf.nimm(leser.c_zeile(), leser.zeilen())) {
+  }
+  leser.setze_weiter(nullptr);
+  if (leser.abgebrochen()) return scheitert(Schritt::Benutzerabbruch, 0);
+  erste_ = kopf.erste_zeile();
+  // The parts behind the first begin behind the lines the passes leave out.
+  teile(pfad, erste_ > 1 ? leser.gelesen() : 0);
+  return Schritt::Durch;
+}
+
+template <class Pass>
+Schritt Teilleser::alle(Pass& pass) {
+  ++nummer_;
+  const bool erster = !vermessen_;
+  std::vector<Pass> staende(aktive_teile_, pass);
+  const std::vector<Lesung> lesungen = lies_teile([&](std::size_t i) {
+    Teil& teil = *teile_[i];
+    teil.leser.begrenze(teil.von, teil.bis);
+    Frage frage(teil.leser, i == 0 ? &reporter_ : nullptr, nummer_, halt_);
+    return Lies(teil.leser, staende[i], frage, i == 0 ? erste_ : 1, erster);
+  });
+  if (erster) vermiss(lesungen);
+  // In file order, up to the first part whose pass has had enough.
+  for (std::size_t i = 0; i < aktive_teile_; ++i) {
+    if (lesungen[i].schritt != Schritt::Durch) return scheitert(lesungen[i].schritt, i);
+    if (i > 0) staende[0].folge(staende[i], zeilen_vor(i));
+    if (lesungen[i].genug) break;
+  }
+  pass = std::move(staende[0]);
+  return Schritt::Durch;
+}
+
+template <class Pass>
+Schritt Teilleser::vom_anfang(Pass& pass) {
+  GkLeser& leser = teile_[0]->leser;
+  leser.begrenze(0, UINT64_MAX);
+  Frage frage(leser, &reporter_, ++nummer_, halt_);
+  const Lesung lesung = Lies(leser, pass, frage, erste_, false);
+  return lesung.schritt == Schritt::Durch ? Schritt::Durch : scheitert(lesung.schritt, 0);
+}
+
+}  // namespace zekomat
