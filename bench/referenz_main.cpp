@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "bench/referenzlauf.h"
 #include "file/engine.h"
+#include "tests/referenz/referenzlauf.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int Aufruf(const char* programm) {
 int main(int argc, char** argv) {
   using namespace zekomat;
   if (argc == 3 && std::strcmp(argv[1], "--zeilen") == 0) {
-    const std::int64_t zeilen = bench::ZaehleZeilen(argv[2]);
+    const std::int64_t zeilen = referenz::ZaehleZeilen(argv[2]);
     std::printf("%lld\n", static_cast<long long>(zeilen));
     return zeilen < 0 ? 2 : 0;
   }
@@ -48,5 +48,7 @@ int main(int argc, char** argv) {
   if (engine.analysiere(argv[6]) != AnalyseErgebnis::Abgeschlossen || x < 1 || y < 1 ||
       x > engine.tabelle().feld_anzahl() || y > engine.tabelle().feld_anzahl())
     return 2;
-  return bench::Referenzlauf(argv[6], engine.tabelle(), x - 1, y - 1, ellipsoid, argv[7]) ? 0 : 2;
+  const bool geschrieben =
+      referenz::Referenzlauf(argv[6], engine.tabelle(), x - 1, y - 1, ellipsoid, argv[7]);
+  return geschrieben ? 0 : 2;
 }

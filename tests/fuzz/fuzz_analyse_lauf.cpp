@@ -40,10 +40,13 @@
 // side by side, the run converts on workers). Both must report the same,
 // build the same field table and write the same BL file and trace log: the
 // threads change nothing, and nothing of the pieces carries over. The BL
-// file must also equal the one the straightforward run of bench/ writes,
-// which reads the file by the same rules with code of its own, separated
-// fields and the header line included. A table has 20 fields at most, and
-// where the analysis was told how to find them, it found them that way.
+// file must also equal the one the straightforward run of tests/referenz
+// writes, which reads the file by the same rules with code of its own,
+// separated fields and the header line included; and the analysis must say,
+// find and trace what the straightforward analysis there does, which runs
+// the engine's rules of the analysis with a reader and a runner of its own.
+// A table has 20 fields at most, and where the analysis was told how to find
+// them, it found them that way.
 //
 // Every analysis costs the engine a read buffer (a MiB for a file of a MiB
 // and more) per stretch and a thread per further stretch and pass, which
@@ -67,11 +70,13 @@
 #include <utility>
 #include <vector>
 
-#include "bench/referenzlauf.h"
 #include "core/core.h"
 #include "file/engine.h"
 #include "file/meldung.h"
+#include "log/tracelog.h"
 #include "table/feldtabelle.h"
+#include "tests/referenz/referenzanalyse.h"
+#include "tests/referenz/referenzlauf.h"
 
 namespace {
 
@@ -421,7 +426,7 @@ void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_refe
     referenz = Pfad("referenz.bl");
     const FeldTabelle& tabelle = lauf.engine.tabelle();
     const auto [x, y] = Gewaehlt(tabelle, wahl);
-    if (!bench::Referenzlauf(gk, tabelle, x, y, wahl.ellipsoid, referenz)) std::abort();
+    if (!referenz::Referenzlauf(gk, tabelle, x, y, wahl.ellipsoid, referenz)) std::abort();
   }
   const std::string bl_text = Lies(bl);
   PruefeBl(bl_text, e, referenz);
@@ -442,11 +447,46 @@ void AnalysiereTeil(Lauf& lauf, const Wahl& wahl, const std::string& teil, const
   }
 }
 
+// What the straightforward analysis of `gk` says and finds, as Analysiere
+// notes it, and its trace log.
+std::string Referenzanalyse(const Wahl& wahl, const std::string& gk) {
+  const std::string log_pfad = Pfad("referenz.txt");
+  Mitschrift mitschrift;
+  std::string& text = mitschrift.text;
+  {
+    TraceLog log;
+    if (!log.oeffne(log_pfad)) std::abort();
+    const Analysebefund befund =
+        referenz::Referenzanalyse({gk, wahl.trennung, wahl.vorbelegen}, mitschrift, log);
+    Notiere(text, "analyse", static_cast<int>(befund.ergebnis));
+    if (befund.ergebnis == AnalyseErgebnis::Abgeschlossen) {
+      FeldTabelle tabelle;
+      tabelle.ersetze(befund.saetze, gk, befund.trennung, befund.kopfzeile);
+      NotiereTabelle(text, tabelle);
+      NotiereVorschlag(text, befund.vorschlag);
+    }
+  }  // closes the trace log
+  return text + "log " + Lies(log_pfad) + '\n';
+}
+
+// The analysis of `gk` that `lauf` has just noted, with the lines its engine
+// wrote into the trace log `log` from `log_anfang` on, must be what the
+// straightforward analysis says, finds and traces.
+void PruefeAnalyse(Lauf& lauf, const Wahl& wahl, const std::string& gk, const std::string& log,
+                   std::size_t log_anfang) {
+  lauf.engine.log().flush();
+  const std::string engine = lauf.text + "log " + Lies(log).substr(log_anfang) + '\n';
+  const std::string referenz = Referenzanalyse(wahl, gk);
+  if (engine == referenz) return;
+  ZeigeUnterschied("analysis                ", engine, "straightforward analysis", referenz);
+  std::abort();
+}
+
 // What an engine reported, found and wrote for the whole file, as text: its
 // analysis, the run and their lines of the trace log. Before, it analyses
 // the files `vorher`, which must leave nothing behind. The engine of one
-// thread is the yardstick: its BL file is checked against the
-// straightforward run's.
+// thread is the yardstick: its analysis and its BL file are checked against
+// the straightforward ones.
 std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
                       const std::vector<std::string>& vorher) {
   // The same names for every engine: the trace log holds them.
@@ -460,8 +500,9 @@ std::string Durchlauf(unsigned threads, const Wahl& wahl, const std::string& gk,
     lauf.engine.log().flush();
     log_anfang = Lies(log).size();
     lauf.text.clear();
-    if (Analysiere(lauf, gk) == AnalyseErgebnis::Abgeschlossen &&
-        Beschrifte(lauf.engine.tabelle(), wahl))
+    const bool abgeschlossen = Analysiere(lauf, gk) == AnalyseErgebnis::Abgeschlossen;
+    if (threads == 1) PruefeAnalyse(lauf, wahl, gk, log, log_anfang);
+    if (abgeschlossen && Beschrifte(lauf.engine.tabelle(), wahl))
       WandleUm(lauf, wahl, gk, threads == 1);
     text = lauf.text;
   }  // closes the trace log

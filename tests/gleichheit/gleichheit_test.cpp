@@ -15,8 +15,8 @@
 #include <string>
 
 #include "bench/punktdatei.h"
-#include "bench/referenzlauf.h"
 #include "file/engine.h"
+#include "tests/referenz/referenzlauf.h"
 
 namespace zekomat {
 namespace {
@@ -82,7 +82,7 @@ class Gleichheit : public ::testing::Test {
         SCOPED_TRACE(e == 0 ? "WGS84" : e == 1 ? "GRS80" : "Bessel");
         if (erwartet[e].empty()) {
           const std::string referenz = pfad("referenz.bl");
-          ASSERT_TRUE(bench::Referenzlauf(gk, engine.tabelle(), 1, 2, ellipsoide[e], referenz));
+          ASSERT_TRUE(referenz::Referenzlauf(gk, engine.tabelle(), 1, 2, ellipsoide[e], referenz));
           erwartet[e] = Inhalt(referenz);
         }
         const std::string bl = pfad("engine.bl");

@@ -1,9 +1,6 @@
 // The straightforward conversion run, as the yardstick for the engine. It
-// shares no reading code with the engine: the GK file is read a character at
-// a time with the rules of a text file opened by the Windows C
-// runtime (CR LF reads as LF, a Ctrl-Z ends the text; a file whose text in
-// its first MiB holds CRs but no LF has CR line ends; a UTF-8 byte order
-// mark at the start is skipped). Every line is whole, cut at 499 characters
+// shares no code with the engine's run: the GK file is read a character at
+// a time (text.h). Every line is whole, cut at 499 characters
 // and at its first NUL; comment and blank lines and the header line give
 // nothing (where semicolons part the fields, a line that begins with ';' is
 // no comment). A data line's field texts are its columns amin..emax, or,
@@ -23,7 +20,7 @@
 #include "core/core.h"
 #include "table/feldtabelle.h"
 
-namespace zekomat::bench {
+namespace zekomat::referenz {
 
 // Writes the BL file for the fields of the records `rechtswert` and
 // `hochwert` (from 0) of `tabelle`, found as the table says (its Trennung,
@@ -39,4 +36,4 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int re
 // a NUL byte in the same piece, so such a line runs into the next.
 std::int64_t ZaehleZeilen(const std::string& gk_pfad);
 
-}  // namespace zekomat::bench
+}  // namespace zekomat::referenz

@@ -1,4 +1,4 @@
-#include "bench/referenzlauf.h"
+#include "tests/referenz/referenzlauf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,110 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace zekomat::bench {
+#include "tests/referenz/text.h"
+
+namespace zekomat::referenz {
 namespace {
 
-constexpr std::size_t kZeichen = 499;           // characters of a line that are read
-constexpr std::size_t kErsterBlock = 1 << 20;   // the bytes that tell CR line ends
-constexpr int kStrgZ = 0x1A;                    // ends the text
 constexpr const char* kZiffern = "0123456789";
-
-struct DateiSchliessen {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Datei = std::unique_ptr<std::FILE, DateiSchliessen>;
-
-// Whether the text in the first MiB of the file, up to a Ctrl-Z, holds a CR
-// but no LF. Reads the file from its start again afterwards.
-bool NurCrZeilenenden(std::FILE* gk) {
-  std::string text;
-  char stueck[4096];
-  for (std::size_t n = 1; n > 0 && text.size() < kErsterBlock;) {
-    n = std::fread(stueck, 1, std::min(sizeof stueck, kErsterBlock - text.size()), gk);
-    text.append(stueck, n);
-  }
-  std::rewind(gk);
-  text.resize(std::min(text.find(static_cast<char>(kStrgZ)), text.size()));
-  return text.find('\n') == std::string::npos && text.find('\r') != std::string::npos;
-}
-
-// Passes over a UTF-8 byte order mark at the start of the file.
-void UeberspringeBom(std::FILE* gk) {
-  char bom[3];
-  if (std::fread(bom, 1, 3, gk) != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0)
-    std::rewind(gk);
-}
-
-// The bytes of a file one at a time, read in pieces of 64 KiB: getc would
-// take a lock for every byte.
-class Bytes {
- public:
-  static constexpr std::size_t kStueck = std::size_t{1} << 16;
-
-  explicit Bytes(std::FILE* datei) : datei_(datei) {}
-
-  // The next byte, EOF at the end of the file or on a read error.
-  int naechstes() {
-    if (pos_ == ende_) {
-      ende_ = std::fread(stueck_.get(), 1, kStueck, datei_);
-      pos_ = 0;
-      if (ende_ == 0) return EOF;
-    }
-    return static_cast<unsigned char>(stueck_[pos_++]);
-  }
-
-  // Gives back the byte naechstes() has just returned.
-  void zurueck() { --pos_; }
-
- private:
-  std::FILE* datei_;
-  std::unique_ptr<char[]> stueck_ = std::make_unique<char[]>(kStueck);
-  std::size_t pos_ = 0;
-  std::size_t ende_ = 0;
-};
-
-// The text of a GK file, a character at a time.
-class Text {
- public:
-  explicit Text(std::FILE* gk) : bytes_(gk), cr_zeilenenden_(NurCrZeilenenden(gk)) {
-    UeberspringeBom(gk);
-  }
-
-  // The next line without its line end, its first 499 characters at most;
-  // false at the end of the text.
-  bool zeile(std::string& zeile) {
-    zeile.clear();
-    int c = zeichen();
-    if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = zeichen())
-      if (zeile.size() < kZeichen) zeile += static_cast<char>(c);
-    return true;
-  }
-
- private:
-  // The next character, EOF at the end of the file or at a Ctrl-Z. CR LF
-  // reads as LF, and so does a lone CR where CRs end the lines.
-  int zeichen() {
-    if (ende_) return EOF;
-    int c = bytes_.naechstes();
-    if (c == '\r') {
-      const int danach = bytes_.naechstes();
-      if (danach == '\n' || cr_zeilenenden_) c = '\n';
-      if (danach != '\n' && danach != EOF) bytes_.zurueck();
-    }
-    ende_ = c == EOF || c == kStrgZ;
-    return ende_ ? EOF : c;
-  }
-
-  Bytes bytes_;
-  bool cr_zeilenenden_;
-  bool ende_ = false;
-};
 
 // A comment line begins with '#' or ';' (where semicolons part the fields,
 // only with '#': ';' begins an empty first field there), a blank line holds
@@ -284,4 +189,4 @@ std::int64_t ZaehleZeilen(const std::string& gk_pfad) {
   return std::ferror(gk.get()) ? -1 : zeilen + (offen ? 1 : 0);
 }
 
-}  // namespace zekomat::bench
+}  // namespace zekomat::referenz

@@ -1,0 +1,86 @@
+// The straightforward reading of a GK file, shared by the yardsticks: the
+// text a character at a time, with the rules of a text file opened by the
+// Windows C runtime (CR LF reads as LF, a Ctrl-Z ends the text; a file whose
+// text in its first MiB holds CRs but no LF has CR line ends; a UTF-8 byte
+// order mark at the start is skipped). It shares no code with the engine's
+// reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zekomat::referenz {
+
+constexpr std::size_t kZeichen = 499;  // characters of a line that are read
+
+struct DateiSchliessen {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Datei = std::unique_ptr<std::FILE, DateiSchliessen>;
+
+// The bytes of a file one at a time, read in pieces of 64 KiB: getc would
+// take a lock for every byte.
+class Bytes {
+ public:
+  static constexpr std::size_t kStueck = std::size_t{1} << 16;
+
+  explicit Bytes(std::FILE* datei) : datei_(datei) {}
+
+  // The next byte, EOF at the end of the file or on a read error.
+  int naechstes() {
+    if (pos_ == ende_ && !fuelle()) return EOF;
+    return *pos_++;
+  }
+  // Gives back the byte naechstes() has just returned.
+  void zurueck() { --pos_; }
+  // The errno of a read error, 0 while there was none.
+  int fehlernummer() const { return fehlernummer_; }
+
+ private:
+  // Reads the next piece; false at the end of the file or on a read error.
+  bool fuelle();
+
+  std::FILE* datei_;
+  std::vector<unsigned char> stueck_ = std::vector<unsigned char>(kStueck);
+  const unsigned char* pos_ = nullptr;
+  const unsigned char* ende_ = nullptr;
+  int fehlernummer_ = 0;
+};
+
+// The text of a GK file, from its start, a character at a time.
+class Text {
+ public:
+  explicit Text(std::FILE* gk);
+
+  // The next line without its line end, its first 499 characters at most;
+  // false at the end of the text.
+  bool zeile(std::string& zeile);
+  // Of the line zeile() gave last: whether it had more than 499
+  // characters, and whether an LF ended it.
+  bool lang() const { return lang_; }
+  bool mit_lf() const { return mit_lf_; }
+  // At the end of the text: whether a Ctrl-Z ended it, and whether anything
+  // but blanks, tabs, line ends and further Ctrl-Z follows up to the end of
+  // the file. Reads on.
+  bool strg_z() const { return strg_z_; }
+  bool text_hinter_strg_z();
+  // The errno of a read error, 0 while there was none.
+  int fehlernummer() const { return bytes_.fehlernummer(); }
+
+ private:
+  // The next character, EOF at the end of the file or at a Ctrl-Z. CR LF
+  // reads as LF, and so does a lone CR where CRs end the lines.
+  int zeichen();
+
+  Bytes bytes_;
+  bool cr_zeilenenden_;
+  bool ende_ = false;
+  bool strg_z_ = false;
+  bool lang_ = false;
+  bool mit_lf_ = false;
+};
+
+}  // namespace zekomat::referenz
