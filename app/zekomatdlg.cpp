@@ -369,6 +369,7 @@ bool CZEKOMATDlg::DarfBlErsetzen() {
 }
 
 void CZEKOMATDlg::OnBnClickedAnalyse() {
+  if (engine_.beschaeftigt()) return;
   UpdateData(true);
   StarteFortschritt(Text("Analyse"));
   const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(m_sIN));
@@ -441,6 +442,7 @@ void CZEKOMATDlg::OnNMClickFeldliste() {
 }
 
 void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
+  if (engine_.beschaeftigt()) return;
   // The generic list always shows its selection, also without the focus.
   const int zeilen = m_listFelder->GetItemCount();
   const long beide = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
@@ -455,6 +457,7 @@ void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
 }
 
 void CZEKOMATDlg::OnBnClickedStart() {
+  if (engine_.beschaeftigt()) return;
   // The run converts the file that the "GK-File:" field names; the engine
   // refuses it unless the field list was found in that file.
   m_sIN = gk_datei_->GetValue();

@@ -72,6 +72,9 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   // true: controls into members; false: members into controls.
   void UpdateData(bool bSaveAndValidate = true);
 
+  // "Analyse", "Start" and labelling a row do nothing while the engine
+  // analyses or converts: a click can reach them through the event loop of
+  // the progress dialog or of a message box, and the table is in use.
   void OnBnClickedSelectGk();
   void OnBnClickedAnalyse();
   void OnNMClickFeldliste();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,7 +114,34 @@ class Engine {
   // refuses a file other than the one the field table was found in.
   LaufErgebnis starte(const std::string& gk_pfad, const LaufZiel& ziel);
 
+  // Whether an analysis or a run is under way. Its messages and progress
+  // reports may run the caller's event loop: no click handled there may
+  // begin another one (see Beschaeftigt).
+  bool beschaeftigt() const { return beschaeftigt_; }
+
  private:
+  // Marks the engine busy for as long as it lives, from the start of an
+  // analysis or a run. One begun while another is under way would replace
+  // the field table under it or write into its trace log: the program ends
+  // there, as at a failed assertion, in every build.
+  class Beschaeftigt {
+   public:
+    explicit Beschaeftigt(bool& beschaeftigt) : beschaeftigt_(beschaeftigt) {
+      if (beschaeftigt_) {
+        std::fputs("ZEKOMAT: Analyse oder Umrechnung begonnen, während eine andere läuft.\n",
+                   stderr);
+        std::abort();
+      }
+      beschaeftigt_ = true;
+    }
+    ~Beschaeftigt() { beschaeftigt_ = false; }
+    Beschaeftigt(const Beschaeftigt&) = delete;
+    Beschaeftigt& operator=(const Beschaeftigt&) = delete;
+
+   private:
+    bool& beschaeftigt_;
+  };
+
   AnalyseErgebnis analysiere_datei(const std::string& gk_pfad);
   // A run in three steps. Opening checks the field table and opens the GK
   // file, the converting threads and the BL file; a run that does not
@@ -133,6 +162,7 @@ class Engine {
   bool vorbelegen_ = false;
   std::optional<Trennung> trennung_;
   bool protokollfehler_gemeldet_ = false;
+  bool beschaeftigt_ = false;
   TraceLog log_;
   unsigned threads_ = StandardThreads();
 };

@@ -307,6 +307,7 @@ void Engine::Lauf::melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const 
 }
 
 LaufErgebnis Engine::starte(const std::string& gk_pfad, const LaufZiel& ziel) {
+  const Beschaeftigt beschaeftigt(beschaeftigt_);
   LaufErgebnis ergebnis;
   if (const std::unique_ptr<Lauf> lauf = oeffne_lauf(gk_pfad, ziel, ergebnis)) {
     wandle_um(*lauf, ergebnis);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -837,6 +838,46 @@ TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   EXPECT_FALSE(std::filesystem::exists(ordner_ / "-"));
   EXPECT_EQ(Log().substr(0, Pfade().size()), Pfade());
   EXPECT_TRUE(Meldungen().empty());
+}
+
+// --- One thing at a time ------------------------------------------------------------------------------
+
+// A reporter whose messages do what a click handled by the dialog's event
+// loop does while a message box stands.
+class Zwischenrufer : public Reporter {
+ public:
+  void melde(const Meldung&) override {
+    if (beim_melden) beim_melden();
+  }
+  std::function<void()> beim_melden;
+};
+
+// An analysis or a run begun while another is under way would replace the
+// field table under it: the program ends there. Both report a file that is
+// not there at once, the analysis because it cannot open it, the run
+// because it was never analysed.
+TEST(LaufDeathTest, NoAnalysisOrRunBeginsWhileOneIsUnderWay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Zwischenrufer reporter;
+  Engine engine(reporter);
+  const std::function<void()> aufrufe[] = {
+      [&] { engine.analysiere("/fehlt/punkte.pp"); },
+      [&] { engine.starte("/fehlt/punkte.pp", LaufZiel{"/fehlt/punkte.bl"}); },
+  };
+  for (const auto& erster : aufrufe) {
+    for (const auto& zweiter : aufrufe) {
+      reporter.beim_melden = zweiter;
+      EXPECT_DEATH(erster(), "Analyse oder Umrechnung begonnen");
+    }
+  }
+  // One after the other they are welcome, and the engine is idle again.
+  bool beschaeftigt = false;
+  reporter.beim_melden = [&] { beschaeftigt = engine.beschaeftigt(); };
+  for (const auto& aufruf : aufrufe) {
+    aufruf();
+    EXPECT_TRUE(beschaeftigt) << "busy while it reports";
+    EXPECT_FALSE(engine.beschaeftigt());
+  }
 }
 
 }  // namespace

@@ -516,5 +516,33 @@ TEST_F(LaufTest, BlFileThatCannotBeCreated) {
   EXPECT_EQ(log[log.size() - 2].rfind("m_sIN=", 0), 0u);
 }
 
+// While a run stands in a message box, the dialog's event loop goes on: a
+// click on "Start" or "Analyse" or on a row of the field list then does
+// nothing, and the run ends as it would have.
+TEST_F(LaufTest, ClicksWhileARunReportsDoNothing) {
+  Analysiere();
+  const wxString bl = Pfad("fehlt/punkte.bl");
+  BlFeld().ChangeValue(bl);
+  modal_.beim_zeigen = [this](wxDialog*) {
+    Druecke(res::IDC_START);
+    Druecke(res::IDC_ANALYSE);
+    Zuweise(1, 0);
+  };
+  Druecke(res::IDC_START);
+
+  EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(NichtEroeffnet("BL", bl, ENOENT),
+                                                        Programmname(), wxOK | wxICON_NONE)}));
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
+  const std::vector<std::string> log = Zeilen(Log());
+  EXPECT_EQ(log.back(), "m_sBL=" + Utf8(bl));
+  EXPECT_EQ(log[log.size() - 2].rfind("m_sIN=", 0), 0u);
+  EXPECT_EQ(Status(), "Keine Umrechnung: Die BL-Datei konnte nicht angelegt werden.");
+
+  // Afterwards the same clicks work again.
+  modal_.beim_zeigen = nullptr;
+  Zuweise(1, 0);
+  EXPECT_EQ(Formate(), (std::vector<std::string>{"", "", "Y", ""}));
+}
+
 }  // namespace
 }  // namespace zekomat::app::test
