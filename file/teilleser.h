@@ -170,7 +170,12 @@ Schritt Teilleser::alle(Pass& pass) {
     Teil& teil = *teile_[i];
     teil.leser.begrenze(teil.von, teil.bis);
     Frage frage(teil.leser, i == 0 ? &reporter_ : nullptr, nummer_, halt_);
-    return Lies(teil.leser, staende[i], frage, i == 0 ? erste_ : 1, erster);
+    // Each thread works on a state of its own, not on one beside another
+    // thread's in the same cache line.
+    Pass stand = pass;
+    const Lesung lesung = Lies(teil.leser, stand, frage, i == 0 ? erste_ : 1, erster);
+    staende[i] = std::move(stand);
+    return lesung;
   });
   if (erster) vermiss(lesungen);
   // In file order, up to the first part whose pass has had enough.
