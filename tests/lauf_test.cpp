@@ -142,38 +142,63 @@ class Lauf : public EngineTest {
 
 // --- The whole road -----------------------------------------------------------------
 
+// An analysed file with its fields 2 and 3 labelled: every data line gives
+// its BL line and its two trace lines, numbered by the line counter. The run
+// reads the table and changes nothing in it.
 TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
-  ASSERT_EQ(Analysiere("# Nr  Rechtswert   Hochwert\n"
-                       "1001  3500000.000  5500000.000\n"
-                       "1002  3456789.123  5567890.456\n"
-                       "; Zone 4\n"
-                       "1003  4468000.000  5322000.000\n"
-                       "1004  2600000.000  5900000.000\n"),
-            AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
-  const std::string gk = gkpfad_;
-  NeuerLog();
-  reporter_.meldungen.clear();
+  const struct {
+    const char* name;
+    std::string gk;
+    std::vector<FeldSatz> felder;  // as the analysis finds them
+    int zeilen[4];                 // the line counters of the four points
+  } faelle[] = {
+      {"comment lines before and between the points",
+       GkDatei("# Nr  Rechtswert   Hochwert\n"
+               "1001  3500000.000  5500000.000\n"
+               "1002  3456789.123  5567890.456\n"
+               "; Zone 4\n"
+               "1003  4468000.000  5322000.000\n"
+               "1004  2600000.000  5900000.000\n"),
+       {{"", "1001", 0, 3, 4, 0, ""},
+        {"", "3500000.000", 6, 16, 17, 0, ""},
+        {"", "5500000.000", 19, 29, 30, 0, ""}},
+       {1, 2, 4, 5}},
+      // As DOS programs write it: CR LF line ends and a Ctrl-Z at its end.
+      {"DOS file", std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp",
+       {{"", "1001", 1, 4, 5, 0, ""},
+        {"", "3500000.000", 7, 17, 18, 0, ""},
+        {"", "5500000.000", 20, 30, 31, 0, ""},
+        {"", "173.40", 34, 39, 40, 0, ""}},
+       {2, 3, 4, 5}},
+  };
+  const char* const rechtswerte[] = {"3500000.000", "3456789.123", "4468000.000", "2600000.000"};
+  const char* const hochwerte[] = {"5500000.000", "5567890.456", "5322000.000", "5900000.000"};
+  const char* const breiten[] = {"49.636715", "50.245505", "48.035309", "53.222609"};
+  const char* const laengen[] = {"8.998957", "8.393153", "11.569472", "7.496594"};
+  tabelle_.reset();
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    ASSERT_EQ(engine_.analysiere(f.gk), AnalyseErgebnis::Abgeschlossen);
+    EXPECT_EQ(engine_.tabelle().feld_liste(), f.felder);
+    ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+    const std::vector<FeldSatz> tabelle = engine_.tabelle().feld_liste();
+    NeuerLog();
+    reporter_.meldungen.clear();
 
-  EXPECT_EQ(Starte(gk, &kWGS84), Ergebnis(LaufStatus::Fertig, 4));
-  EXPECT_EQ(BlDatei(),
-            "8.998957 49.636715\n"
-            "8.393153 50.245505\n"
-            "11.569472 48.035309\n"
-            "7.496594 53.222609\n");
-  EXPECT_EQ(NeuerLog(), Pfade() + Gk(1, "3500000.000", "5500000.000") +
-                            Bl(1, "49.636715", "8.998957") +
-                            Gk(2, "3456789.123", "5567890.456") +
-                            Bl(2, "50.245505", "8.393153") +
-                            Gk(4, "4468000.000", "5322000.000") +
-                            Bl(4, "48.035309", "11.569472") +
-                            Gk(5, "2600000.000", "5900000.000") +
-                            Bl(5, "53.222609", "7.496594"));
-  EXPECT_TRUE(Meldungen().empty());
-  // The run reads the table and changes nothing in it.
-  EXPECT_EQ(engine_.tabelle().satz(1).format, "X");
-  EXPECT_EQ(engine_.tabelle().feld_anzahl(), 3);
+    EXPECT_EQ(Starte(f.gk, &kWGS84), Ergebnis(LaufStatus::Fertig, 4));
+    std::string bl;
+    std::string log = Pfade();
+    for (int i = 0; i < 4; ++i) {
+      bl += std::string(laengen[i]) + " " + breiten[i] + "\n";
+      log += Gk(f.zeilen[i], rechtswerte[i], hochwerte[i]) +
+             Bl(f.zeilen[i], breiten[i], laengen[i]);
+    }
+    EXPECT_EQ(BlDatei(), bl);
+    EXPECT_EQ(NeuerLog(), log);
+    EXPECT_TRUE(Meldungen().empty());
+    EXPECT_EQ(engine_.tabelle().feld_liste(), tabelle);
+  }
 }
 
 TEST_F(Lauf, EllipsoidDecidesTheResult) {
@@ -229,39 +254,6 @@ TEST_F(Lauf, CrLfCrAndCtrlZReadLikeLfLines) {
     EXPECT_EQ(BlDatei(), erwartet);
     EXPECT_EQ(Meldungen(), f.meldungen);
   }
-}
-
-TEST_F(Lauf, DosFileWithCrLfAndCtrlZ) {
-  // A file as DOS programs write it: CR LF line ends and a Ctrl-Z at its end.
-  const std::string gk = std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp";
-  gkpfad_ = gk;
-  tabelle_.reset();
-  ASSERT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(engine_.tabelle().feld_liste(),
-            (std::vector<FeldSatz>{{"", "1001", 1, 4, 5, 0, ""},
-                                   {"", "3500000.000", 7, 17, 18, 0, ""},
-                                   {"", "5500000.000", 20, 30, 31, 0, ""},
-                                   {"", "173.40", 34, 39, 40, 0, ""}}));
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
-  NeuerLog();
-  reporter_.meldungen.clear();
-
-  EXPECT_EQ(Starte(gk, &kWGS84), Ergebnis(LaufStatus::Fertig, 4));
-  EXPECT_EQ(BlDatei(),
-            "8.998957 49.636715\n"
-            "8.393153 50.245505\n"
-            "11.569472 48.035309\n"
-            "7.496594 53.222609\n");
-  EXPECT_EQ(NeuerLog(), Pfade() + Gk(2, "3500000.000", "5500000.000") +
-                            Bl(2, "49.636715", "8.998957") +
-                            Gk(3, "3456789.123", "5567890.456") +
-                            Bl(3, "50.245505", "8.393153") +
-                            Gk(4, "4468000.000", "5322000.000") +
-                            Bl(4, "48.035309", "11.569472") +
-                            Gk(5, "2600000.000", "5900000.000") +
-                            Bl(5, "53.222609", "7.496594"));
-  EXPECT_TRUE(Meldungen().empty());
 }
 
 TEST_F(Lauf, LinesAcrossTheReadBlockBoundaryAreConvertedWhole) {
@@ -721,29 +713,30 @@ TEST_F(Lauf, BlFileThatIsTheGkFileIsNotTouched) {
   }
 }
 
-TEST_F(Lauf, ReadErrorInTheGkFile) {
+// Reading /proc/self/mem from its start fails with an I/O error. The BL file
+// takes its place only when the run has completed: a failed run creates
+// none, leaves an existing one as it was, and leaves no temporary file.
+TEST_F(Lauf, ReadErrorInTheGkFileLeavesTheBlFileAsItWas) {
   if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
-  // Reading /proc/self/mem from its start fails with an I/O error.
-  EXPECT_EQ(Starte("/proc/self/mem"), Ergebnis(LaufStatus::Lesefehler));
-  EXPECT_EQ(Meldungen(),
-            (std::vector<Meldung>{{"Die GK-Datei konnte nicht vollständig gelesen werden!\n"
-                                   "GK-Datei: /proc/self/mem\n(" + std::string(std::strerror(EIO)) + ")",
-                                   "Lesefehler", Symbol::Fehler}}));
-  EXPECT_EQ(Log(), Pfade());
-  // A run that fails creates no BL file.
-  EXPECT_FALSE(std::filesystem::exists(blpfad_));
-}
-
-// The BL file takes its place only when the run has completed: an existing
-// one stays as it was when the run fails, and no temporary file is left.
-TEST_F(Lauf, FailedRunLeavesTheBlFileAsItWas) {
-  if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
-  SchreibeDatei(blpfad_, "alt\n");
-  EXPECT_EQ(Starte("/proc/self/mem").status, LaufStatus::Lesefehler);
-  EXPECT_EQ(BlDatei(), "alt\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ordner_.pfad()),
-                          std::filesystem::directory_iterator()),
-            2) << "the BL file and the log alone";
+  const Meldung lesefehler = {"Die GK-Datei konnte nicht vollständig gelesen werden!\n"
+                              "GK-Datei: /proc/self/mem\n(" + std::string(std::strerror(EIO)) + ")",
+                              "Lesefehler", Symbol::Fehler};
+  for (const bool mit_bl : {false, true}) {
+    SCOPED_TRACE(mit_bl ? "a BL file there before" : "no BL file before");
+    if (mit_bl) SchreibeDatei(blpfad_, "alt\n");
+    reporter_.meldungen.clear();
+    NeuerLog();
+    EXPECT_EQ(Starte("/proc/self/mem"), Ergebnis(LaufStatus::Lesefehler));
+    EXPECT_EQ(Meldungen(), std::vector<Meldung>{lesefehler});
+    EXPECT_EQ(NeuerLog(), Pfade());
+    EXPECT_EQ(std::filesystem::exists(blpfad_), mit_bl);
+    if (mit_bl) {
+      EXPECT_EQ(BlDatei(), "alt\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ordner_.pfad()),
+                            std::filesystem::directory_iterator()),
+              mit_bl ? 2 : 1) << "the log and the BL file alone";
+  }
 }
 
 #if !defined(_WIN32)
@@ -773,19 +766,15 @@ TEST_F(Lauf, CompletedRunKeepsPermissionsAndLinks) {
 TEST_F(Lauf, WriteErrorInTheBlFile) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   // A few lines stay in the stream's buffer: the error shows when it closes.
-  const LaufErgebnis klein = StarteMit(Z("3500000", "5500000") + Z("2600000", "5900000"));
-  EXPECT_EQ(klein.status, LaufStatus::Fertig);
-  reporter_.meldungen.clear();
-  EXPECT_EQ(Starte(gkpfad_, &kWGS84, "/dev/full").status, LaufStatus::Schreibfehler);
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{kSchreibfehler});
-
-  // Over a megabyte of BL lines: the error shows during the run.
-  std::string viel;
-  for (int i = 0; i < 70000; ++i) viel += Z("3500000", "5500000");
-  reporter_.meldungen.clear();
-  SchreibeDatei(gkpfad_, viel);
-  EXPECT_EQ(Starte(gkpfad_, &kWGS84, "/dev/full").status, LaufStatus::Schreibfehler);
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{kSchreibfehler});
+  // Over a megabyte of BL lines: it shows during the run.
+  for (const int punkte : {2, 70000}) {
+    SCOPED_TRACE(punkte);
+    std::string gk;
+    for (int i = 0; i < punkte; ++i) gk += Z("3500000", "5500000");
+    reporter_.meldungen.clear();
+    EXPECT_EQ(Starte(GkDatei(gk), &kWGS84, "/dev/full").status, LaufStatus::Schreibfehler);
+    EXPECT_EQ(Meldungen(), std::vector<Meldung>{kSchreibfehler});
+  }
 }
 
 TEST_F(Lauf, WriteErrorTraceEndsWithTheLinesConverted) {
@@ -840,7 +829,7 @@ TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   EXPECT_TRUE(Meldungen().empty());
 }
 
-// --- One thing at a time ------------------------------------------------------------------------------
+// --- One thing at a time -------------------------------------------------------------------------
 
 // A reporter whose messages do what a click handled by the dialog's event
 // loop does while a message box stands.
