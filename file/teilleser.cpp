@@ -1,10 +1,65 @@
 #include "file/teilleser.h"
 
 #include <algorithm>
-#include <future>
 #include <system_error>
 
 namespace zekomat {
+
+Helfer::~Helfer() {
+  {
+    const std::lock_guard<std::mutex> sperre(mutex_);
+    ende_ = true;
+  }
+  neu_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void Helfer::starte(std::size_t anzahl) {
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    try {
+      threads_.emplace_back([this, i] { diene(i); });
+    } catch (const std::system_error&) {
+      return;  // no thread to be had
+    }
+  }
+}
+
+void Helfer::beginne(const std::function<void(std::size_t)>& arbeit) {
+  {
+    const std::lock_guard<std::mutex> sperre(mutex_);
+    arbeit_ = &arbeit;
+    ++runde_;
+    offen_ = threads_.size();
+    fehler_ = nullptr;
+  }
+  neu_.notify_all();
+}
+
+std::exception_ptr Helfer::warte() {
+  std::unique_lock<std::mutex> sperre(mutex_);
+  fertig_.wait(sperre, [this] { return offen_ == 0; });
+  return fehler_;
+}
+
+void Helfer::diene(std::size_t i) {
+  for (std::uint64_t erledigt = 0;;) {
+    std::unique_lock<std::mutex> sperre(mutex_);
+    neu_.wait(sperre, [&] { return ende_ || runde_ != erledigt; });
+    if (ende_) return;
+    erledigt = runde_;
+    const std::function<void(std::size_t)>& arbeit = *arbeit_;
+    sperre.unlock();
+    std::exception_ptr fehler;
+    try {
+      arbeit(i);
+    } catch (...) {
+      fehler = std::current_exception();
+    }
+    sperre.lock();
+    if (fehler) fehler_ = fehler;
+    if (--offen_ == 0) fertig_.notify_one();
+  }
+}
 
 void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
   // Each part has a read buffer of a MiB: more than eight help nothing.
@@ -29,23 +84,30 @@ void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
     teile_[i]->bis = grenzen[i + 1];
   }
   aktive_teile_ = teile_.size();
+  helfer_.starte(teile_.size() - 1);
 }
 
 std::vector<Teilleser::Lesung> Teilleser::lies_teile(
     const std::function<Lesung(std::size_t)>& lies) {
-  std::vector<std::future<Lesung>> nebenher;
-  for (std::size_t i = 1; i < aktive_teile_; ++i) {
-    try {
-      nebenher.push_back(std::async(std::launch::async, lies, i));
-    } catch (const std::system_error&) {
-      // No thread to be had: this part is read here, after the first.
-      nebenher.push_back(std::async(std::launch::deferred, lies, i));
-    }
+  std::vector<Lesung> lesungen(aktive_teile_);
+  const std::size_t nebenher = std::min(helfer_.anzahl(), aktive_teile_ - 1);
+  const std::function<void(std::size_t)> helfen = [&](std::size_t i) {
+    if (i < nebenher) lesungen[i + 1] = lies(i + 1);
+  };
+  helfer_.beginne(helfen);
+  std::exception_ptr fehler;
+  try {
+    lesungen[0] = lies(0);
+    if (lesungen[0].schritt == Schritt::Benutzerabbruch) halt_ = true;
+    for (std::size_t i = nebenher + 1; i < aktive_teile_; ++i) lesungen[i] = lies(i);
+  } catch (...) {
+    fehler = std::current_exception();
+    halt_ = true;
   }
-  std::vector<Lesung> lesungen{lies(0)};
-  if (lesungen[0].schritt == Schritt::Benutzerabbruch) halt_ = true;
-  for (std::future<Lesung>& f : nebenher) lesungen.push_back(f.get());
+  const std::exception_ptr helfer_fehler = helfer_.warte();
   halt_ = false;
+  if (fehler) std::rethrow_exception(fehler);
+  if (helfer_fehler) std::rethrow_exception(helfer_fehler);
   return lesungen;
 }
 

@@ -2,8 +2,8 @@
 // parts read side by side: the file is split at line starts into as many
 // parts as threads analyse (eight at most), each with a reader of its own;
 // a pass copies its state for every part, reads the first part on the
-// caller's thread and the others on helper threads, and merges the states
-// in file order. On the caller's thread it asks the reporter every 16,384
+// caller's thread and the others on helper threads, which wait for the
+// next pass in between, and merges the states in file order. On the caller's thread it asks the reporter every 16,384
 // lines (and while it passes over a long line) whether to go on; the
 // helper threads look at a halt flag instead, which a cancel sets. The
 // rules see it as LaeuferVon<Teilleser>.
@@ -14,11 +14,15 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "file/durchgang.h"
@@ -26,6 +30,39 @@
 #include "file/meldung.h"
 
 namespace zekomat {
+
+// Threads that do one piece of work after another: each waits for the
+// next, does it and waits again, until they are destroyed.
+class Helfer {
+ public:
+  Helfer() = default;
+  ~Helfer();
+  Helfer(const Helfer&) = delete;
+  Helfer& operator=(const Helfer&) = delete;
+
+  // Starts up to `anzahl` threads, as many as the system gives.
+  void starte(std::size_t anzahl);
+  std::size_t anzahl() const { return threads_.size(); }
+  // Has thread i do arbeit(i), every thread at once; arbeit must live
+  // until warte() returns.
+  void beginne(const std::function<void(std::size_t)>& arbeit);
+  // Waits until every thread has done the work begun last; what one of
+  // them threw, if any.
+  std::exception_ptr warte();
+
+ private:
+  void diene(std::size_t i);
+
+  std::mutex mutex_;
+  std::condition_variable neu_;     // work has begun, or the threads are to end
+  std::condition_variable fertig_;  // the last thread has done its work
+  const std::function<void(std::size_t)>* arbeit_ = nullptr;
+  std::uint64_t runde_ = 0;         // of the work begun last
+  std::size_t offen_ = 0;           // threads that have not done it yet
+  bool ende_ = false;
+  std::exception_ptr fehler_;
+  std::vector<std::thread> threads_;
+};
 
 class Teilleser {
  public:
@@ -96,7 +133,8 @@ class Teilleser {
   // size is unknown.
   void teile(const std::string& pfad, std::uint64_t ab);
   // Runs lies(i) for every part, the first on this thread, the others
-  // beside it, and gives what they say in part order.
+  // beside it on the helpers (where the system gave too few, here after
+  // the first), and gives what they say in part order.
   std::vector<Lesung> lies_teile(const std::function<Lesung(std::size_t)>& lies);
   // After the first pass: the lines of every part and a Ctrl-Z.
   void vermiss(const std::vector<Lesung>& lesungen);
@@ -116,6 +154,7 @@ class Teilleser {
   std::int64_t abbruchzeile_ = 0;
   int fehlernummer_ = 0;
   std::int64_t strg_z_zeile_ = 0;
+  Helfer helfer_;  // one per part behind the first
 };
 
 template <class Pass>
