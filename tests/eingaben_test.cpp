@@ -46,6 +46,7 @@ using test::AnalyseFehlt;
 using test::Ausserhalb;
 using test::Dateiende;
 using test::EngineTest;
+using test::Ergebnis;
 using test::Felder;
 using test::GkNichtEroeffnet;
 using test::Gleich;
@@ -64,16 +65,6 @@ constexpr unsigned kThreads[] = {1, 2};
 constexpr std::size_t kMiB = 1 << 20;
 
 // --- Results --------------------------------------------------------------------
-
-LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t ungueltig = 0,
-                      std::int64_t erste = 0) {
-  LaufErgebnis e;
-  e.status = status;
-  e.datenzeilen = daten;
-  e.ungueltige_zeilen = ungueltig;
-  e.erste_ungueltige = erste;
-  return e;
-}
 
 // A run's result with lines of more than 499 characters.
 LaufErgebnis MitLangen(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {

@@ -26,56 +26,20 @@ namespace {
 using test::EngineTest;
 using test::LiesDatei;
 using test::SchreibeDatei;
+using test::AnalyseFehlt;
+using test::Ausserhalb;
+using test::Dateiende;
+using test::Ergebnis;
+using test::Felder;
+using test::kZuweisungFehlt;
 using test::Ungueltig;
+using test::Zeilenlaenge;
 
-const Meldung kZuweisungFehlt = {
-    "Bitte zuerst Rechtswert (X) und Hochwert (Y) je einem Feld zuweisen!", "Zuweisung fehlt",
-    Symbol::Fehler};
 const Meldung kBlIstGk = {"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
                           Symbol::Fehler};
 const Meldung kSchreibfehler = {"Die BL-Datei konnte nicht vollständig geschrieben werden!\n"
                                 "BL-Datei: /dev/full\n(" + std::string(std::strerror(ENOSPC)) + ")",
                                 "Schreibfehler", Symbol::Fehler};
-Meldung Ausserhalb(int anzahl, int erste) {
-  return {Formatiere("Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %d (erste: Zeile "
-                     "%d).\nSind Rechtswert und Hochwert vertauscht?",
-                     anzahl, erste),
-          "Plausibilität", Symbol::Warnung};
-}
-
-Meldung Zeilenlaenge(int anzahl, int erste) {
-  return {Formatiere("Zeilen mit mehr als 499 Zeichen: %d (erste: Zeile %d).\nNur die ersten "
-                     "499 Zeichen wurden gelesen.",
-                     anzahl, erste),
-          "Zeilenlänge", Symbol::Warnung};
-}
-
-Meldung Dateiende(int zeile) {
-  return {Formatiere("In Zeile %d steht ein Dateiende-Zeichen (Strg-Z).\nDer Rest der Datei "
-                     "wurde nicht gelesen.",
-                     zeile),
-          "Dateiende", Symbol::Warnung};
-}
-
-Meldung AnalyseFehlt(const std::string& gk) {
-  return {"Bitte zuerst die GK-Datei analysieren!\n" + gk, "Analyse fehlt", Symbol::Fehler};
-}
-
-Meldung Felder(int anzahl) {
-  return {Formatiere("Die Punkteatei besteht aus %d Felder.", anzahl), "Ergebnis der Analyse",
-          Symbol::Information};
-}
-
-LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t ungueltig = 0,
-                      std::int64_t erste = 0) {
-  LaufErgebnis e;
-  e.status = status;
-  e.datenzeilen = daten;
-  e.ungueltige_zeilen = ungueltig;
-  e.erste_ungueltige = erste;
-  return e;
-}
-
 LaufErgebnis MitAusserhalb(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {
   e.ausserhalb = anzahl;
   e.erste_ausserhalb = erste;

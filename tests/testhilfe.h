@@ -113,6 +113,18 @@ inline void PrintTo(AnalyseErgebnis e, std::ostream* os) {
 
 namespace test {
 
+// A run's result: its status, the data lines and the points marked "* *"
+// with the first of them.
+inline LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int64_t ungueltig = 0,
+                             std::int64_t erste = 0) {
+  LaufErgebnis e;
+  e.status = status;
+  e.datenzeilen = daten;
+  e.ungueltige_zeilen = ungueltig;
+  e.erste_ungueltige = erste;
+  return e;
+}
+
 inline std::string LiesDatei(const std::filesystem::path& pfad) {
   std::ifstream datei(pfad, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
