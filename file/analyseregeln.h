@@ -4,10 +4,10 @@
 // a runner drives them). What the analysis makes of their findings, the
 // order of its passes and its messages are in analyseregeln.cpp.
 //
-// Data lines are the lines that are neither comment nor blank (table/
-// zeile.h), behind the header line: the first line that is neither comment
-// nor blank is a header when it holds no digit; it names the fields, and
-// the passes begin behind it.
+// Data lines are the lines that are neither comment nor blank
+// (table/zeile.h), behind the header line: the first line that is neither
+// comment nor blank is a header when it holds no digit; it names the
+// fields, and the passes begin behind it.
 //
 // Fixed columns: for every field k a bounds pass (Grenzlauf) finds the
 // field's columns amin..emax (separator column tr = emax + 1), and a check
@@ -18,6 +18,12 @@
 // (Anfangslauf) takes the field texts from the first data line and looks at
 // the numbers of the first data lines for a proposal of the Rechtswert and
 // Hochwert fields. The columns behind the end of a short line are blank.
+//
+// A rule of a line is changed in the nimm() of its pass. A new kind of pass
+// is a class with nimm() and folge() here, named in durchgang.h and run
+// from analyseregeln.cpp. The engine's runner and the plain one of
+// tests/referenz drive every pass alike; tests/referenzanalyse_test.cpp and
+// the fuzz target fuzz_analyse_lauf check that they say the same.
 #pragma once
 
 #include <algorithm>

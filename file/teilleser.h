@@ -3,10 +3,11 @@
 // parts as threads analyse (eight at most), each with a reader of its own;
 // a pass copies its state for every part, reads the first part on the
 // caller's thread and the others on helper threads, which wait for the
-// next pass in between, and merges the states in file order. On the caller's thread it asks the reporter every 16,384
-// lines (and while it passes over a long line) whether to go on; the
-// helper threads look at a halt flag instead, which a cancel sets. The
-// rules see it as LaeuferVon<Teilleser>.
+// next pass in between, and merges the states in file order. On the
+// caller's thread it asks the reporter every 16,384 lines (and while it
+// passes over a long line) whether to go on; the helper threads look at a
+// halt flag instead, which a cancel sets. The rules see it as
+// LaeuferVon<Teilleser>.
 //
 // The first pass over the parts learns how many lines each holds, and
 // whether a Ctrl-Z ends the text in one of them: the parts behind it are
