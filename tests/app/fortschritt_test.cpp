@@ -17,8 +17,8 @@
 namespace zekomat::app::test {
 namespace {
 
-// 150000 data lines of 33 bytes, about 5 MB: each pass of the analysis reports
-// every 16384 lines, the run after every block of 1 MiB.
+// 150000 data lines of 33 bytes, about 5 MB: enough lines and blocks that
+// each pass of the analysis and the run report progress several times.
 constexpr int kPunkte = 150000;
 
 std::string VielePunkte() {
