@@ -62,7 +62,7 @@ void Helfer::diene(std::size_t i) {
 }
 
 void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
-  // Each part has a read buffer of a MiB: more than eight help nothing.
+  // Each part has a read buffer of up to a MiB: more than eight help nothing.
   const unsigned anzahl = std::min(threads_, 8u);
   GkLeser& erster = teile_[0]->leser;
   const std::uint64_t groesse = erster.groesse();
