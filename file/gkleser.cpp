@@ -10,13 +10,29 @@
 namespace zekomat {
 namespace {
 
-constexpr std::size_t kBlockgroesse = 1 << 20;    // bytes per read
+// Bytes per read. The fuzz build reads smaller blocks, so that files of a
+// few lines already cross the end of a block.
+#if defined(ZEKOMAT_LESEBLOCK)
+constexpr std::size_t kBlockgroesse = ZEKOMAT_LESEBLOCK;
+#else
+constexpr std::size_t kBlockgroesse = 1 << 20;
+#endif
 constexpr std::size_t kKleinsterBlock = 1 << 16;  // bytes per read at least
+// The start of the file whose text tells whether CRs end its lines.
+constexpr std::size_t kZeilenendenprobe = 1 << 20;
 
 std::size_t Aufgerundet(std::uint64_t n, std::size_t vielfaches) {
   return static_cast<std::size_t>((n + vielfaches - 1) / vielfaches * vielfaches);
 }
 constexpr char kStrgZ = 0x1A;                   // ends a file read as text
+
+// Bytes per read for a file (or part) of `bytes`: one block of about its
+// size where it is smaller than a block, as a MiB for a few lines would cost
+// more than reading them. Should the file grow meanwhile, the rest comes in
+// further blocks.
+std::size_t Blockgroesse(std::uint64_t bytes) {
+  return bytes > 0 && bytes < kBlockgroesse ? Aufgerundet(bytes, kKleinsterBlock) : kBlockgroesse;
+}
 
 // Whether the bytes hold a CR or a NUL.
 bool HatSonderzeichen(const char* p, std::size_t n) {
@@ -51,17 +67,23 @@ bool Suche(std::FILE* datei, std::uint64_t pos) {
 
 }  // namespace
 
-GkLeser::GkLeser() { bemesse_puffer(kKleinsterBlock); }
+GkLeser::GkLeser() { bemesse_puffer(0); }
 
 // The buffer holds a block, the unread rest of a line before it, a CR
 // carried over, and room for reading a whole LF window behind the last byte.
+// Only that window is cleared: the bytes before it are read into first.
 void GkLeser::bemesse_puffer(std::size_t blockgroesse) {
   blockgroesse_ = blockgroesse;
-  puffer_.resize(blockgroesse_ + kMaxZeilenlaenge + 1 + detail::kFenster);
-  daten_ = puffer_.data();
+  const std::size_t groesse = blockgroesse_ + kMaxZeilenlaenge + 1 + detail::kFenster;
+  if (groesse != puffergroesse_) {
+    puffer_.reset(new char[groesse]);
+    puffergroesse_ = groesse;
+  }
+  daten_ = puffer_.get();
+  std::memset(puffer_.get(), 0, detail::kFenster);
 }
 
-bool GkLeser::oeffne(const std::string& pfad) {
+bool GkLeser::oeffne_datei(const std::string& pfad) {
   schliesse();
   fehlernummer_ = 0;
   if (pfad.empty()) {
@@ -91,24 +113,44 @@ bool GkLeser::oeffne(const std::string& pfad) {
     groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
   }
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
-  // A file smaller than a block is read in one block of about its size: a
-  // MiB for a file of a few lines would cost more than reading it. Should
-  // the file grow meanwhile, the rest comes in further blocks.
-  bemesse_puffer(groesse_ > 0 && groesse_ < kBlockgroesse
-                     ? Aufgerundet(groesse_, kKleinsterBlock)
-                     : kBlockgroesse);
+  return true;
+}
+
+bool GkLeser::oeffne(const std::string& pfad) {
+  if (!oeffne_datei(pfad)) return false;
+  bemesse_puffer(Blockgroesse(groesse_));
   cr_zeilenenden_ = hat_nur_cr_zeilenenden();
   zurueckspulen();
   return true;
 }
 
-// Only the text counts, up to a Ctrl-Z.
+bool GkLeser::oeffne_teil(const std::string& pfad, const GkLeser& ganzes, std::uint64_t von,
+                          std::uint64_t bis) {
+  if (!oeffne_datei(pfad)) return false;
+  const std::uint64_t ende = std::min(bis, groesse_);
+  bemesse_puffer(Blockgroesse(ende > von ? ende - von : 1));
+  cr_zeilenenden_ = ganzes.cr_zeilenenden_;
+  begrenze(von, bis);
+  return true;
+}
+
+// Only the text of the first MiB counts, up to a Ctrl-Z; it is read a
+// block at a time.
 bool GkLeser::hat_nur_cr_zeilenenden() {
   if (!Suche(datei_, 0)) return false;
-  std::size_t n = std::fread(puffer_.data(), 1, blockgroesse_, datei_);
-  const char* p = puffer_.data();
-  if (const void* z = std::memchr(p, kStrgZ, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
-  return std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) != nullptr;
+  char* const p = puffer_.get();
+  bool cr = false;
+  for (std::size_t gelesen = 0; gelesen < kZeilenendenprobe;) {
+    std::size_t n = std::fread(p, 1, std::min(blockgroesse_, kZeilenendenprobe - gelesen), datei_);
+    if (n == 0) break;
+    gelesen += n;
+    const void* z = std::memchr(p, kStrgZ, n);
+    if (z != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
+    if (std::memchr(p, '\n', n) != nullptr) return false;
+    cr = cr || std::memchr(p, '\r', n) != nullptr;
+    if (z != nullptr) break;
+  }
+  return cr;
 }
 
 void GkLeser::schliesse() {
@@ -167,7 +209,7 @@ void GkLeser::zurueckspulen() {
 // line ends. A CR at the very end of a block waits for the next block to
 // tell whether an LF follows it. Returns the end of the translated bytes.
 std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis, bool letzter_block) {
-  char* const p = puffer_.data();
+  char* const p = puffer_.get();
   std::size_t lesen = von;
   std::size_t schreiben = von;
   while (lesen < bis) {
@@ -198,7 +240,7 @@ std::size_t GkLeser::uebersetze(std::size_t von, std::size_t bis, bool letzter_b
 bool GkLeser::fuelle() {
   if (dateiende_ || datei_ == nullptr) return false;
   sammle_bis_hier();  // the bytes before pos_ are about to be overwritten
-  char* const p = puffer_.data();
+  char* const p = puffer_.get();
   const std::size_t rest = ende_ - pos_;
   if (rest != 0 && pos_ != 0) std::memmove(p, p + pos_, rest);
   pos_ = 0;
@@ -249,6 +291,7 @@ bool GkLeser::fuelle() {
     ende_ = neu_ab + gelesen;
     nul_im_puffer_ = std::memchr(p, '\0', rest) != nullptr;
   }
+  std::memset(p + ende_, 0, detail::kFenster);  // the LF window behind the last byte
   lf_fenster_ = kKeinFenster;
   return ende_ > rest || !dateiende_;
 }

@@ -1,6 +1,6 @@
 // Reads a GK file as the Windows C runtime reads a file opened in text mode,
 // on every platform: CR LF becomes LF, a Ctrl-Z byte (0x1A) ends the file.
-// A file whose first block holds no LF but CRs has CR line ends; elsewhere
+// A file whose first MiB holds no LF but CRs has CR line ends; elsewhere
 // a lone CR is a character of its line. Lines come out whole, up to and
 // including their LF; a line of more than 499 characters comes out as its
 // first 499 and an LF, and is counted. The file is read through a large
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,11 @@ class GkLeser {
 
   // False when the file cannot be opened; fehlernummer() says why.
   bool oeffne(const std::string& pfad);
+  // Opens the file that `ganzes` has open to read only its bytes [von, bis)
+  // (see begrenze), taking what `ganzes` found out about its line ends: a
+  // part reads through a buffer of about its own size.
+  bool oeffne_teil(const std::string& pfad, const GkLeser& ganzes, std::uint64_t von,
+                   std::uint64_t bis);
   void schliesse();
   // Back to the first byte of the file, or of the part that begrenze() chose.
   void zurueckspulen();
@@ -126,9 +132,11 @@ class GkLeser {
 
  private:
   static std::string_view BisNul(std::string_view zeile);
+  // Opens the file and takes its size; false when it cannot be opened.
+  bool oeffne_datei(const std::string& pfad);
   void bemesse_puffer(std::size_t blockgroesse);
   bool fuelle();
-  // Whether the first block of the file has CRs but no LF.
+  // Whether the first MiB of the file has CRs but no LF.
   bool hat_nur_cr_zeilenenden();
   // The first LF in [ab, bis) of the translated bytes, or bis.
   std::size_t naechstes_lf(std::size_t ab, std::size_t bis);
@@ -143,8 +151,10 @@ class GkLeser {
 
   std::FILE* datei_ = nullptr;
   std::size_t blockgroesse_ = 0;  // bytes per read
-  std::vector<char> puffer_;
-  const char* daten_ = nullptr;  // puffer_.data(): the translated bytes
+  // Filled by every read before it is looked at: no zeroing needed.
+  std::unique_ptr<char[]> puffer_;
+  std::size_t puffergroesse_ = 0;
+  const char* daten_ = nullptr;  // puffer_.get(): the translated bytes
   std::size_t pos_ = 0;   // next unread translated byte
   std::size_t ende_ = 0;  // end of the translated bytes
   bool cr_offen_ = false;  // a CR whose successor has not been read yet

@@ -73,7 +73,7 @@ void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
   grenzen.push_back(UINT64_MAX);
   for (std::size_t i = 1; i + 1 < grenzen.size(); ++i) {
     teile_.push_back(std::make_unique<Teil>());
-    if (!teile_.back()->leser.oeffne(pfad)) {
+    if (!teile_.back()->leser.oeffne_teil(pfad, erster, grenzen[i], grenzen[i + 1])) {
       teile_.resize(1);
       grenzen = {0, UINT64_MAX};
       break;

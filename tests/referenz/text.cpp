@@ -42,6 +42,17 @@ bool Bytes::fuelle() {
   return n > 0;
 }
 
+void Bytes::ueberspringe_bis_zeilenende() {
+  while (pos_ != ende_ || fuelle()) {
+    const unsigned char* halt = ende_;
+    for (const int c : {int{'\n'}, int{'\r'}, kStrgZ})
+      if (const void* p = std::memchr(pos_, c, static_cast<std::size_t>(halt - pos_)))
+        halt = static_cast<const unsigned char*>(p);
+    pos_ = halt;
+    if (pos_ != ende_) return;
+  }
+}
+
 Text::Text(std::FILE* gk) : bytes_(gk), cr_zeilenenden_(NurCrZeilenenden(gk)) {
   UeberspringeBom(gk);
 }
@@ -52,10 +63,12 @@ bool Text::zeile(std::string& zeile) {
   if (c == EOF) return false;
   lang_ = false;
   for (; c != EOF && c != '\n'; c = zeichen()) {
-    if (zeile.size() < kZeichen)
+    if (zeile.size() < kZeichen) {
       zeile += static_cast<char>(c);
-    else
+    } else {
       lang_ = true;
+      bytes_.ueberspringe_bis_zeilenende();
+    }
   }
   mit_lf_ = c == '\n';
   return true;

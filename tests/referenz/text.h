@@ -36,6 +36,10 @@ class Bytes {
   }
   // Gives back the byte naechstes() has just returned.
   void zurueck() { --pos_; }
+  // Passes over the bytes up to the next LF, CR or Ctrl-Z, which stays
+  // unread, or up to the end of the file: the rest of an over-long line,
+  // which nobody reads, need not come a byte at a time.
+  void ueberspringe_bis_zeilenende();
   // The errno of a read error, 0 while there was none.
   int fehlernummer() const { return fehlernummer_; }
 
