@@ -12,8 +12,8 @@
 //   bytes 3-4  where the lines are cut in two (little endian, modulo their
 //              size + 1)
 //   byte 5     with comment lines first: the lines begin this many bytes
-//              before the end of the first MiB, where the reader's first
-//              block ends
+//              before the end of the reader's first block (the fuzz build
+//              reads blocks of 64 KiB, so that this costs little)
 //   byte 6     bit 0: the lines that are neither comments nor blank are
 //              written anew with separated fields: their words (what runs
 //              of blanks and tabs part) parted by a tab, ";", "," or runs
@@ -48,9 +48,8 @@
 // A table has 20 fields at most, and where the analysis was told how to find
 // them, it found them that way.
 //
-// Every analysis costs the engine a read buffer (a MiB for a file of a MiB
-// and more) per stretch and a thread per further stretch and pass, which
-// AddressSanitizer makes dear, so the pieces are analysed by the engine of
+// Every analysis costs the engine a read buffer per stretch and a thread per
+// further stretch, which AddressSanitizer makes dear, so the pieces are analysed by the engine of
 // one thread only and by no fresh engine: the comparison of the whole file
 // with the fresh engine's shows whatever of them carries over.
 #include <unistd.h>
@@ -84,25 +83,20 @@ namespace fs = std::filesystem;
 using namespace zekomat;
 
 constexpr std::size_t kKopf = 7;
-constexpr std::size_t kBlock = std::size_t{1} << 20;  // the GK reader's first read
+constexpr std::size_t kBlock = ZEKOMAT_LESEBLOCK;  // the GK reader's block in this build
 constexpr unsigned kViele = 1000;  // threads asked for, far more than the engine takes
 
-// Comment lines of `laenge` bytes in all (more than 1,000). Most of a MiB
-// goes into lines of 64 KiB, which every pass of the engine and the
-// straightforward run read far faster than a MiB of short lines; the last 4
-// to 68 KiB before the lines are ordinary: lines of 500 bytes and two
-// shorter ones. The last ends in CR LF, so that the reader's first block
-// holds a CR, as a file with CR LF line ends does, but what it moves when
-// it drops the CR is only the text behind it.
+// Comment lines of `laenge` bytes in all (more than 1,000): lines of 500
+// bytes and two shorter ones. The last ends in CR LF, so that the reader's
+// first block holds a CR, as a file with CR LF line ends does, but what it
+// moves when it drops the CR is only the text behind it.
 std::string Kommentarzeilen(std::size_t laenge) {
-  constexpr std::size_t kLang = std::size_t{1} << 16;
   std::string text;
   const auto zeile = [&](std::size_t n) {
     text += '#';
     text.append(n - 2, 'k');
     text += '\n';
   };
-  for (; laenge > kLang + 4096; laenge -= kLang) zeile(kLang);
   for (; laenge > 1000; laenge -= 500) zeile(500);
   if (laenge > 500) {
     zeile(laenge / 2);
