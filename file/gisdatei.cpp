@@ -181,6 +181,8 @@ fs::path NeuerOrdner(const fs::path& ziel, std::error_code& fehler) {
 
 }  // namespace
 
+bool GisDateienEnthalten() { return true; }
+
 struct GisDatei::Gdal {
   explicit Gdal(Ausgabeformat f) : format(f) {}
 
