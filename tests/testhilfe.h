@@ -132,8 +132,10 @@ inline std::string LiesDatei(const std::filesystem::path& pfad) {
   std::ifstream datei(pfad, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
 #if defined(_WIN32)
-  std::string::size_type cr = 0;
-  while ((cr = text.find("\r\n", cr)) != std::string::npos) text.erase(cr, 1);
+  std::size_t laenge = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') text[laenge++] = text[i];
+  text.resize(laenge);
 #endif
   return text;
 }

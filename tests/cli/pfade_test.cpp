@@ -39,7 +39,10 @@ std::string LiesDatei(const fs::path& pfad) {
   std::ifstream datei(pfad, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
 #if defined(_WIN32)
-  for (std::size_t cr = 0; (cr = text.find("\r\n", cr)) != std::string::npos;) text.erase(cr, 1);
+  std::size_t laenge = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') text[laenge++] = text[i];
+  text.resize(laenge);
 #endif
   return text;
 }
