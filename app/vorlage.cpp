@@ -89,6 +89,10 @@ wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 void WaehleDeutscheWxTexte() {
   auto* texte = new wxTranslations;
+#if defined(__WXMSW__)
+  // Windows has no catalogues of wxWidgets: the program carries its own.
+  texte->SetLoader(new wxResourceTranslationsLoader);
+#endif
   texte->SetLanguage("de");
   texte->AddStdCatalog();
   wxTranslations::Set(texte);  // takes ownership
