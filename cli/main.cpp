@@ -198,9 +198,14 @@ int Hauptprogramm(const std::vector<std::string>& befehlszeile) {
 
 #if defined(_WIN32)
 // Windows gives the arguments as UTF-16 text: the engine takes them, and the
-// console shows the program's output, as UTF-8.
+// console shows the program's output, as UTF-8. The console on stderr takes
+// the escape sequence that clears the progress line.
 int wmain(int argc, wchar_t** argv) {
   SetConsoleOutputCP(CP_UTF8);
+  const HANDLE fehler = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD modus = 0;
+  if (GetConsoleMode(fehler, &modus))
+    SetConsoleMode(fehler, modus | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   return zekomat::cli::Hauptprogramm(zekomat::Utf8Argumente(argc, argv));
 }
 #else
