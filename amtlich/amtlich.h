@@ -16,6 +16,11 @@
 
 namespace zekomat::amtlich {
 
+// Whether the program contains the transformation: not where it was built
+// without PROJ (the Windows build), and there no Transformation is ever
+// bereit().
+bool Enthalten();
+
 class Transformation {
  public:
   // Lets PROJ choose the operation of each zone from the EPSG codes, among

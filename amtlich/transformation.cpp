@@ -136,6 +136,8 @@ void Transformation::Kontext::transformiere_zone(int z, const double* rechtswert
   }
 }
 
+bool Enthalten() { return true; }
+
 Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {
   Kontext& k = *kontext_;
   bool alle = k.kontext != nullptr;

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/mstream.h>
@@ -88,11 +89,25 @@ wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 void WaehleDeutscheWxTexte() {
   auto* texte = new wxTranslations;
+#if defined(__WXMSW__)
+  // Windows has no catalogues of wxWidgets: the program carries its own.
+  texte->SetLoader(new wxResourceTranslationsLoader);
+#endif
   texte->SetLanguage("de");
   texte->AddStdCatalog();
   wxTranslations::Set(texte);  // takes ownership
 }
 
+#if defined(__WXMSW__)
+// The icon resource of the program (res/zekomat.rc); Windows makes the size.
+wxBitmap Programmsymbol(int kante) {
+  wxIcon symbol;
+  if (!symbol.LoadFile("AAA_ZEKOMAT", wxBITMAP_TYPE_ICO_RESOURCE, kante, kante)) return wxBitmap();
+  wxBitmap bild;
+  bild.CopyFromIcon(symbol);
+  return bild;
+}
+#else
 wxBitmap Programmsymbol(int kante) {
   static bool png_bereit = false;
   if (!png_bereit) {
@@ -106,6 +121,7 @@ wxBitmap Programmsymbol(int kante) {
   if (kante != bild.GetWidth()) bild.Rescale(kante, kante, wxIMAGE_QUALITY_HIGH);
   return wxBitmap(bild);
 }
+#endif
 
 namespace {
 

@@ -18,12 +18,16 @@
 #include <string_view>
 #include <tuple>
 
+#include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
 #include "file/dateien.h"
+#include "file/gisdatei.h"
 
 #if defined(__WXMSW__)
 #include <windows.h>
+// The dialog's own MessageBox, not the macro for MessageBoxW.
+#undef MessageBox
 #endif
 
 namespace zekomat::app {
@@ -34,9 +38,17 @@ constexpr int IDM_ABOUTBOX = 0x0010;
 const char kGkFilter[] = "pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|Alle (*.*)|*.*||";
 // The BL text, then the files for GIS programs: the BL file's extension
 // chooses its format.
-const char kBlFilter[] =
-    "BL (*.bl)|*.bl |Alle (*.*)|*.*|GeoPackage (*.gpkg)|*.gpkg|GeoJSON (*.geojson)|*.geojson|"
-    "KML (*.kml)|*.kml|GPX (*.gpx)|*.gpx|CSV (*.csv)|*.csv|Shapefile (*.shp)|*.shp||";
+// A program without them offers only the BL text.
+const char kBlFilter[] = "BL (*.bl)|*.bl |Alle (*.*)|*.*|";
+const char kGisFilter[] =
+    "GeoPackage (*.gpkg)|*.gpkg|GeoJSON (*.geojson)|*.geojson|"
+    "KML (*.kml)|*.kml|GPX (*.gpx)|*.gpx|CSV (*.csv)|*.csv|Shapefile (*.shp)|*.shp|";
+// The official route's entry in the ellipsoid box, where the program has it.
+const char kAmtlichEintrag[] = "ETRS89 (amtlich, BeTA2007)";
+
+std::string BlFilter() {
+  return std::string(kBlFilter) + (GisDateienEnthalten() ? kGisFilter : "");
+}
 
 // The assignments of the box's entries: the hyphens, "Rechtswert",
 // "Hochwert", "Punktnummer".
@@ -69,8 +81,14 @@ std::optional<Kennzeichen> TastenKennzeichen(const wxKeyEvent& taste) {
 }
 
 // Paths go to the engine as the file system spells them: UTF-8 on Linux,
-// with bytes that are no UTF-8 kept as they came from the file chooser.
+// with bytes that are no UTF-8 kept as they came from the file chooser; on
+// Windows, whose names are Unicode, as UTF-8 (the engine's file calls make
+// wide strings of them).
+#if defined(__WXMSW__)
+std::string Pfad(const wxString& pfad) { return std::string(pfad.utf8_str()); }
+#else
 std::string Pfad(const wxString& pfad) { return std::string(pfad.fn_str()); }
+#endif
 
 // The length of the valid UTF-8 sequence that `bytes` begins with, with its
 // character in `zeichen`; 0 if it begins with none (no overlong forms, no
@@ -222,6 +240,10 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
   bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
   ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
+  if (!amtlich::Enthalten()) {
+    const int amtlich = ellipsoid_->FindString(Text(kAmtlichEintrag), true);
+    if (amtlich != wxNOT_FOUND) ellipsoid_->Delete(static_cast<unsigned>(amtlich));
+  }
   status_ = wxStaticCast(FindWindow(res::IDC_STATUS), wxStaticText);
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
@@ -338,7 +360,7 @@ void CZEKOMATDlg::OnBnClickedSelectBl() {
   if (vorschlag.HasName()) vorschlag.SetExt("bl");
   const wxString name = vorschlag.GetFullName();
   const std::optional<Gewaehlt> gewaehlt = dateiwaehler_(
-      this, {true, FilterFuerPlattform(kBlFilter), Text("BL-Datei auswählen"), Dateiordner(),
+      this, {true, FilterFuerPlattform(BlFilter().c_str()), Text("BL-Datei auswählen"), Dateiordner(),
              name});
   if (gewaehlt) {
     // The chooser has asked before a file of that name is replaced; a name
@@ -495,7 +517,7 @@ LaufZiel CZEKOMATDlg::Umrechnung() {
   const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();
   if (name == "WGS84") ziel.ellipsoid = &kWGS84;
   if (name == "GRS80") ziel.ellipsoid = &kGRS80;
-  if (name == "ETRS89 (amtlich, BeTA2007)") ziel.verfahren = Verfahren::Amtlich;
+  if (name == kAmtlichEintrag) ziel.verfahren = Verfahren::Amtlich;
   return ziel;
 }
 

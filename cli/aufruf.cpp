@@ -3,7 +3,9 @@
 #include <charconv>
 #include <set>
 
+#include "amtlich/amtlich.h"
 #include "file/dateien.h"
+#include "file/gisdatei.h"
 #include "file/threads.h"
 
 namespace zekomat::cli {
@@ -140,6 +142,10 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
       } else if (wert && GleichOhneGross(*wert, "Bessel")) {
         aufruf.ellipsoid = nullptr;
       } else if (wert && GleichOhneGross(*wert, "ETRS89")) {
+        if (!amtlich::Enthalten()) {
+          fehler = "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten.";
+          return std::nullopt;
+        }
         aufruf.ellipsoid = nullptr;
         aufruf.verfahren = Verfahren::Amtlich;
       } else {
@@ -237,6 +243,11 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
     fehler = std::string("Das Format ") + FormatName(aufruf.format) +
              " kann nicht auf die Standardausgabe geschrieben werden: bitte eine BL-DATEI "
              "angeben.";
+    return std::nullopt;
+  }
+  if (aufruf.format != Ausgabeformat::Bl && !GisDateienEnthalten()) {
+    fehler = "Dateien für GIS-Programme (GPKG, GeoJSON, KML, GPX, CSV, \"ESRI Shapefile\") sind "
+             "in diesem Programm nicht enthalten.";
     return std::nullopt;
   }
   if (aufruf.protokoll && (IstDieselbeDatei(*aufruf.protokoll, aufruf.gk_datei) ||

@@ -14,7 +14,11 @@
 #include "file/formatiere.h"
 
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
+#include <windows.h>
+
+#include "file/dateien.h"
 #else
 #include <unistd.h>
 #endif
@@ -136,11 +140,14 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   return unvollstaendig ? kZeilenNichtUmgerechnet : kAllesUmgerechnet;
 }
 
-int Hauptprogramm(int argc, char** argv) {
+// `befehlszeile`: the program's name, then its arguments.
+int Hauptprogramm(const std::vector<std::string>& befehlszeile) {
   WaehleMeldungssprache();
-  const std::string programm = Programmname(argc > 0 ? argv[0] : nullptr);
+  const std::string programm =
+      Programmname(befehlszeile.empty() ? nullptr : befehlszeile[0].c_str());
   StderrReporter reporter(programm);
-  const std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> argumente(
+      befehlszeile.begin() + (befehlszeile.empty() ? 0 : 1), befehlszeile.end());
 
   std::string fehler;
   const std::optional<Aufruf> aufruf = LeseAufruf(argumente, fehler);
@@ -189,4 +196,20 @@ int Hauptprogramm(int argc, char** argv) {
 }  // namespace
 }  // namespace zekomat::cli
 
-int main(int argc, char** argv) { return zekomat::cli::Hauptprogramm(argc, argv); }
+#if defined(_WIN32)
+// Windows gives the arguments as UTF-16 text: the engine takes them, and the
+// console shows the program's output, as UTF-8. The console on stderr takes
+// the escape sequence that clears the progress line.
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  const HANDLE fehler = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD modus = 0;
+  if (GetConsoleMode(fehler, &modus))
+    SetConsoleMode(fehler, modus | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  return zekomat::cli::Hauptprogramm(zekomat::Utf8Argumente(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  return zekomat::cli::Hauptprogramm(std::vector<std::string>(argv, argv + argc));
+}
+#endif

@@ -37,7 +37,7 @@ bool GleichOhneFall(std::string_view a, std::string_view b) {
 }  // namespace
 
 Ausgabeformat FormatNachDateiname(std::string_view pfad) {
-  const std::string endung = std::filesystem::path(pfad).extension().string();
+  const std::string endung = std::filesystem::u8path(pfad).extension().u8string();
   for (const Formatangabe& angabe : kFormate)
     if (*angabe.endung != '\0' && GleichOhneFall(endung, angabe.endung)) return angabe.format;
   return Ausgabeformat::Bl;

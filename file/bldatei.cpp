@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "file/dateien.h"
 #include "file/fehlergrund.h"
 
 namespace zekomat {
@@ -27,7 +28,7 @@ volatile std::sig_atomic_t g_temporaer_da = 0;
 extern "C" void EntferneTemporaere(int signal) {
   if (g_temporaer_da != 0)
     for (const char* pfad = g_temporaer; *pfad != '\0'; pfad += std::strlen(pfad) + 1)
-      std::remove(pfad);
+      EntferneImSignal(pfad);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -64,7 +65,7 @@ void MerkeTemporaere(const std::vector<fs::path>& pfade) {
   g_temporaer_da = 0;
   std::size_t ende = 0;
   for (const fs::path& pfad : pfade) {
-    const std::string text = pfad.string();
+    const std::string text = pfad.u8string();
     if (ende + text.size() + 2 > sizeof g_temporaer) return;
     std::memcpy(g_temporaer + ende, text.c_str(), text.size() + 1);
     ende += text.size() + 1;
@@ -113,17 +114,14 @@ bool BlDatei::oeffne(const std::string& pfad) {
     return beginne();
   }
 #endif
-  ziel_ = FolgeVerweisen(pfad);
+  ziel_ = FolgeVerweisen(fs::u8path(pfad));
   std::error_code fehler;
   const fs::file_status status = fs::status(ziel_, fehler);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    strom_ = std::fopen(pfad.c_str(), "w");  // a device: written where it stands
+  if (IstGeraet(ziel_, status)) {
+    strom_ = OeffneDatei(pfad, "w");  // written where it stands
     return beginne();
   }
-#if !defined(_WIN32)
-  // A file the user may not write is refused, as the shell refuses it.
-  if (fs::exists(status) && access(ziel_.c_str(), W_OK) != 0) return beginne();
-#endif
+  if (fs::exists(status) && !DarfSchreiben(ziel_)) return beginne();
   direkt_ = false;
   oeffne_temporaer(status);
   if (strom_ == nullptr && fs::exists(status)) {
@@ -131,7 +129,7 @@ bool BlDatei::oeffne(const std::string& pfad) {
     // without the old content's protection.
     direkt_ = true;
     fehlernummer_ = 0;
-    strom_ = std::fopen(ziel_.string().c_str(), "w");
+    strom_ = OeffneDatei(ziel_.u8string(), "w");
   }
   return beginne();
 }
@@ -142,7 +140,7 @@ void BlDatei::oeffne_temporaer(const fs::file_status& status) {
   std::random_device zufall;
   for (int versuch = 0; versuch < 10 && strom_ == nullptr; ++versuch) {
     temporaer_ = ziel_.parent_path() / (".zekomat-" + std::to_string(zufall()) + ".bl");
-    strom_ = std::fopen(temporaer_.string().c_str(), "wx");
+    strom_ = OeffneDatei(temporaer_.u8string(), "wx");
   }
   if (strom_ == nullptr) {
     merke_fehler(errno);
@@ -164,7 +162,9 @@ bool BlDatei::beginne() {
 
 void EntferneTemporaereBeiSignal() {
   for (const int signal : {SIGINT, SIGTERM
-#if !defined(_WIN32)
+#if defined(_WIN32)
+                           , SIGBREAK
+#else
                            , SIGHUP, SIGPIPE
 #endif
        })
@@ -189,7 +189,7 @@ bool BlDatei::schliesse(bool uebernehmen) {
     VergissTemporaere();
     std::error_code fehler;
     if (uebernehmen && ok) {
-      fs::rename(temporaer_, ziel_, fehler);
+      ErsetzeDatei(temporaer_, ziel_, fehler);
       ok = !fehler;
       if (fehler) merke_fehler(fehler.value());
     }

@@ -14,8 +14,9 @@
 
 namespace zekomat {
 
-// From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file
-// of a BL file being written before they end the program as they would.
+// From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE (on Windows SIGINT,
+// SIGTERM and SIGBREAK: Ctrl-C, Ctrl-Break) remove the temporary file of a
+// BL file being written before they end the program as they would.
 void EntferneTemporaereBeiSignal();
 // The temporary files (or empty folders) that a signal removes, in this
 // order, until VergissTemporaere: those of a BL file, or of another output

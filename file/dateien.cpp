@@ -1,13 +1,13 @@
 #include "file/dateien.h"
 
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
 
 namespace zekomat {
 
+namespace fs = std::filesystem;
+
 bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  namespace fs = std::filesystem;
   std::error_code fehler;
   if (fs::equivalent(a, b, fehler) && !fehler) return true;
   // A file that is not there yet: the same path once spelled out.
@@ -15,5 +15,22 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   const fs::path pb = fs::weakly_canonical(fs::absolute(b, fehler), fehler);
   return !fehler && pa == pb;
 }
+
+std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {
+  return std::fopen(pfad.c_str(), modus);
+}
+
+bool IstGeraet(const fs::path&, const fs::file_status& status) {
+  return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+// A file the user may not write is refused, as the shell refuses it.
+bool DarfSchreiben(const fs::path& datei) { return access(datei.c_str(), W_OK) == 0; }
+
+void ErsetzeDatei(const fs::path& neu, const fs::path& ziel, std::error_code& fehler) {
+  fs::rename(neu, ziel, fehler);
+}
+
+void EntferneImSignal(const char* pfad) { std::remove(pfad); }
 
 }  // namespace zekomat

@@ -1,12 +1,41 @@
-// Files as the engine meets them by their paths.
+// Files as the engine meets them by their paths. Paths are UTF-8 text on
+// Windows, handed to the system as wide strings only here; elsewhere they
+// are the file system's bytes. dateien.cpp holds the POSIX calls,
+// dateien_windows.cpp those of Windows.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include "file/oeffne.h"
 
 namespace zekomat {
 
 // Whether two paths name the same file: the same text, or the same file
 // reached through links or another relative path.
 bool IstDieselbeDatei(const std::string& a, const std::string& b);
+
+// Whether the lines for `ziel` are written where it stands, not into a new
+// file beside it: a device, a pipe, anything but a regular file or none.
+bool IstGeraet(const std::filesystem::path& ziel, const std::filesystem::file_status& status);
+
+// Whether the user may write the file that is there; if not, errno says why.
+bool DarfSchreiben(const std::filesystem::path& datei);
+
+// Puts the file `neu` in the place of `ziel` in one step, replacing the file
+// that is there.
+void ErsetzeDatei(const std::filesystem::path& neu, const std::filesystem::path& ziel,
+                  std::error_code& fehler);
+
+// Removes a file or an empty folder; safe in a signal handler.
+void EntferneImSignal(const char* pfad);
+
+#if defined(_WIN32)
+// The program's arguments as UTF-8.
+std::vector<std::string> Utf8Argumente(int argc, wchar_t** argv);
+#endif
 
 }  // namespace zekomat

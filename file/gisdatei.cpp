@@ -15,10 +15,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
+#include "file/dateien.h"
 #include "file/fehlergrund.h"
 
 namespace zekomat {
@@ -159,11 +156,7 @@ int Hindernis(const fs::path& platz) {
   const fs::file_status status = fs::status(platz, fehler);
   if (!fs::exists(status)) return 0;
   if (!fs::is_regular_file(status)) return kKeineRegulaereDatei;
-#if !defined(_WIN32)
-  // A file the user may not write is refused, as the shell refuses it.
-  if (access(platz.c_str(), W_OK) != 0) return errno;
-#endif
-  return 0;
+  return DarfSchreiben(platz) ? 0 : errno;
 }
 
 // A new folder with a short name beside `ziel`; empty, with the reason in
@@ -180,6 +173,8 @@ fs::path NeuerOrdner(const fs::path& ziel, std::error_code& fehler) {
 }
 
 }  // namespace
+
+bool GisDateienEnthalten() { return true; }
 
 struct GisDatei::Gdal {
   explicit Gdal(Ausgabeformat f) : format(f) {}
@@ -404,7 +399,7 @@ void GisDatei::uebernimm() {
     const fs::path platz = ziel_.parent_path() / neu.filename();
     const fs::path& alt = fs::exists(platz) ? platz : ziel_;
     if (fs::exists(alt)) GibRechteWeiter(alt, neu);
-    fs::rename(neu, platz, fehler);
+    ErsetzeDatei(neu, platz, fehler);
     if (fehler) break;
   }
   if (fehler) {

@@ -21,6 +21,11 @@
 
 namespace zekomat {
 
+// Whether the program writes these files: not where it was built without
+// GDAL (the Windows build), and there every GisDatei fails to open, saying
+// so.
+bool GisDateienEnthalten();
+
 // What every record of a file holds besides its point.
 struct GisAufbau {
   // The spatial reference of the longitudes and latitudes: 4326 (WGS84, the

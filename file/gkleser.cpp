@@ -102,7 +102,7 @@ bool GkLeser::oeffne_datei(const std::string& pfad) {
   }
 #endif
   errno = 0;
-  datei_ = std::fopen(pfad.c_str(), "rb");
+  datei_ = OeffneDatei(pfad, "rb");
   if (datei_ == nullptr) {
     fehlernummer_ = errno;
     return false;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "file/oeffne.h"
+
 namespace zekomat {
 namespace {
 
@@ -37,7 +39,7 @@ bool TraceLog::oeffne(const std::string& pfad) {
   schliesse();
   pfad_ = pfad;
   fehlernummer_ = 0;
-  datei_ = std::fopen(pfad.c_str(), "w");
+  datei_ = OeffneDatei(pfad, "w");
   if (datei_ != nullptr) std::setvbuf(datei_, nullptr, _IOFBF, kPuffergroesse);
   return datei_ != nullptr;
 }
@@ -63,13 +65,24 @@ void TraceLog::schreibe_banner(const std::tm& start) {
         start.tm_min, start.tm_sec);
 }
 
+// Formatted into a line of its own and written as one piece: the C runtime
+// of Windows (under Wine at least) flushes the buffer at every fprintf.
 void TraceLog::zeile(const char* format, ...) {
   if (datei_ == nullptr) return;
   va_list argumente;
   va_start(argumente, format);
-  errno = 0;
-  pruefe(std::vfprintf(datei_, format, argumente) >= 0);
+  va_list nochmal;
+  va_copy(nochmal, argumente);
+  const int laenge = std::vsnprintf(nullptr, 0, format, argumente);
   va_end(argumente);
+  if (laenge >= 0) {
+    zeile_.resize(static_cast<std::size_t>(laenge) + 1);
+    std::vsnprintf(zeile_.data(), zeile_.size(), format, nochmal);
+    schreibe(zeile_.data(), static_cast<std::size_t>(laenge));
+  } else {
+    pruefe(false);
+  }
+  va_end(nochmal);
 }
 
 void TraceLog::schreibe(const char* text, std::size_t laenge) {

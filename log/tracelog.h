@@ -53,6 +53,7 @@ class TraceLog {
 
   std::FILE* datei_ = nullptr;
   std::string pfad_;
+  std::string zeile_;  // the line being formatted
   int fehlernummer_ = 0;
 };
 

@@ -7,6 +7,13 @@
 
 #include <cstddef>
 
+// windows.h names the ids of its standard buttons and static controls as
+// macros of the same values.
+#if defined(_WIN32)
+#undef IDOK
+#undef IDC_STATIC
+#endif
+
 namespace zekomat::res {
 
 // Control ids of the main dialog.

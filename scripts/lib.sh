@@ -40,7 +40,7 @@ zekomat_install_packages() {
 
 # zekomat_build_dir DIR [CMAKE-ARGUMENT...] [-- TARGET...]
 # Configures DIR with Ninja and the given arguments and builds the targets
-# (all when none are given).
+# (all when none are given), with $ZEKOMAT_JOBS compile jobs (default 2).
 zekomat_build_dir() {
   local dir=$1 argumente=() ziele=()
   shift
@@ -61,9 +61,9 @@ zekomat_build_dir() {
   fi
   cmake -S "$ZEKOMAT_ROOT" -B "$dir" -G Ninja "${argumente[@]}" || return 1
   if ((${#ziele[@]} > 0)); then
-    cmake --build "$dir" -j2 --target "${ziele[@]}"
+    cmake --build "$dir" -j"${ZEKOMAT_JOBS:-2}" --target "${ziele[@]}"
   else
-    cmake --build "$dir" -j2
+    cmake --build "$dir" -j"${ZEKOMAT_JOBS:-2}"
   fi
 }
 

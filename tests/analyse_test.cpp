@@ -93,7 +93,7 @@ TEST_F(Analyse, FileThatCannotBeOpenedChangesNothingButSaysWhy) {
 }
 
 TEST_F(Analyse, ReadErrorLeavesTheTable) {
-  if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
+  if (!test::MitProc()) GTEST_SKIP() << "no /proc of Linux";
   SetzeAlteTabelle();
   // Reading /proc/self/mem from its start fails with an I/O error.
   EXPECT_NE(engine_.analysiere("/proc/self/mem"), AnalyseErgebnis::Abgeschlossen);

@@ -1,9 +1,12 @@
 // The BL file of a run as the user owns it: a file the user may not write,
 // a folder where no new file can be made, the owner of a replaced file,
-// descriptors such as /dev/stdout, and a run ended by a signal.
+// descriptors such as /dev/stdout, and a run ended by a signal; on Windows
+// its devices, read-only files and names.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,6 @@
 namespace zekomat {
 namespace {
 
-#if !defined(_WIN32)
 namespace fs = std::filesystem;
 using test::LiesDatei;
 using test::SchreibeDatei;
@@ -43,8 +45,66 @@ class BlBesitz : public test::EngineTest {
   LaufErgebnis Starte(const std::string& bl) {
     return engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84});
   }
+#if !defined(_WIN32)
   static bool IstRoot() { return geteuid() == 0; }
+#endif
+  // The names in the test's folder.
+  std::vector<std::string> Namen() const {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : fs::directory_iterator(ordner_.pfad()))
+      namen.push_back(eintrag.path().filename().u8string());
+    std::sort(namen.begin(), namen.end());
+    return namen;
+  }
 };
+
+#if defined(_WIN32)
+// Windows has its devices in every folder, under names with any extension:
+// the lines go there, and no file is made or left beside them.
+TEST_F(BlBesitz, DeviceNamesAreWrittenWhereTheyStand) {
+  Vorbereiten();
+  const std::vector<std::string> vorher = Namen();
+  for (const std::string name : {"NUL", "nul.bl", "Nul .txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Starte(ordner_ / name).status, LaufStatus::Fertig);
+    EXPECT_EQ(Namen(), vorher);
+  }
+}
+
+// A file with the read-only attribute is refused, as a file the user may not
+// write is elsewhere, and stays as it was.
+TEST_F(BlBesitz, ReadOnlyFileIsRefusedAndStays) {
+  Vorbereiten();
+  const std::string nur_lesen = ordner_ / "nur_lesen.bl";
+  SchreibeDatei(nur_lesen, "alt\n");
+  fs::permissions(nur_lesen, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(Starte(nur_lesen).status, LaufStatus::BlNichtGeoeffnet);
+  EXPECT_EQ(reporter_.meldungen,
+            std::vector<Meldung>{NichtEroeffnet(Dateiart::Bl, nur_lesen, EACCES)});
+  EXPECT_EQ(LiesDatei(nur_lesen), "alt\n");
+  fs::permissions(nur_lesen, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Names are Unicode on Windows, letter case does not tell files apart: the
+// engine's UTF-8 paths reach the file system as they are meant, and the GK
+// file in other letters is still the GK file.
+TEST_F(BlBesitz, Utf8NamesReachTheirFilesInAnyLetterCase) {
+  const fs::path gk = ordner_.pfad() / fs::u8path(u8"Gau\u00df Kr\u00fcger.pp");
+  SchreibeDatei(gk, "3500000 5500000\n");
+  ASSERT_EQ(engine_.analysiere(gk.u8string()), AnalyseErgebnis::Abgeschlossen);
+  engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
+  engine_.tabelle().setze_format(1, Kennzeichen::Hochwert);
+  const fs::path bl = ordner_.pfad() / fs::u8path(u8"Ergebnis \u00e4\u00f6\u00fc.bl");
+  EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{bl.u8string(), nullptr, &kWGS84}).status,
+            LaufStatus::Fertig);
+  EXPECT_EQ(LiesDatei(bl), kPunkt);
+  const fs::path anders = ordner_.pfad() / fs::u8path(u8"gau\u00df kr\u00fcger.PP");
+  EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{anders.u8string(), nullptr, &kWGS84}).status,
+            LaufStatus::BlIstGk);
+  EXPECT_EQ(LiesDatei(gk), "3500000 5500000\n");
+}
+#else
 
 TEST_F(BlBesitz, DescriptorsAreWrittenWithoutTruncatingWhatTheyPointTo) {
   Vorbereiten();

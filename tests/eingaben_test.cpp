@@ -752,7 +752,7 @@ TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
       // Reading /proc/self/mem from its start fails with an I/O error.
       {"read error", "/proc/self/mem", std::strerror(EIO), LaufStatus::Lesefehler},
   };
-  const bool mit_proc = !LiesDatei("/proc/self/status").empty();
+  const bool mit_proc = test::MitProc();
   const std::string bl = ordner_ / "punkte.bl";
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -964,7 +964,7 @@ TEST_F(BlPfad, LinksLeadToTheFileThatARunReplacesOnlyWhenItCompletes) {
       {"link to a link", {{"verweis.bl", "zwischen.bl"}, {"zwischen.bl", ziel.string()}}, true},
       {"link to a file not yet there", {{"verweis.bl", "ziele/ziel.bl"}}, false},
   };
-  const bool mit_proc = !LiesDatei("/proc/self/status").empty();
+  const bool mit_proc = test::MitProc();
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     for (const auto& [verweis, auf] : f.verweise) fs::create_symlink(auf, ordner_.pfad() / verweis);

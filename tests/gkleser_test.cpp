@@ -546,7 +546,7 @@ TEST(GkLeser, ByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
 
 TEST(GkLeser, ReadErrorEndsTheLinesAndIsKept) {
   // Reading /proc/self/mem from offset 0 fails with an I/O error.
-  if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
+  if (!test::MitProc()) GTEST_SKIP() << "no /proc of Linux";
   GkLeser leser;
   ASSERT_TRUE(leser.oeffne("/proc/self/mem"));
   std::string_view zeile;

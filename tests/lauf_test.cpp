@@ -659,14 +659,18 @@ TEST_F(Lauf, BlFileThatCannotBeOpened) {
 TEST_F(Lauf, BlFileThatIsTheGkFileIsNotTouched) {
   const std::string inhalt = Z("3500000", "5500000");
   const std::string gk = GkDatei(inhalt);
-  const std::filesystem::path symlink = ordner_.pfad() / "verweis.bl";
   const std::filesystem::path hardlink = ordner_.pfad() / "zweiter-name.bl";
-  std::filesystem::create_symlink(gk, symlink);
   std::filesystem::create_hard_link(gk, hardlink);
-  for (const std::string& bl :
-       {gk, (ordner_.pfad() / "." / "punkte.pp").string(),
-        (ordner_.pfad() / "sub" / ".." / "punkte.pp").string(), symlink.string(),
-        hardlink.string()}) {
+  std::vector<std::string> namen = {gk, (ordner_.pfad() / "." / "punkte.pp").string(),
+                                    (ordner_.pfad() / "sub" / ".." / "punkte.pp").string(),
+                                    hardlink.string()};
+#if !defined(_WIN32)
+  // Windows makes symbolic links only for programs with a right of their own.
+  const std::filesystem::path symlink = ordner_.pfad() / "verweis.bl";
+  std::filesystem::create_symlink(gk, symlink);
+  namen.push_back(symlink.string());
+#endif
+  for (const std::string& bl : namen) {
     SCOPED_TRACE("BL path " + bl);
     std::filesystem::create_directories(ordner_.pfad() / "sub");
     reporter_.meldungen.clear();
@@ -681,7 +685,7 @@ TEST_F(Lauf, BlFileThatIsTheGkFileIsNotTouched) {
 // takes its place only when the run has completed: a failed run creates
 // none, leaves an existing one as it was, and leaves no temporary file.
 TEST_F(Lauf, ReadErrorInTheGkFileLeavesTheBlFileAsItWas) {
-  if (LiesDatei("/proc/self/status").empty()) GTEST_SKIP() << "no /proc";
+  if (!test::MitProc()) GTEST_SKIP() << "no /proc of Linux";
   const Meldung lesefehler = {"Die GK-Datei konnte nicht vollständig gelesen werden!\n"
                               "GK-Datei: /proc/self/mem\n(" + std::string(std::strerror(EIO)) + ")",
                               "Lesefehler", Symbol::Fehler};

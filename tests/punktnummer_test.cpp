@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "amtlich/amtlich.h"
 #include "core/core.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
@@ -71,6 +72,8 @@ TEST_F(Punktnummer, NumberTextStandsBeforeEveryBlLine) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
+    // A program without the official transformation never offers it.
+    if (f.verfahren == Verfahren::Amtlich && !amtlich::Enthalten()) continue;
     AnalysiereMit(f.gk, f.nummer, f.rechtswert, f.hochwert);
     EXPECT_EQ(Starte(f.verfahren).status, LaufStatus::Fertig);
     EXPECT_EQ(LiesDatei(blpfad_), f.bl);

@@ -125,15 +125,36 @@ inline LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int
   return e;
 }
 
+// A whole file. On Windows the engine writes its text files (BL file, trace
+// log) with CR LF at the line ends, the platform's own: there they are read
+// with LF alone, as the tests expect them everywhere.
 inline std::string LiesDatei(const std::filesystem::path& pfad) {
   std::ifstream datei(pfad, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>());
+  std::string text{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
+#if defined(_WIN32)
+  std::size_t laenge = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') text[laenge++] = text[i];
+  text.resize(laenge);
+#endif
+  return text;
 }
 
 inline void SchreibeDatei(const std::filesystem::path& pfad, const std::string& inhalt) {
   std::ofstream datei(pfad, std::ios::binary | std::ios::trunc);
   datei.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
   ASSERT_TRUE(datei.good()) << pfad;
+}
+
+// Whether the process has a /proc/self of Linux (/proc/self/mem gives read
+// errors). A Windows program under Wine sees Linux's /proc, but its
+// /proc/self is Wine's process, and reads there fail otherwise.
+inline bool MitProc() {
+#if defined(_WIN32)
+  return false;
+#else
+  return !LiesDatei("/proc/self/status").empty();
+#endif
 }
 
 // Whether two long texts are equal; if not, their sizes and where they

@@ -18,6 +18,8 @@
 # before the call: a BL file that is already there.
 # With -DWIE=<case>, the outputs are compared with that case's expected
 # files: two calls that must give the same.
+# With -DEMULATOR=<program>, zekomat-cli runs under it (Wine, for the
+# Windows build).
 # With -DSCHREIBGESCHUETZT=<folder>, that folder is made in the working
 # folder without write permission; where it can be written all the same (as
 # root), zekomat-cli runs as "nobody" through setpriv, and where that is not
@@ -96,7 +98,11 @@ set(ENV{LC_ALL} C)
 unset(ENV{LANGUAGE})
 # execute_process drops the empty elements of a list, so the call is
 # written out with every argument in brackets.
-set(befehl "execute_process(COMMAND ${als_nobody} [==[${CLI}]==]")
+if(DEFINED EMULATOR)
+  set(befehl "execute_process(COMMAND [==[${EMULATOR}]==] [==[${CLI}]==]")
+else()
+  set(befehl "execute_process(COMMAND ${als_nobody} [==[${CLI}]==]")
+endif()
 foreach(argument IN LISTS argumente)
   if(argument STREQUAL "@LEER@")
     set(argument "")

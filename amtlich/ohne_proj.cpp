@@ -1,0 +1,30 @@
+// The official transformation where the program is built without PROJ: it
+// is not contained, and no operation is ever ready, as if the grid were
+// missing. Callers ask Enthalten() before they offer it.
+#include <limits>
+
+#include "amtlich/amtlich.h"
+
+namespace zekomat::amtlich {
+
+struct Transformation::Kontext {};
+
+bool Enthalten() { return false; }
+
+Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {}
+Transformation::Transformation(std::unique_ptr<Kontext> kontext) : kontext_(std::move(kontext)) {}
+Transformation::~Transformation() = default;
+Transformation::Transformation(Transformation&&) noexcept = default;
+Transformation& Transformation::operator=(Transformation&&) noexcept = default;
+
+Transformation Transformation::kopie() const { return Transformation(std::make_unique<Kontext>()); }
+
+bool Transformation::bereit() const { return false; }
+
+void Transformation::transformiere(const double*, const double*, std::size_t anzahl,
+                                   double* breiten, double* laengen) {
+  for (std::size_t i = 0; i < anzahl; ++i)
+    breiten[i] = laengen[i] = std::numeric_limits<double>::infinity();
+}
+
+}  // namespace zekomat::amtlich

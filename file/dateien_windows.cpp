@@ -1,0 +1,161 @@
+// Files on Windows: UTF-8 paths become wide strings for the system's calls.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <tuple>
+
+#include "file/dateien.h"
+
+namespace zekomat {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The wide string of a UTF-8 text; empty for a text that is no UTF-8.
+std::wstring Breit(const std::string& utf8) {
+  const int laenge = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                         static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring breit(static_cast<std::size_t>(laenge > 0 ? laenge : 0), L'\0');
+  if (laenge > 0)
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                        breit.data(), laenge);
+  return breit;
+}
+
+std::string Utf8(const wchar_t* breit) {
+  const int laenge = WideCharToMultiByte(CP_UTF8, 0, breit, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(laenge > 0 ? laenge : 1), '\0');
+  if (laenge > 0) WideCharToMultiByte(CP_UTF8, 0, breit, -1, utf8.data(), laenge, nullptr, nullptr);
+  utf8.pop_back();  // the NUL
+  return utf8;
+}
+
+// A path of the engine: UTF-8 text.
+fs::path Pfad(const std::string& utf8) { return fs::u8path(utf8); }
+
+// What tells a file from every other: the volume's serial number and the
+// file's index on it; none for a file that cannot be opened.
+using Kennung = std::tuple<DWORD, DWORD, DWORD>;
+std::optional<Kennung> KennungVon(const fs::path& pfad) {
+  // Without access rights, and with FILE_FLAG_BACKUP_SEMANTICS, so that a
+  // folder or a file opened elsewhere can be asked too.
+  const HANDLE datei = CreateFileW(pfad.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (datei == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool gelesen = GetFileInformationByHandle(datei, &info) != 0;
+  CloseHandle(datei);
+  if (!gelesen) return std::nullopt;
+  return Kennung{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Whether the name is one of the devices that Windows has in every folder
+// (CON, NUL, PRN, AUX, COM1 to COM9, LPT1 to LPT9), also with an extension.
+bool IstGeraetename(const fs::path& pfad) {
+  std::wstring stamm = pfad.filename().wstring();
+  stamm = stamm.substr(0, stamm.find(L'.'));
+  while (!stamm.empty() && (stamm.back() == L' ' || stamm.back() == L':')) stamm.pop_back();
+  for (const wchar_t* name : {L"CON", L"NUL", L"PRN", L"AUX", L"CONIN$", L"CONOUT$"})
+    if (_wcsicmp(stamm.c_str(), name) == 0) return true;
+  return stamm.size() == 4 && (_wcsnicmp(stamm.c_str(), L"COM", 3) == 0 ||
+                               _wcsnicmp(stamm.c_str(), L"LPT", 3) == 0) &&
+         stamm[3] >= L'1' && stamm[3] <= L'9';
+}
+
+// A stream on the file; with "x", on a new file only: the C runtime's fopen
+// does not know "x".
+std::FILE* NeuerStrom(const std::wstring& pfad, const char* modus) {
+  const bool binaer = std::strchr(modus, 'b') != nullptr;
+  if (std::strchr(modus, 'x') == nullptr) return _wfopen(pfad.c_str(), Breit(modus).c_str());
+  const int fd = _wopen(pfad.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (binaer ? _O_BINARY : _O_TEXT),
+                        _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* strom = _fdopen(fd, binaer ? "wb" : "w");
+  if (strom == nullptr) _close(fd);
+  return strom;
+}
+
+// The errno value for why a file could not take its place, so that the
+// message names the reason as everywhere else.
+int Fehlernummer(DWORD grund) {
+  switch (grund) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
+}
+
+}  // namespace
+
+bool IstDieselbeDatei(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::optional<Kennung> ka = KennungVon(Pfad(a));
+  if (ka && ka == KennungVon(Pfad(b))) return true;
+  // A file that is not there yet: the same path once spelled out, in any
+  // letter case, as Windows finds its files.
+  std::error_code fehler;
+  const fs::path pa = fs::weakly_canonical(fs::absolute(Pfad(a), fehler), fehler);
+  const fs::path pb = fs::weakly_canonical(fs::absolute(Pfad(b), fehler), fehler);
+  return !fehler && _wcsicmp(pa.c_str(), pb.c_str()) == 0;
+}
+
+std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {
+  const std::wstring breit = Breit(pfad);
+  if (breit.empty()) {
+    errno = pfad.empty() ? ENOENT : EILSEQ;
+    return nullptr;
+  }
+  std::FILE* strom = NeuerStrom(breit, modus);
+  // Windows refuses to open a folder as a file: it says why, as POSIX does.
+  if (strom == nullptr && errno == EACCES) {
+    const DWORD attribute = GetFileAttributesW(breit.c_str());
+    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      errno = EISDIR;
+  }
+  return strom;
+}
+
+bool IstGeraet(const fs::path& ziel, const fs::file_status& status) {
+  return IstGeraetename(ziel) || (fs::exists(status) && !fs::is_regular_file(status));
+}
+
+bool DarfSchreiben(const fs::path& datei) {
+  const DWORD attribute = GetFileAttributesW(datei.c_str());
+  if (attribute == INVALID_FILE_ATTRIBUTES || (attribute & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  errno = EACCES;
+  return false;
+}
+
+void ErsetzeDatei(const fs::path& neu, const fs::path& ziel, std::error_code& fehler) {
+  fehler.clear();
+  if (MoveFileExW(neu.c_str(), ziel.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    fehler = std::error_code(Fehlernummer(GetLastError()), std::generic_category());
+}
+
+// Windows runs a signal handler on a thread of its own: the conversion and
+// the calls are safe there.
+void EntferneImSignal(const char* pfad) {
+  wchar_t breit[MAX_PATH * 4];
+  if (MultiByteToWideChar(CP_UTF8, 0, pfad, -1, breit, sizeof breit / sizeof breit[0]) == 0) return;
+  if (DeleteFileW(breit) == 0) RemoveDirectoryW(breit);
+}
+
+std::vector<std::string> Utf8Argumente(int argc, wchar_t** argv) {
+  std::vector<std::string> argumente;
+  for (int i = 0; i < argc; ++i) argumente.push_back(Utf8(argv[i]));
+  return argumente;
+}
+
+}  // namespace zekomat

@@ -1,0 +1,30 @@
+// The files for GIS programs where the program is built without GDAL: none
+// is opened, the reason says that they are not contained. Callers ask
+// GisDateienEnthalten() before they offer them.
+#include "file/gisdatei.h"
+
+namespace zekomat {
+
+struct GisDatei::Gdal {};
+
+bool GisDateienEnthalten() { return false; }
+
+GisDatei::GisDatei() = default;
+GisDatei::~GisDatei() = default;
+
+bool GisDatei::oeffne(const std::string&, Ausgabeformat format, const GisAufbau&) {
+  format_ = format;
+  gdal_meldung_ = "Dateien für GIS-Programme sind in diesem Programm nicht enthalten";
+  return false;
+}
+
+bool GisDatei::nimm(std::FILE*, Ausgabeformat format, const GisAufbau& aufbau) {
+  return oeffne("-", format, aufbau);
+}
+
+bool GisDatei::schreibe(const GisPunkt*, std::size_t) { return false; }
+bool GisDatei::schliesse(bool) { return true; }  // nothing was written
+bool GisDatei::direkt() const { return false; }
+std::string GisDatei::fehlergrund() const { return gdal_meldung_; }
+
+}  // namespace zekomat
