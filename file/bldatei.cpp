@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 #include "file/fehlergrund.h"
 
 namespace zekomat {

@@ -6,10 +6,6 @@
 #include <cstring>
 #include <string>
 
-// Every reader that names its failures with these reasons opens its file
-// through OeffneDatei.
-#include "file/oeffne.h"
-
 namespace zekomat {
 
 enum : int {

@@ -15,7 +15,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 #include "file/fehlergrund.h"
 
 namespace zekomat {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plattform/dateien.h"
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "file/bldatei.h"
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
 #include "file/gisdatei.h"

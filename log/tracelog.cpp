@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "file/oeffne.h"
+#include "plattform/dateien.h"
 
 namespace zekomat {
 namespace {

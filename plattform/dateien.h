@@ -1,7 +1,8 @@
-// Files as the engine meets them by their paths. Paths are UTF-8 text on
-// Windows, handed to the system as wide strings only here; elsewhere they
-// are the file system's bytes. dateien.cpp holds the POSIX calls,
-// dateien_windows.cpp those of Windows.
+// Files as the engine, the trace log and the front ends meet them by their
+// paths: the one place that knows the operating system's calls for them.
+// Paths are UTF-8 text on Windows, handed to the system as wide strings only
+// here; elsewhere they are the file system's bytes. dateien.cpp holds the
+// POSIX calls, dateien_windows.cpp those of Windows.
 #pragma once
 
 #include <cstdio>
@@ -10,9 +11,12 @@
 #include <system_error>
 #include <vector>
 
-#include "file/oeffne.h"
-
 namespace zekomat {
+
+// Opens the file at `pfad` as std::fopen does with `modus`; with "x" behind
+// the "w" it fails if the file is there already. Every file of the user's
+// is opened through here.
+std::FILE* OeffneDatei(const std::string& pfad, const char* modus);
 
 // Whether two paths name the same file: the same text, or the same file
 // reached through links or another relative path.

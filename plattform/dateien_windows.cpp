@@ -11,7 +11,7 @@
 #include <optional>
 #include <tuple>
 
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 
 namespace zekomat {
 namespace {

@@ -1,4 +1,4 @@
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 
 #include <unistd.h>
 
