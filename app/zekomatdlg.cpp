@@ -21,7 +21,7 @@
 #include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 #include "file/gisdatei.h"
 
 #if defined(__WXMSW__)

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "amtlich/amtlich.h"
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 #include "file/gisdatei.h"
 #include "file/threads.h"
 

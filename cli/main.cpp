@@ -18,7 +18,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "file/dateien.h"
+#include "plattform/dateien.h"
 #else
 #include <unistd.h>
 #endif
