@@ -87,25 +87,6 @@ std::string Text(double grad) {
   return std::string(text.sicht());
 }
 
-// Sets an environment variable for as long as it lives.
-class Umgebungsvariable {
- public:
-  Umgebungsvariable(const char* name, const std::string& wert) : name_(name) {
-    if (const char* alt = std::getenv(name)) alt_ = alt;
-    ::setenv(name, wert.c_str(), 1);
-  }
-  ~Umgebungsvariable() {
-    if (alt_) ::setenv(name_, alt_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  Umgebungsvariable(const Umgebungsvariable&) = delete;
-  Umgebungsvariable& operator=(const Umgebungsvariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> alt_;
-};
-
 // A folder that PROJ takes for its data (PROJ_DATA) while this lives, with
 // these files of the package proj-data.
 const std::vector<std::string> kOhneGitter = {"proj.db", "proj.ini"};
@@ -116,12 +97,12 @@ class ProjDaten {
   explicit ProjDaten(const std::vector<std::string>& dateien) {
     const std::filesystem::path daten = ZEKOMAT_PROJ_DATEN;
     for (const std::string& datei : dateien)
-      std::filesystem::create_symlink(daten / datei, ordner_.pfad() / datei);
+      std::filesystem::copy_file(daten / datei, ordner_.pfad() / datei);
   }
 
  private:
   TempOrdner ordner_;
-  Umgebungsvariable proj_data_{"PROJ_DATA", ordner_.pfad().string()};
+  test::Umgebung proj_data_{"PROJ_DATA", ordner_.pfad().string()};
 };
 
 TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {

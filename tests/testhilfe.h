@@ -206,6 +206,32 @@ class Protokollant : public Reporter {
   std::filesystem::path logpfad;
 };
 
+// Sets or removes an environment variable for the life of the object and
+// puts the old state back afterwards.
+class Umgebung {
+ public:
+  Umgebung(const char* name, const std::optional<std::string>& wert) : name_(name) {
+    if (const char* alt = std::getenv(name)) alt_ = alt;
+    setze(wert);
+  }
+  ~Umgebung() { setze(alt_); }
+  Umgebung(const Umgebung&) = delete;
+  Umgebung& operator=(const Umgebung&) = delete;
+
+ private:
+  void setze(const std::optional<std::string>& wert) const {
+#if defined(_WIN32)
+    _putenv_s(name_, wert ? wert->c_str() : "");
+#else
+    if (wert) ::setenv(name_, wert->c_str(), 1);
+    else ::unsetenv(name_);
+#endif
+  }
+
+  const char* name_;
+  std::optional<std::string> alt_;
+};
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempOrdner {
  public:

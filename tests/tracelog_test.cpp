@@ -24,41 +24,13 @@ using test::LiesDatei;
 using test::Protokollant;
 using test::SchreibeDatei;
 using test::TempOrdner;
+using test::Umgebung;
 
 #if defined(_WIN32)
 constexpr char kTrenner = '\\';
-int setenv(const char* name, const char* wert, int) { return _putenv_s(name, wert); }
-int unsetenv(const char* name) { return _putenv_s(name, ""); }
 #else
 constexpr char kTrenner = '/';
 #endif
-
-// Sets or removes an environment variable for the life of the object and
-// puts the old state back afterwards.
-class Umgebung {
- public:
-  Umgebung(const char* name, const std::optional<std::string>& wert) : name_(name) {
-    if (const char* alt = std::getenv(name)) alt_ = alt;
-    if (wert) {
-      setenv(name, wert->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~Umgebung() {
-    if (alt_) {
-      setenv(name_, alt_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  Umgebung(const Umgebung&) = delete;
-  Umgebung& operator=(const Umgebung&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> alt_;
-};
 
 std::tm Zeitpunkt(int jahr, int monat, int tag, int stunde, int minute, int sekunde) {
   std::tm t{};
