@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file/dateien.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
 #include "log/tracelog.h"
@@ -27,8 +28,11 @@ using test::TempOrdner;
 
 #if defined(_WIN32)
 constexpr char kTrenner = '\\';
-int setenv(const char* name, const char* wert, int) { return _putenv_s(name, wert); }
-int unsetenv(const char* name) { return _putenv_s(name, ""); }
+// The variable as Windows keeps it, as wide text, from UTF-8.
+int setenv(const char* name, const char* wert, int) {
+  return _wputenv_s(std::filesystem::u8path(name).c_str(), std::filesystem::u8path(wert).c_str());
+}
+int unsetenv(const char* name) { return setenv(name, "", 1); }
 #else
 constexpr char kTrenner = '/';
 #endif
@@ -38,7 +42,7 @@ constexpr char kTrenner = '/';
 class Umgebung {
  public:
   Umgebung(const char* name, const std::optional<std::string>& wert) : name_(name) {
-    if (const char* alt = std::getenv(name)) alt_ = alt;
+    alt_ = Umgebungsvariable(name);
     if (wert) {
       setenv(name, wert->c_str(), 1);
     } else {
@@ -174,8 +178,11 @@ TEST(TraceLog, ProfileFolderIsUserprofileElseHome) {
   TempOrdner ordner;
   const std::string profil = ordner / "profil";
   const std::string heim = ordner / "heim";
+  // The folder of a user whose name has umlauts and a blank, as UTF-8.
+  const std::string umlaute = ordner.pfad().u8string() + kTrenner + "Jürgen Müller";
   std::filesystem::create_directories(profil);
   std::filesystem::create_directories(heim);
+  std::filesystem::create_directories(std::filesystem::u8path(umlaute));
   const struct {
     const char* name;
     std::optional<std::string> userprofile;
@@ -187,18 +194,20 @@ TEST(TraceLog, ProfileFolderIsUserprofileElseHome) {
       {"HOME only", std::nullopt, heim, heim + kTrenner + "zekomat.txt"},
       {"folder with a separator at its end", profil + kTrenner, heim,
        profil + kTrenner + "zekomat.txt"},
+      {"folder with umlauts and a blank", umlaute, heim, umlaute + kTrenner + "zekomat.txt"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     const Umgebung u("USERPROFILE", f.userprofile);
     const Umgebung h("HOME", f.home);
     EXPECT_EQ(TraceLog::profilpfad(), f.pfad);
-    std::filesystem::remove(f.pfad);
+    const std::filesystem::path datei = std::filesystem::u8path(f.pfad);
+    std::filesystem::remove(datei);
     TraceLog log;
     EXPECT_TRUE(log.oeffne_im_profil());
     log.zeile("m_sIN=%s\n", f.name);
     log.flush();
-    EXPECT_EQ(LiesDatei(f.pfad), std::string("m_sIN=") + f.name + "\n");
+    EXPECT_EQ(LiesDatei(datei), std::string("m_sIN=") + f.name + "\n");
   }
 }
 
