@@ -51,6 +51,9 @@ ARBEIT=$(mktemp -d "$(realpath "$5")/lauf.XXXXXX") || exit 1
 mkdir "$ARBEIT/home" "$ARBEIT/bilder"
 export HOME="$ARBEIT/home" WINEPREFIX="$ARBEIT/wine" WINEDEBUG=-all
 unset DISPLAY
+# Wine names the Windows user, and with it the profile folder
+# (%USERPROFILE%, C:\users\NAME), after USER: a name of an umlaut and a blank.
+export USER='Jürgen Müller'
 # No Mono, no Gecko, no menu entries in the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 
@@ -313,8 +316,8 @@ tr -d '\r' <"$(unix_pfad "$BL_WGS84")" | cmp - "$QUELLE/tests/cli/erwartet/beisp
   scheitere "the WGS84 BL file, with LF, differs from tests/cli/erwartet/beispiel_wgs84.bl"
 
 # The trace log, written into the profile folder at each run's end.
-protokoll=$(echo "$WINEPREFIX"/drive_c/users/*/zekomat.txt)
-[[ -f $protokoll ]] || scheitere "no trace log zekomat.txt in the profile folder"
+protokoll="$WINEPREFIX/drive_c/users/$USER/zekomat.txt"
+[[ -f $protokoll ]] || scheitere "no trace log zekomat.txt in the profile folder C:\\users\\$USER"
 for zeile in "m_sIN=$GK" "m_sBL=$BL_GRS80" "m_sBL=$BL_WGS84"; do
   tr -d '\r' <"$protokoll" | grep -qxF "$zeile" ||
     scheitere "the trace log $protokoll has no line $zeile"
