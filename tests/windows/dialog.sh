@@ -13,9 +13,10 @@
 #     The files are named with umlauts and blanks. Each BL file is, byte for
 #     byte, what zekomat-cli writes for the same file and ellipsoid, in CR LF
 #     lines; the WGS84 one, with LF, is the golden file of tests/cli;
-#   - the trace log zekomat.txt in %USERPROFILE% names the files;
+#   - the trace log zekomat.txt in %USERPROFILE%, the profile folder of a
+#     user named with umlauts and a blank, names the files;
 #   - the system menu (Alt+Space) has "Info über ZEKOMAT..." (mnemonic I),
-#     which opens the about box, and Enter closes it;
+#     which opens the about box with the version, and Enter closes it;
 #   - Esc ends the program with exit code 0.
 # The windows, their controls, texts and places are read through FENSTERLISTE
 # (tests/windows/fensterliste.cpp). Every wait has a limit; on failure the
