@@ -127,7 +127,8 @@ warte() {
 
 # --- what the desktop shows, through fensterliste ---------------------------
 
-fenster_lesen() { wine "$FENSTERLISTE" >"$fenster_stand" 2>/dev/null; }
+# A program that does not answer holds fensterliste up: ten seconds at most.
+fenster_lesen() { timeout 10 wine "$FENSTERLISTE" >"$fenster_stand" 2>/dev/null; }
 
 # The lines of the top-level window titled TITEL and of its controls, up to
 # the next top-level window.

@@ -10,8 +10,8 @@
 // Below a list view come its rows, below the open list of a combo box its
 // entries, with the same rectangle:
 //
-//   zeile <row> <left> <top> <right> <bottom> <column 1>|<column 2>|...
-//   eintrag <index> <left> <top> <right> <bottom>
+//   zeile <row, from 1> <left> <top> <right> <bottom> <column 1>|<column 2>|...
+//   eintrag <index, from 0> <left> <top> <right> <bottom>
 //
 // A list view's rows lie in the dialog's process: the messages that give
 // their rectangles and texts write into memory taken in that process.
@@ -134,7 +134,8 @@ void ListeZeilen(HWND liste) {
   const FremderSpeicher speicher(liste);
   if (!speicher.bereit()) return;
   const HWND kopf = reinterpret_cast<HWND>(SendMessageW(liste, LVM_GETHEADER, 0, 0));
-  const int spalten = kopf != nullptr ? static_cast<int>(SendMessageW(kopf, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int spalten =
+      kopf != nullptr ? static_cast<int>(SendMessageW(kopf, HDM_GETITEMCOUNT, 0, 0)) : 1;
   const int zeilen = static_cast<int>(SendMessageW(liste, LVM_GETITEMCOUNT, 0, 0));
   for (int zeile = 0; zeile < zeilen; ++zeile) {
     RECT rahmen = {};
