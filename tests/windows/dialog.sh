@@ -17,7 +17,8 @@
 #     user named with umlauts and a blank, names the files;
 #   - the system menu (Alt+Space) has "Info über ZEKOMAT..." (mnemonic I),
 #     which opens the about box with the version, and Enter closes it;
-#   - Esc ends the program with exit code 0.
+#   - Esc ends the program with exit code 0;
+#   - a GK file named on the command line is analysed at the start.
 # The windows, their controls, texts and places are read through FENSTERLISTE
 # (tests/windows/fensterliste.cpp). Every wait has a limit; on failure the
 # script prints what it saw and where its screenshots are, and keeps its
@@ -254,6 +255,36 @@ vergleiche_mit_cli() {
   ((zeilen == 12 && cr_lf == 12)) || scheitere "$bl: $zeilen lines, $cr_lf in CR LF, not 12"
 }
 
+# starte_dialog [ARGUMENT]: zekomat.exe, up to its window "ZEKOMAT".
+starte_dialog() {
+  wine "$ZEKOMAT" "$@" >>"$ARBEIT/zekomat.log" 2>&1 &
+  dialog=$!
+  warte 60 'the window "ZEKOMAT" comes up' fenster_da ZEKOMAT
+}
+
+# The analysis of the example: its message box, closed by Enter, the status
+# line, and the proposal of Rechtswert and Hochwert in the field list.
+analyse_gemeldet() {
+  warte 30 'the analysis reports its result' fenster_da "Ergebnis der Analyse"
+  [[ $(fenster "Ergebnis der Analyse") == *"Die Punkteatei besteht aus 4 Felder."* ]] ||
+    scheitere "the analysis reports no 4 fields"
+  xdotool key Return
+  warte 10 "the analysis' message box closes" fenster_weg "Ergebnis der Analyse"
+  warte 10 "the status line tells the analysis" text_ist 1009 \
+    "4 Felder gefunden – Rechtswert und Hochwert vorbelegt (Feld 2, Feld 3)."
+  formate_sind '|X|Y||' || scheitere "the analysis proposes no X in row 2, Y in row 3"
+}
+
+# Esc, and the program's end with exit code 0.
+beende_mit_esc() {
+  xdotool key Escape
+  warte 30 "Esc ends the program" prozess_weg "$dialog"
+  local status=0
+  wait "$dialog" || status=$?
+  dialog=
+  ((status == 0)) || scheitere "the program ended with exit code $status"
+}
+
 # --- the X server, the Wine prefix ------------------------------------------
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ARBEIT/display" \
@@ -286,21 +317,11 @@ cp "$QUELLE/examples/beispiel.pp" "$(unix_pfad "$GK")"
 
 # --- the dialog -------------------------------------------------------------
 
-wine "$ZEKOMAT" >"$ARBEIT/zekomat.log" 2>&1 &
-dialog=$!
-warte 60 'the window "ZEKOMAT" comes up' fenster_da ZEKOMAT
-
+starte_dialog
 tippe_in 1000 "$GK"
 xdotool key alt+a
-warte 30 'the analysis reports its result' fenster_da "Ergebnis der Analyse"
-[[ $(fenster "Ergebnis der Analyse") == *"Die Punkteatei besteht aus 4 Felder."* ]] ||
-  scheitere "the analysis reports no 4 fields"
-xdotool key Return
-warte 10 "the analysis' message box closes" fenster_weg "Ergebnis der Analyse"
-warte 10 "the status line tells the analysis" text_ist 1009 \
-  "4 Felder gefunden – Rechtswert und Hochwert vorbelegt (Feld 2, Feld 3)."
-# The proposal, then each label moved away by a click and back.
-formate_sind '|X|Y||' || scheitere "the analysis proposes no X in row 2, Y in row 3"
+analyse_gemeldet
+# Each label moved away from the proposal by a click and back.
 weise_zu 1 1 'X||Y||'
 weise_zu 1 2 '|X|Y||'
 weise_zu 2 4 '|X||Y|'
@@ -345,12 +366,13 @@ warte 10 '"Info über ZEKOMAT..." opens the about box' fenster_da "Info über ZE
 xdotool key Return
 warte 10 "Enter closes the about box" fenster_weg "Info über ZEKOMAT"
 
-xdotool key Escape
-warte 30 "Esc ends the program" prozess_weg "$dialog"
-wait "$dialog"
-status=$?
-dialog=
-((status == 0)) || scheitere "the program ended with exit code $status"
+beende_mit_esc
+
+# A GK file named on the command line is analysed at the start.
+starte_dialog "$GK"
+analyse_gemeldet
+text_ist 1000 "$GK" || scheitere '"GK-File:" does not show the file of the command line'
+beende_mit_esc
 
 trap - EXIT
 aufraeumen
