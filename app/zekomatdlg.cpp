@@ -212,11 +212,16 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
   UpdateData(false);
 
 #if defined(__WXMSW__)
-  if (HMENU menue = ::GetSystemMenu(GetHWND(), FALSE)) {
+  // The about box's entry in the system menu, through wxWidgets' own copy of
+  // that menu: only its items become menu events of the dialog (an item
+  // appended to the menu's handle would be a WM_SYSCOMMAND that nobody
+  // takes).
+  if (wxMenu* menue = MSWGetSystemMenu()) {
     const wxString eintrag = Text(res::IDS_ABOUTBOX);
     if (!eintrag.empty()) {
-      ::AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
-      ::AppendMenuW(menue, MF_STRING, IDM_ABOUTBOX, eintrag.wc_str());
+      menue->AppendSeparator();
+      menue->Append(IDM_ABOUTBOX, eintrag);
+      Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZeigeInfo(); }, IDM_ABOUTBOX);
     }
   }
 #endif

@@ -1,7 +1,7 @@
 #include "log/tracelog.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
 
 #include "plattform/dateien.h"
 
@@ -45,10 +45,10 @@ bool TraceLog::oeffne(const std::string& pfad) {
 }
 
 std::string TraceLog::profilpfad() {
-  const char* ordner = std::getenv("USERPROFILE");
-  if (ordner == nullptr) ordner = std::getenv("HOME");
-  if (ordner == nullptr) return {};
-  std::string pfad(ordner);
+  std::optional<std::string> ordner = Umgebungsvariable("USERPROFILE");
+  if (!ordner) ordner = Umgebungsvariable("HOME");
+  if (!ordner) return {};
+  std::string pfad = *ordner;
   if (pfad.empty() || pfad.back() != kPfadtrenner) pfad += kPfadtrenner;
   return pfad + kDateiname;
 }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace zekomat {
 
 namespace fs = std::filesystem;
@@ -18,6 +20,12 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
 
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {
   return std::fopen(pfad.c_str(), modus);
+}
+
+std::optional<std::string> Umgebungsvariable(const char* name) {
+  const char* wert = std::getenv(name);
+  if (wert == nullptr) return std::nullopt;
+  return std::string(wert);
 }
 
 bool IstGeraet(const fs::path&, const fs::file_status& status) {

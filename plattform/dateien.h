@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,6 +37,12 @@ void ErsetzeDatei(const std::filesystem::path& neu, const std::filesystem::path&
 
 // Removes a file or an empty folder; safe in a signal handler.
 void EntferneImSignal(const char* pfad);
+
+// The value of the environment variable `name`, such as a folder's path,
+// in the form the calls here take: on Windows read as wide text and given
+// as UTF-8 (the C library's getenv would give it in the ANSI code page);
+// none where the variable is not set.
+std::optional<std::string> Umgebungsvariable(const char* name);
 
 #if defined(_WIN32)
 // The program's arguments as UTF-8.

@@ -152,6 +152,17 @@ void EntferneImSignal(const char* pfad) {
   if (DeleteFileW(breit) == 0) RemoveDirectoryW(breit);
 }
 
+std::optional<std::string> Umgebungsvariable(const char* name) {
+  const std::wstring breiter_name = Breit(name);
+  std::wstring wert(GetEnvironmentVariableW(breiter_name.c_str(), nullptr, 0), L'\0');
+  if (wert.empty()) return std::nullopt;
+  // The length asked for first counts the NUL; the value itself does not.
+  const DWORD laenge = GetEnvironmentVariableW(breiter_name.c_str(), wert.data(),
+                                               static_cast<DWORD>(wert.size()));
+  if (laenge == 0 || laenge >= wert.size()) return std::nullopt;
+  return Utf8(wert.c_str());
+}
+
 std::vector<std::string> Utf8Argumente(int argc, wchar_t** argv) {
   std::vector<std::string> argumente;
   for (int i = 0; i < argc; ++i) argumente.push_back(Utf8(argv[i]));

@@ -29,6 +29,7 @@
 
 #include "file/engine.h"
 #include "file/meldung.h"
+#include "plattform/dateien.h"
 #include "meldungen.h"
 #include "sichtbar.h"
 
@@ -210,8 +211,8 @@ class Protokollant : public Reporter {
 // puts the old state back afterwards.
 class Umgebung {
  public:
-  Umgebung(const char* name, const std::optional<std::string>& wert) : name_(name) {
-    if (const char* alt = std::getenv(name)) alt_ = alt;
+  Umgebung(const char* name, const std::optional<std::string>& wert)
+      : name_(name), alt_(Umgebungsvariable(name)) {
     setze(wert);
   }
   ~Umgebung() { setze(alt_); }
@@ -221,7 +222,9 @@ class Umgebung {
  private:
   void setze(const std::optional<std::string>& wert) const {
 #if defined(_WIN32)
-    _putenv_s(name_, wert ? wert->c_str() : "");
+    // As Windows keeps it: wide text, from UTF-8.
+    _wputenv_s(std::filesystem::u8path(name_).c_str(),
+               std::filesystem::u8path(wert ? *wert : std::string()).c_str());
 #else
     if (wert) ::setenv(name_, wert->c_str(), 1);
     else ::unsetenv(name_);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plattform/dateien.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
 #include "log/tracelog.h"
@@ -146,8 +147,11 @@ TEST(TraceLog, ProfileFolderIsUserprofileElseHome) {
   TempOrdner ordner;
   const std::string profil = ordner / "profil";
   const std::string heim = ordner / "heim";
+  // The folder of a user whose name has umlauts and a blank, as UTF-8.
+  const std::string umlaute = ordner.pfad().u8string() + kTrenner + "Jürgen Müller";
   std::filesystem::create_directories(profil);
   std::filesystem::create_directories(heim);
+  std::filesystem::create_directories(std::filesystem::u8path(umlaute));
   const struct {
     const char* name;
     std::optional<std::string> userprofile;
@@ -159,18 +163,20 @@ TEST(TraceLog, ProfileFolderIsUserprofileElseHome) {
       {"HOME only", std::nullopt, heim, heim + kTrenner + "zekomat.txt"},
       {"folder with a separator at its end", profil + kTrenner, heim,
        profil + kTrenner + "zekomat.txt"},
+      {"folder with umlauts and a blank", umlaute, heim, umlaute + kTrenner + "zekomat.txt"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     const Umgebung u("USERPROFILE", f.userprofile);
     const Umgebung h("HOME", f.home);
     EXPECT_EQ(TraceLog::profilpfad(), f.pfad);
-    std::filesystem::remove(f.pfad);
+    const std::filesystem::path datei = std::filesystem::u8path(f.pfad);
+    std::filesystem::remove(datei);
     TraceLog log;
     EXPECT_TRUE(log.oeffne_im_profil());
     log.zeile("m_sIN=%s\n", f.name);
     log.flush();
-    EXPECT_EQ(LiesDatei(f.pfad), std::string("m_sIN=") + f.name + "\n");
+    EXPECT_EQ(LiesDatei(datei), std::string("m_sIN=") + f.name + "\n");
   }
 }
 
