@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/dateitext.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,25 +35,8 @@ namespace fs = std::filesystem;
 // A name of the test, in the bytes of the file system, or UTF-8 on Windows.
 fs::path Pfad(const std::string& name) { return fs::u8path(name); }
 
-// A whole file; on Windows, where the program ends its text lines in CR LF,
-// with LF alone.
-std::string LiesDatei(const fs::path& pfad) {
-  std::ifstream datei(pfad, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
-#if defined(_WIN32)
-  std::size_t laenge = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') text[laenge++] = text[i];
-  text.resize(laenge);
-#endif
-  return text;
-}
-
-void SchreibeDatei(const fs::path& pfad, const std::string& inhalt) {
-  std::ofstream datei(pfad, std::ios::binary | std::ios::trunc);
-  datei << inhalt;
-  ASSERT_TRUE(datei.good()) << pfad;
-}
+using zekomat::test::LiesDatei;
+using zekomat::test::SchreibeDatei;
 
 std::string Erwartet(const std::string& name) {
   return LiesDatei(fs::path(ZEKOMAT_CLI_QUELLE) / "erwartet" / name);
