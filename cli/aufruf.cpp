@@ -287,7 +287,11 @@ std::string Hilfetext(const std::string& p) {
          "                        (GeoPackage), GeoJSON, KML, GPX, CSV, \"ESRI\n"
          "                        Shapefile\" oder BL (Text); ohne die Option nach\n"
          "                        ihrer Endung: .gpkg, .geojson, .kml, .gpx, .csv,\n"
-         "                        .shp, jede andere: BL\n"
+         "                        .shp, jede andere: BL\n" +
+         std::string(GisDateienEnthalten() ? ""
+                                           : "                        (die Formate für GIS-Programme\n"
+                                             "                        sind in diesem Programm nicht\n"
+                                             "                        enthalten)\n") +
          "  -h, --help            diese Hilfe\n"
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"

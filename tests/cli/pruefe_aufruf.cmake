@@ -25,7 +25,8 @@
 # root), zekomat-cli runs as "nobody" through setpriv, and where that is not
 # possible, the case is skipped with a line "skipped: ...".
 # The argument "@LEER@" stands for an empty argument, a line "@HILFETEXT@"
-# in an expected file for the usage text, kept once in erwartet/hilfe.stdout.
+# in an expected file for the usage text, kept once in erwartet/hilfe.stdout
+# (erwartet/hilfe_ohne_gis.stdout for a program without the GIS files).
 # zekomat-cli runs in the "C" locale, so that the reasons of failed file
 # operations are the C library's English texts on every machine.
 #
@@ -125,13 +126,20 @@ set(schreiben FALSE)
 if("$ENV{ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN}" STREQUAL "1" AND NOT DEFINED WIE)
   set(schreiben TRUE)
 endif()
+# The usage text: erwartet/hilfe.stdout, or -DHILFE=<name> for a program
+# that says in it what it does not contain.
+if(NOT DEFINED HILFE)
+  set(HILFE hilfe)
+endif()
 # The case whose expected files count.
 set(vorbild "${FALL}")
 if(DEFINED WIE)
   set(vorbild "${WIE}")
+elseif(FALL STREQUAL "hilfe")
+  set(vorbild "${HILFE}")
 endif()
 
-file(READ "${erwartet}/hilfe.stdout" hilfetext)
+file(READ "${erwartet}/${HILFE}.stdout" hilfetext)
 
 # Text as written on Windows too: CR LF reads as LF.
 function(lies_text pfad ergebnis)
