@@ -21,8 +21,8 @@
 #include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
-#include "plattform/dateien.h"
 #include "file/gisdatei.h"
+#include "plattform/dateien.h"
 
 #if defined(__WXMSW__)
 #include <windows.h>

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "amtlich/amtlich.h"
-#include "plattform/dateien.h"
 #include "file/gisdatei.h"
 #include "file/threads.h"
+#include "plattform/dateien.h"
 
 namespace zekomat::cli {
 namespace {

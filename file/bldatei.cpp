@@ -9,8 +9,8 @@
 #include <unistd.h>
 #endif
 
-#include "plattform/dateien.h"
 #include "file/fehlergrund.h"
+#include "plattform/dateien.h"
 
 namespace zekomat {
 namespace {

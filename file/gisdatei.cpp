@@ -15,8 +15,8 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include "plattform/dateien.h"
 #include "file/fehlergrund.h"
+#include "plattform/dateien.h"
 
 namespace zekomat {
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "file/bldatei.h"
-#include "plattform/dateien.h"
 #include "file/engine.h"
 #include "file/formatiere.h"
 #include "file/gisdatei.h"
 #include "file/gkleser.h"
 #include "file/stapel.h"
+#include "plattform/dateien.h"
 
 namespace zekomat {
 namespace {

@@ -27,11 +27,11 @@
 #include <unistd.h>
 #endif
 
+#include "dateitext.h"
 #include "file/engine.h"
 #include "file/meldung.h"
-#include "plattform/dateien.h"
 #include "meldungen.h"
-#include "dateitext.h"
+#include "plattform/dateien.h"
 #include "sichtbar.h"
 
 namespace zekomat {

@@ -49,9 +49,10 @@
 // them, it found them that way.
 //
 // Every analysis costs the engine a read buffer per stretch and a thread per
-// further stretch, which AddressSanitizer makes dear, so the pieces are analysed by the engine of
-// one thread only and by no fresh engine: the comparison of the whole file
-// with the fresh engine's shows whatever of them carries over.
+// further stretch, which AddressSanitizer makes dear, so the pieces are
+// analysed by the engine of one thread only and by no fresh engine: the
+// comparison of the whole file with the fresh engine's shows whatever of
+// them carries over.
 #include <unistd.h>
 
 #include <algorithm>

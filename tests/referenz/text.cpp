@@ -44,11 +44,7 @@ bool Bytes::fuelle() {
 
 void Bytes::ueberspringe_bis_zeilenende() {
   while (pos_ != ende_ || fuelle()) {
-    const unsigned char* halt = ende_;
-    for (const int c : {int{'\n'}, int{'\r'}, kStrgZ})
-      if (const void* p = std::memchr(pos_, c, static_cast<std::size_t>(halt - pos_)))
-        halt = static_cast<const unsigned char*>(p);
-    pos_ = halt;
+    pos_ = std::find_if(pos_, ende_, [](int c) { return c == '\n' || c == '\r' || c == kStrgZ; });
     if (pos_ != ende_) return;
   }
 }
