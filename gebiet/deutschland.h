@@ -1,0 +1,32 @@
+// Whether a point lies in Germany or near it: a check of converted points
+// against the outline of Germany (Natural Earth 1:10m, res/deutschland.txt,
+// compiled in). A point whose Rechtswert and Hochwert were swapped, or
+// whose numbers are plausible but wrong, lands outside it.
+//
+//   LiegtBeiDeutschland       the answer for millions of points: a raster
+//                             over Germany, built once on first use
+//                             (thread-safe), answers most points by one
+//                             look-up and the rest from the border segments
+//                             near them
+//   LiegtBeiDeutschlandGenau  the same answer from the whole outline, by
+//                             the even-odd rule over all rings and the
+//                             distance to every border segment; some
+//                             microseconds a point
+//
+// Longitude and latitude are decimal degrees on WGS84 or ETRS89; the
+// datum of DHDN differs by some 100 m, which does not matter here. NaN and
+// infinity lie nowhere.
+#pragma once
+
+namespace zekomat {
+
+// How far outside the border a point still counts as near Germany (km).
+constexpr double kDeutschlandSaumKm = 25;
+
+// Whether the point lies in Germany or at most 25 km outside its border.
+bool LiegtBeiDeutschland(double laenge_grad, double breite_grad);
+
+// The same answer, without the raster.
+bool LiegtBeiDeutschlandGenau(double laenge_grad, double breite_grad);
+
+}  // namespace zekomat
