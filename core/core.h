@@ -107,9 +107,12 @@ bool Umrechnung(std::string_view rechtswert, std::string_view hochwert,
 // Umrechnung for `anzahl` (at most kGruppe) points at once; gueltig[i] is
 // what Umrechnung would return for point i. Where `im_netz` is not null,
 // im_netz[i] tells whether both texts of point i were read as numbers and
-// lie in the German grid (IstGkRechtswert and IstGkHochwert).
+// lie in the German grid (IstGkRechtswert and IstGkHochwert); where `lagen`
+// is not null, lagen[i] is the latitude and longitude that the texts of
+// point i give (NaN where it gives none).
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,
                   std::size_t anzahl, const Ellipsoid* ziel, Gradtext* breiten,
-                  Gradtext* laengen, bool* gueltig, bool* im_netz = nullptr);
+                  Gradtext* laengen, bool* gueltig, bool* im_netz = nullptr,
+                  Geographisch* lagen = nullptr);
 
 }  // namespace zekomat

@@ -184,7 +184,7 @@ bool FormatiereGrad(double grad, Gradtext& text) {
 
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,
                   std::size_t anzahl, const Ellipsoid* ziel, Gradtext* breiten,
-                  Gradtext* laengen, bool* gueltig, bool* im_netz) {
+                  Gradtext* laengen, bool* gueltig, bool* im_netz, Geographisch* lagen) {
   // The points with numbers, on Bessel, then carried to the target together.
   Geographisch punkte[kGruppe]{};
   std::size_t mit_zahlen[kGruppe];
@@ -205,11 +205,13 @@ void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* h
     const std::size_t i = mit_zahlen[j];
     gueltig[i] = FormatiereGrad(punkte[j].breite, breiten[i]) &&
                  FormatiereGrad(punkte[j].laenge, laengen[i]);
+    if (lagen != nullptr) lagen[i] = punkte[j];
   }
   for (std::size_t i = 0; i < anzahl; ++i) {
     if (gueltig[i]) continue;
     SchreibeUngueltig(breiten[i]);
     SchreibeUngueltig(laengen[i]);
+    if (lagen != nullptr) lagen[i] = {NAN, NAN};
   }
 }
 

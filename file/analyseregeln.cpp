@@ -9,25 +9,15 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <limits>
 #include <variant>
 
 #include "core/core.h"
 #include "file/formatiere.h"
+#include "gebiet/deutschland.h"
 
 namespace zekomat {
 namespace {
-
-// The one field marked in `felder` other than `ausser`, or 0.
-int EinzigesFeld(const std::vector<bool>& felder, int ausser) {
-  int gefunden = 0;
-  for (int i = 1; i < static_cast<int>(felder.size()); ++i) {
-    if (i == ausser || !felder[static_cast<std::size_t>(i)]) continue;
-    if (gefunden != 0) return 0;
-    gefunden = i;
-  }
-  return gefunden;
-}
 
 // The passes of one analysis; behind the first, the warning that a Ctrl-Z
 // ended the text before more of it.
@@ -89,7 +79,8 @@ class Spaltenanalyse {
 
   // Field search, field texts and the new records; Durch when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
-  const std::optional<Vorschlag>& vorschlag() const { return vorschlag_; }
+  // What the numbers of the first data lines show, where there is one.
+  const std::optional<Wertebild>& bild() const { return bild_; }
   // Whether the lines hold more than the 20 fields that are found.
   bool mehr_felder() const { return mehr_felder_; }
 
@@ -113,7 +104,7 @@ class Spaltenanalyse {
   std::array<int, kMaxFelder + 1> feld_tr_{};
   std::array<int, kMaxFelder + 1> feld_err_{};
   int anzahl_ = 0;
-  std::optional<Vorschlag> vorschlag_;
+  std::optional<Wertebild> bild_;
   bool mehr_felder_ = false;
 };
 
@@ -188,7 +179,7 @@ Schritt Spaltenanalyse::lies_feldtexte(std::vector<FeldSatz>& saetze) {
                                 feld.amin, feld.emax, feld.tr, feld.err, feld.feld.c_str()));
       saetze.push_back(std::move(feld));
     }
-    vorschlag_ = lauf.vorschlag();
+    bild_ = lauf.bild();
   }
   return schritt;
 }
@@ -221,10 +212,10 @@ std::vector<std::string> Feldtexte(std::string_view zeile, Trennung trennung) {
   return texte;
 }
 
-// The fields of a separated file, from its first data line, and the
-// proposal its first data lines make.
+// The fields of a separated file, from its first data line, and what the
+// numbers of its first data lines show.
 Schritt LiesGetrennteFelder(Durchgaenge& durchgaenge, Trennung trennung, std::size_t anzahl,
-                            std::vector<FeldSatz>& saetze, std::optional<Vorschlag>& vorschlag) {
+                            std::vector<FeldSatz>& saetze, std::optional<Wertebild>& bild) {
   Anfangslauf lauf(trennung, std::vector<FeldSatz>(anzahl));
   const Schritt schritt = durchgaenge.anfang(lauf);
   saetze.clear();
@@ -232,44 +223,107 @@ Schritt LiesGetrennteFelder(Durchgaenge& durchgaenge, Trennung trennung, std::si
     std::vector<std::string> texte = Feldtexte(*lauf.erste(), trennung);
     texte.resize(anzahl);
     for (std::string& text : texte) saetze.push_back({"", std::move(text), 0, 0, 0, 0, ""});
-    vorschlag = lauf.vorschlag();
+    bild = lauf.bild();
   }
   return schritt;
 }
 
+// How a header line is split: fixed columns by their blanks.
+Trennung Kopftrennung(Trennung trennung) {
+  return trennung == Trennung::Spalten ? Trennung::Leerzeichen : trennung;
+}
+
 // The header's texts become the fields' names where it holds as many.
-void Benenne(std::vector<FeldSatz>& saetze, const Kopfsuche& kopf, Trennung trennung) {
-  if (kopf.zeile() == 0) return;
-  const std::vector<std::string> namen =
-      Feldtexte(kopf.text(), trennung == Trennung::Spalten ? Trennung::Leerzeichen : trennung);
+void Benenne(std::vector<FeldSatz>& saetze, const Kopfbefund& kopf, Trennung trennung) {
+  if (kopf.kopfzeile == 0) return;
+  const std::vector<std::string> namen = Feldtexte(kopf.kopftext, Kopftrennung(trennung));
   if (namen.size() != saetze.size()) return;
   for (std::size_t i = 0; i < saetze.size(); ++i) saetze[i].name = namen[i];
 }
 
-// Whether a field's name is one of `namen` (lower case), in any letter case.
-bool HeisstWie(const std::string& name, std::initializer_list<const char*> namen) {
-  std::string klein = name;
-  for (char& c : klein)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return std::any_of(namen.begin(), namen.end(), [&](const char* n) { return klein == n; });
+// Field names that say without doubt which coordinate a field holds, in
+// lower case; a name is one of them, or begins with one and goes on with
+// no letter ("RW_2023", "Hochwert [m]"). X and Y are none: in German
+// surveying x is the Hochwert and y the Rechtswert, elsewhere X is the
+// easting.
+constexpr const char* kRechtswertNamen[] = {"rechtswert", "rw", "rechts", "ostwert", "east",
+                                            "easting"};
+constexpr const char* kHochwertNamen[] = {"hochwert", "hw", "hoch", "nordwert", "north",
+                                          "northing"};
+
+// Letters of names, the bytes of UTF-8 letters such as "ö" among them.
+bool IstBuchstabe(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80;
 }
 
-// The proposal that the header names make: one Rechtswert and one Hochwert.
+// Whether `name` is `wort` (lower case) in any letter case, or begins with
+// it and goes on with no letter.
+bool BeginntMitWort(std::string_view name, std::string_view wort) {
+  if (name.size() < wort.size()) return false;
+  for (std::size_t i = 0; i < wort.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != wort[i]) return false;
+  }
+  return name.size() == wort.size() || !IstBuchstabe(name[wort.size()]);
+}
+
+template <std::size_t N>
+bool HeisstWie(const std::string& name, const char* const (&woerter)[N]) {
+  return std::any_of(std::begin(woerter), std::end(woerter),
+                     [&](const char* wort) { return BeginntMitWort(name, wort); });
+}
+
+// "Y", "y", "Y_GK", "y [m]": a name that calls a field y.
+bool HeisstY(const std::string& name) { return BeginntMitWort(name, "y"); }
+
+// The fields whose names say Rechtswert and Hochwert, one each.
 std::optional<Vorschlag> VorschlagDerNamen(const std::vector<FeldSatz>& saetze) {
   Vorschlag v;
   for (std::size_t i = 0; i < saetze.size(); ++i) {
     const int feld = static_cast<int>(i) + 1;
-    if (HeisstWie(saetze[i].name, {"rechtswert", "rw", "rechts", "east", "x"})) {
+    if (HeisstWie(saetze[i].name, kRechtswertNamen)) {
       if (v.rechtswert_feld != 0) return std::nullopt;
       v.rechtswert_feld = feld;
     }
-    if (HeisstWie(saetze[i].name, {"hochwert", "hw", "hoch", "north", "y"})) {
+    if (HeisstWie(saetze[i].name, kHochwertNamen)) {
       if (v.hochwert_feld != 0) return std::nullopt;
       v.hochwert_feld = feld;
     }
   }
   if (v.rechtswert_feld == 0 || v.hochwert_feld == 0) return std::nullopt;
   return v;
+}
+
+const char kNichtSicher[] =
+    "\nRechtswert und Hochwert lassen sich nicht sicher erkennen: bitte zuweisen.";
+
+// The one order of two fields whose numbers look like Rechtswerte and
+// Hochwerte. Where several do (in zone 5 both look like both), the one
+// whose points all lie in Germany; where none or more than one of them
+// does, none, and `hinweis` says so.
+std::optional<Vorschlag> VorschlagDerZahlen(const Wertebild& bild, std::string& hinweis) {
+  std::vector<Vorschlag> paare;
+  for (std::size_t r = 0; r < bild.felder(); ++r)
+    for (std::size_t h = 0; h < bild.felder(); ++h)
+      if (r != h && bild.plausibel(r, h))
+        paare.push_back({static_cast<int>(r) + 1, static_cast<int>(h) + 1});
+  if (paare.size() > 1) {
+    paare.erase(std::remove_if(paare.begin(), paare.end(),
+                               [&](const Vorschlag& v) {
+                                 return !bild.in_deutschland(
+                                     static_cast<std::size_t>(v.rechtswert_feld - 1),
+                                     static_cast<std::size_t>(v.hochwert_feld - 1));
+                               }),
+                paare.end());
+    if (paare.size() != 1) {
+      hinweis = kNichtSicher;
+      return std::nullopt;
+    }
+  }
+  if (paare.empty()) return std::nullopt;
+  return paare.front();
 }
 
 const char* Wort(Trennung trennung) {
@@ -322,19 +376,89 @@ Meldung Ergebnismeldung(const std::vector<FeldSatz>& saetze, Trennung trennung) 
           titel, Symbol::Fehler};
 }
 
-// The way the fields are found, when it is not forced: a separator that
-// splits every data line alike, unless fixed columns read the file without
-// a word and find as many fields or more (tabs between aligned columns, a
-// comma in a remark); else fixed columns when they read it without a word,
-// else runs of blanks when they split every line alike.
-Trennung WaehleTrennung(const Lesartenzaehlung& lesarten, bool spalten_ohne_wort,
-                        std::size_t spalten) {
-  for (std::size_t i = 0; i < kErsteTrenner; ++i) {
-    if (!lesarten.gleichmaessig(i)) continue;
-    return spalten_ohne_wort && lesarten.meiste(i) <= spalten ? Trennung::Spalten : kTrennungen[i];
+// The first data line's fields, split as `trennung` says.
+std::size_t Felderzahl(std::string_view zeile, Trennung trennung) {
+  return TeileZeile(zeile, Kopftrennung(trennung), nullptr, 0);
+}
+
+// Whether a line before the data has as many fields as the first data
+// line, split the same way: a header for that way of finding the fields.
+bool HatKopf(const Kopfsuche& kopf, Trennung trennung) {
+  if (kopf.datenzeile() == 0) return false;
+  const std::size_t felder = Felderzahl(kopf.datentext(), trennung);
+  return std::any_of(kopf.vorspann().begin(), kopf.vorspann().end(),
+                     [&](const Vorspannzeile& z) { return Felderzahl(z.text, trennung) == felder; });
+}
+
+// How many fields separator i gives the table: behind a header as many as
+// the first data line holds (rows with more or fewer are read all the
+// same), else the most a data line holds; 0 where it parts no fields.
+std::size_t GetrennteFelder(const Lesartenzaehlung& lesarten, const Kopfsuche& kopf,
+                            const std::array<std::size_t, kLesarten>& erste, std::size_t i) {
+  if (erste[i] >= 2 && HatKopf(kopf, kTrennungen[i])) return erste[i];
+  return lesarten.meiste(i);
+}
+
+char Trennzeichen(Trennung trennung) {
+  switch (trennung) {
+    case Trennung::Tabulator: return '\t';
+    case Trennung::Semikolon: return ';';
+    default: return ',';
+  }
+}
+
+// Whether a field in fixed columns holds the separator: then the columns
+// are aligned, but the separator parts the fields ("3001, 5400157.556").
+bool TrennerInFeldern(const std::vector<FeldSatz>& spalten, Trennung trennung) {
+  const char zeichen = Trennzeichen(trennung);
+  return std::any_of(spalten.begin(), spalten.end(), [&](const FeldSatz& satz) {
+    return satz.feld.find(zeichen) != std::string::npos;
+  });
+}
+
+// The way the fields are found, when it is not forced: tabs, semicolons or
+// commas where they split every data line alike or a header names as many
+// fields as the first data line holds; every comma only behind such a
+// header (without it, "3500000,5500000" is one number with a decimal
+// comma). Fixed columns win where they read the file without a word and
+// find more fields, or as many without the separator inside them (tabs
+// between aligned columns, a comma in a remark). Else fixed columns when
+// they read it without a word, else runs of blanks when they split every
+// line alike.
+Trennung WaehleTrennung(const Lesartenzaehlung& lesarten, const Kopfsuche& kopf,
+                        const std::array<std::size_t, kLesarten>& erste, bool spalten_ohne_wort,
+                        const std::vector<FeldSatz>& spalten) {
+  for (std::size_t i = 0; i < kLesarten; ++i) {
+    const Trennung trennung = kTrennungen[i];
+    if (trennung == Trennung::Leerzeichen) continue;
+    const bool mit_kopf = erste[i] >= 2 && HatKopf(kopf, trennung);
+    if (!mit_kopf && (trennung == Trennung::JedesKomma || !lesarten.gleichmaessig(i))) continue;
+    const std::size_t felder = GetrennteFelder(lesarten, kopf, erste, i);
+    const bool spalten_besser =
+        felder < spalten.size() || (felder == spalten.size() && !TrennerInFeldern(spalten, trennung));
+    return spalten_ohne_wort && spalten_besser ? Trennung::Spalten : trennung;
   }
   if (!spalten_ohne_wort && lesarten.gleichmaessig(kLeerzeichen)) return Trennung::Leerzeichen;
   return Trennung::Spalten;
+}
+
+// "Zeile 1 wurde …", "Zeilen 1 bis 3 wurden …" for the titles before a
+// header, or "Zeilen 1, 3 und 4 wurden …" around it.
+std::string Titelhinweis(const Kopfbefund& kopf) {
+  const std::vector<std::int64_t>& titel = kopf.titel;
+  if (titel.empty()) return "";
+  const auto zahl = [](std::int64_t n) { return static_cast<long long>(n); };
+  if (titel.size() == 1)
+    return Formatiere("\nZeile %lld wurde als Titel übersprungen.", zahl(titel[0]));
+  std::string zeilen;
+  if (kopf.kopfzeile < titel.front() || kopf.kopfzeile > titel.back()) {
+    zeilen = Formatiere("%lld bis %lld", zahl(titel.front()), zahl(titel.back()));
+  } else {
+    for (std::size_t i = 0; i + 1 < titel.size(); ++i)
+      zeilen += Formatiere(i == 0 ? "%lld" : ", %lld", zahl(titel[i]));
+    zeilen += Formatiere(" und %lld", zahl(titel.back()));
+  }
+  return "\nZeilen " + zeilen + " wurden als Titel übersprungen.";
 }
 
 const char kHinweis[] =
@@ -359,25 +483,153 @@ AnalyseErgebnis Misslungen(Schritt schritt, const Laeufer& laeufer, const std::s
 
 }  // namespace
 
+bool HatZahlenfeld(std::string_view zeile) {
+  constexpr Trennung kArten[] = {Trennung::Tabulator, Trennung::Semikolon, Trennung::Komma,
+                                 Trennung::Leerzeichen};
+  const bool nur_semikolon = !zeile.empty() && zeile[0] == ';';
+  Feldstueck felder[kMaxFelder];
+  char text[kMaxZeilenlaenge + 1];
+  for (const Trennung trennung : kArten) {
+    if (nur_semikolon && trennung != Trennung::Semikolon) continue;
+    const std::size_t anzahl =
+        std::min(TeileZeile(zeile, trennung, felder, kMaxFelder), std::size_t{kMaxFelder});
+    for (std::size_t i = 0; i < anzahl; ++i)
+      if (LeseKoordinate(Feldtext(zeile, felder[i], true, text))) return true;
+  }
+  return false;
+}
+
+bool Kopfsuche::nimm(std::string_view zeile, std::int64_t nummer) {
+  if (IstLeerzeile(zeile)) return true;
+  const bool kommentar = IstKommentar(zeile);
+  if ((!kommentar || zeile[0] == ';') && HatZahlenfeld(zeile)) {
+    datenzeile_ = nummer;
+    datentext_ = zeile;
+    return false;
+  }
+  if (kommentar) return true;
+  if (vorspann_.size() == kHoechstensVorspann) return false;
+  vorspann_.push_back({nummer, std::string(zeile)});
+  return true;
+}
+
+Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t felder) {
+  Kopfbefund befund;
+  const std::vector<Vorspannzeile>& vorspann = kopf.vorspann();
+  if (vorspann.empty()) return befund;
+  std::size_t kopfindex = 0;  // without a data line in front: the first line
+  if (kopf.datenzeile() != 0) {
+    kopfindex = vorspann.size();
+    for (std::size_t i = vorspann.size(); i-- > 0;) {
+      if (Felderzahl(vorspann[i].text, trennung) == felder) {
+        kopfindex = i;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < vorspann.size(); ++i)
+      if (i != kopfindex) befund.titel.push_back(vorspann[i].nummer);
+  }
+  if (kopfindex < vorspann.size()) {
+    befund.kopfzeile = vorspann[kopfindex].nummer;
+    befund.kopftext = vorspann[kopfindex].text;
+  }
+  return befund;
+}
+
+std::array<std::size_t, kLesarten> Lesarten(std::string_view zeile) {
+  const Feldzahlen zahlen = ZaehleFelder(zeile);
+  return {zahlen.tabulator, zahlen.semikolon, zahlen.komma, zahlen.leerzeichen,
+          zahlen.jedes_komma};
+}
+
+bool Lesartenzaehlung::nimm(std::string_view zeile, std::int64_t nummer) {
+  const bool semikolonzeile = !zeile.empty() && zeile[0] == ';';
+  if (semikolonzeile ? !HatZahlenfeld(zeile) : !IstDatenzeile(zeile)) return true;
+  const std::array<std::size_t, kLesarten> felder = Lesarten(zeile);
+  for (std::size_t i = 0; i < kLesarten; ++i) {
+    if (semikolonzeile && kTrennungen[i] != Trennung::Semikolon) continue;
+    wenigste_[i] = std::min(wenigste_[i], felder[i]);
+    meiste_[i] = std::max(meiste_[i], felder[i]);
+    if (felder[i] > erste_[i] && mehr_[i]++ == 0) erste_mehr_[i] = nummer;
+  }
+  return true;
+}
+
+namespace {
+
+// 1 to 4 digits and nothing else: the decimals of "2506200,412" where the
+// comma has parted the fields.
+bool IstKurzeZiffernfolge(std::string_view text) {
+  return !text.empty() && text.size() <= 4 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 void Wertebild::sieh(const Feldschneider& schneider) {
   char text[kMaxZeilenlaenge + 1];
-  for (std::size_t i = 1; i < rechtswerte_.size(); ++i) {
-    const std::optional<double> wert = LeseKoordinate(schneider.text(i - 1, text));
-    rechtswerte_[i] = rechtswerte_[i] && wert && IstGkRechtswert(*wert);
-    hochwerte_[i] = hochwerte_[i] && wert && IstGkHochwert(*wert);
+  for (std::size_t i = 0; i < werte_.size(); ++i) {
+    const std::string_view feld = schneider.text(i, text);
+    werte_[i].push_back(LeseKoordinate(feld).value_or(std::numeric_limits<double>::quiet_NaN()));
+    kurz_[i] = kurz_[i] && IstKurzeZiffernfolge(feld);
   }
   ++zeilen_;
 }
 
-// The Hochwert first: its values also look like Rechtswerte of zone 5 in
-// much of Germany, a Rechtswert never like a Hochwert.
-std::optional<Vorschlag> Wertebild::vorschlag() const {
-  if (zeilen_ == 0) return std::nullopt;
-  const int hochwert = EinzigesFeld(hochwerte_, 0);
-  if (hochwert == 0) return std::nullopt;
-  const int rechtswert = EinzigesFeld(rechtswerte_, hochwert);
-  if (rechtswert == 0) return std::nullopt;
-  return Vorschlag{rechtswert, hochwert};
+bool Wertebild::plausibel(std::size_t rechts, std::size_t hoch) const {
+  if (zeilen_ == 0) return false;
+  for (std::size_t z = 0; z < werte_[rechts].size(); ++z)
+    if (!IstGkRechtswert(werte_[rechts][z]) || !IstGkHochwert(werte_[hoch][z])) return false;
+  return true;
+}
+
+// The points on Bessel, without datum shift: it moves them by some 100 m,
+// far less than the 25 km that a point may lie outside the border.
+bool Wertebild::in_deutschland(std::size_t rechts, std::size_t hoch) const {
+  if (!plausibel(rechts, hoch)) return false;
+  for (std::size_t z = 0; z < werte_[rechts].size(); ++z) {
+    const Geographisch punkt = GKInvers(werte_[rechts][z], werte_[hoch][z]);
+    if (!LiegtBeiDeutschland(punkt.laenge, punkt.breite)) return false;
+  }
+  return true;
+}
+
+Vorschlagsbefund SchlageVor(const Wertebild& bild, const std::vector<FeldSatz>& saetze,
+                            Trennung trennung) {
+  Vorschlagsbefund befund;
+  std::optional<Vorschlag> v = VorschlagDerNamen(saetze);
+  if (v) {
+    const auto r = static_cast<std::size_t>(v->rechtswert_feld - 1);
+    const auto h = static_cast<std::size_t>(v->hochwert_feld - 1);
+    if (bild.in_deutschland(h, r) && !bild.in_deutschland(r, h)) {
+      befund.hinweis = Formatiere(
+          "\nDie Namen „%s“ (Feld %d) und „%s“ (Feld %d) passen nicht zu ihren Zahlen: "
+          "bitte Rechtswert und Hochwert zuweisen.",
+          saetze[r].name.c_str(), v->rechtswert_feld, saetze[h].name.c_str(), v->hochwert_feld);
+      return befund;
+    }
+  } else {
+    v = VorschlagDerZahlen(bild, befund.hinweis);
+    if (!v) return befund;
+  }
+  // The fields behind both: their short runs of digits may be decimals.
+  const auto hinter_r = static_cast<std::size_t>(v->rechtswert_feld);
+  const auto hinter_h = static_cast<std::size_t>(v->hochwert_feld);
+  if ((trennung == Trennung::Komma || trennung == Trennung::JedesKomma) &&
+      bild.nur_kurze_ziffern(hinter_r) && bild.nur_kurze_ziffern(hinter_h)) {
+    befund.hinweis =
+        "\nDie Kommas können auch Dezimalkommas sein: Werte mit Dezimalkomma müssen in "
+        "Anführungszeichen stehen. Bitte Rechtswert und Hochwert zuweisen.";
+    return befund;
+  }
+  const std::string& name = saetze[static_cast<std::size_t>(v->rechtswert_feld - 1)].name;
+  if (HeisstY(name))
+    befund.hinweis = Formatiere(
+        "\nFeld %d heißt „%s“ und enthält den Rechtswert: ZEKOMAT nennt den Rechtswert X "
+        "und den Hochwert Y.",
+        v->rechtswert_feld, name.c_str());
+  befund.vorschlag = v;
+  return befund;
 }
 
 bool Anfangslauf::nimm(std::string_view zeile, std::int64_t /*nummer*/) {
@@ -388,6 +640,90 @@ bool Anfangslauf::nimm(std::string_view zeile, std::int64_t /*nummer*/) {
   bild_.sieh(schneider);
   return bild_.zeilen() < kVorschlagszeilen;
 }
+
+namespace {
+
+// The fields as found: their records, how, what the numbers of the first
+// data lines show, and what the result adds to its count of fields.
+struct Felderbefund {
+  Trennung trennung = Trennung::Spalten;
+  std::vector<FeldSatz> saetze;
+  std::optional<Wertebild> bild;
+  std::string zusatz;
+};
+
+// The fields of a separated file: behind a header as many as the header
+// names, lines with more counted.
+Schritt FindeGetrennteFelder(Durchgaenge& durchgaenge, const Lesartenzaehlung& lesarten,
+                             const Kopfsuche& kopf, const std::array<std::size_t, kLesarten>& erste,
+                             Felderbefund& felder, TraceLog& log) {
+  const std::size_t i = Lesart(felder.trennung);
+  const std::size_t anzahl = GetrennteFelder(lesarten, kopf, erste, i);
+  if (anzahl > static_cast<std::size_t>(kMaxFelder))
+    felder.zusatz += "\nNur die ersten 20 Felder werden verwendet.";
+  if (anzahl == erste[i] && HatKopf(kopf, felder.trennung) && lesarten.mehr(i) > 0)
+    felder.zusatz += Formatiere("\nZeilen mit mehr Feldern als der Kopf: %lld (erste: Zeile %lld).",
+                                static_cast<long long>(lesarten.mehr(i)),
+                                static_cast<long long>(lesarten.erste_mehr(i)));
+  const Schritt schritt =
+      LiesGetrennteFelder(durchgaenge, felder.trennung,
+                          std::min<std::size_t>(anzahl, kMaxFelder), felder.saetze, felder.bild);
+  if (schritt != Schritt::Durch) return schritt;
+  log.zeile("Trennung=%s\n", Wort(felder.trennung));
+  for (std::size_t k = 0; k < felder.saetze.size(); ++k)
+    log.zeile("Feld %d feld[i]=%s\n", static_cast<int>(k) + 1, felder.saetze[k].feld.c_str());
+  return Schritt::Durch;
+}
+
+// Finds the fields, in fixed columns or separated, as the analysis decides
+// or as `erzwungen` says. What goes wrong in fixed columns is said only
+// where they are the way the fields are found.
+Schritt FindeFelder(Durchgaenge& durchgaenge, const Kopfsuche& kopf,
+                    std::optional<Trennung> erzwungen, Felderbefund& felder, Reporter& reporter,
+                    TraceLog& log) {
+  // How many fields each separator finds; not needed where fixed columns
+  // are forced.
+  const std::array<std::size_t, kLesarten> erste = Lesarten(kopf.datentext());
+  Lesartenzaehlung lesarten(erste);
+  if (erzwungen != Trennung::Spalten) {
+    const Schritt schritt = durchgaenge.alle(lesarten);
+    if (schritt != Schritt::Durch) return schritt;
+  }
+
+  // Fixed columns, their messages held back.
+  Aufzeichnung spalten_ausgabe;
+  Schritt spalten_schritt = Schritt::Abbruch;
+  if (!erzwungen || erzwungen == Trennung::Spalten) {
+    Spaltenanalyse spalten(durchgaenge, spalten_ausgabe);
+    spalten_schritt = spalten.fuehre_aus(felder.saetze);
+    if (spalten_schritt == Schritt::Lesefehler || spalten_schritt == Schritt::Benutzerabbruch)
+      return spalten_schritt;
+    felder.bild = spalten.bild();
+    if (spalten.mehr_felder()) felder.zusatz = "\nNur die ersten 20 Felder werden verwendet.";
+  }
+  const bool spalten_ohne_wort =
+      spalten_schritt == Schritt::Durch && !spalten_ausgabe.hat_meldungen();
+  felder.trennung = erzwungen.value_or(
+      WaehleTrennung(lesarten, kopf, erste, spalten_ohne_wort, felder.saetze));
+
+  if (felder.trennung == Trennung::Spalten) {
+    const bool hinweis = !erzwungen && spalten_schritt == Schritt::Abbruch;
+    spalten_ausgabe.gib_weiter(reporter, log, hinweis ? kHinweis : "");
+    return spalten_schritt;
+  }
+  felder.zusatz.clear();
+  felder.bild.reset();
+  return FindeGetrennteFelder(durchgaenge, lesarten, kopf, erste, felder, log);
+}
+
+// The fields that the first data line has, as the Vorspann's header is
+// compared with: fixed columns as many as were found.
+std::size_t FelderDerDaten(const Kopfsuche& kopf, const Felderbefund& felder) {
+  return felder.trennung == Trennung::Spalten ? felder.saetze.size()
+                                              : Felderzahl(kopf.datentext(), felder.trennung);
+}
+
+}  // namespace
 
 Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Reporter& reporter,
                          TraceLog& log) {
@@ -401,64 +737,29 @@ Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Report
   Schritt schritt = laeufer.oeffne(auftrag.gk_pfad, kopf);
   if (schritt != Schritt::Durch) return misslungen(schritt);
   Durchgaenge durchgaenge(laeufer, reporter);
-
-  // How many fields each separator finds; not needed where fixed columns
-  // are forced.
-  Lesartenzaehlung lesarten;
-  if (auftrag.trennung != Trennung::Spalten) {
-    schritt = durchgaenge.alle(lesarten);
-    if (schritt != Schritt::Durch) return misslungen(schritt);
-  }
-
-  // Fixed columns, their messages held back.
-  std::vector<FeldSatz> saetze;
-  Aufzeichnung spalten_ausgabe;
-  Schritt spalten_schritt = Schritt::Abbruch;
-  std::optional<Vorschlag> vorschlag;
-  bool mehr_felder = false;  // than the 20 in the table
-  if (!auftrag.trennung || auftrag.trennung == Trennung::Spalten) {
-    Spaltenanalyse spalten(durchgaenge, spalten_ausgabe);
-    spalten_schritt = spalten.fuehre_aus(saetze);
-    if (spalten_schritt == Schritt::Lesefehler || spalten_schritt == Schritt::Benutzerabbruch)
-      return misslungen(spalten_schritt);
-    vorschlag = spalten.vorschlag();
-    mehr_felder = spalten.mehr_felder();
-  }
-  const bool spalten_ohne_wort =
-      spalten_schritt == Schritt::Durch && !spalten_ausgabe.hat_meldungen();
-  const Trennung trennung =
-      auftrag.trennung.value_or(WaehleTrennung(lesarten, spalten_ohne_wort, saetze.size()));
-
-  if (trennung == Trennung::Spalten) {
-    const bool hinweis = !auftrag.trennung && spalten_schritt == Schritt::Abbruch;
-    spalten_ausgabe.gib_weiter(reporter, log, hinweis ? kHinweis : "");
-    if (spalten_schritt != Schritt::Durch) return misslungen(spalten_schritt);
-  } else {
-    const std::size_t meiste = lesarten.meiste(Lesart(trennung));
-    mehr_felder = meiste > static_cast<std::size_t>(kMaxFelder);
-    schritt = LiesGetrennteFelder(durchgaenge, trennung, std::min<std::size_t>(meiste, kMaxFelder),
-                                  saetze, vorschlag);
-    if (schritt != Schritt::Durch) return misslungen(schritt);
-    log.zeile("Trennung=%s\n", Wort(trennung));
-    for (std::size_t i = 0; i < saetze.size(); ++i)
-      log.zeile("Feld %d feld[i]=%s\n", static_cast<int>(i) + 1, saetze[i].feld.c_str());
-  }
+  Felderbefund felder;
+  schritt = FindeFelder(durchgaenge, kopf, auftrag.trennung, felder, reporter, log);
+  if (schritt != Schritt::Durch) return misslungen(schritt);
   laeufer.schliesse();
 
-  Benenne(saetze, kopf, trennung);
-  if (const std::optional<Vorschlag> nach_namen = VorschlagDerNamen(saetze)) vorschlag = nach_namen;
-  Meldung meldung = Ergebnismeldung(saetze, trennung);
-  if (mehr_felder) meldung.text += "\nNur die ersten 20 Felder werden verwendet.";
-  if (vorschlag && auftrag.vorbelegen) {
-    saetze[static_cast<std::size_t>(vorschlag->rechtswert_feld - 1)].format =
+  std::vector<FeldSatz>& saetze = felder.saetze;
+  const Kopfbefund kopfbefund = WaehleKopf(kopf, felder.trennung, FelderDerDaten(kopf, felder));
+  Benenne(saetze, kopfbefund, felder.trennung);
+  const Vorschlagsbefund vorschlag =
+      felder.bild ? SchlageVor(*felder.bild, saetze, felder.trennung) : Vorschlagsbefund();
+  Meldung meldung = Ergebnismeldung(saetze, felder.trennung);
+  meldung.text += felder.zusatz + Titelhinweis(kopfbefund) + vorschlag.hinweis;
+  if (vorschlag.vorschlag && auftrag.vorbelegen) {
+    const Vorschlag& v = *vorschlag.vorschlag;
+    saetze[static_cast<std::size_t>(v.rechtswert_feld - 1)].format =
         KennzeichenText(Kennzeichen::Rechtswert);
-    saetze[static_cast<std::size_t>(vorschlag->hochwert_feld - 1)].format =
+    saetze[static_cast<std::size_t>(v.hochwert_feld - 1)].format =
         KennzeichenText(Kennzeichen::Hochwert);
     meldung.text += Formatiere("\nRechtswert und Hochwert wurden vorbelegt (Feld %d, Feld %d).",
-                               vorschlag->rechtswert_feld, vorschlag->hochwert_feld);
+                               v.rechtswert_feld, v.hochwert_feld);
   }
-  return {AnalyseErgebnis::Abgeschlossen, std::move(saetze), trennung, kopf.zeile(), vorschlag,
-          std::move(meldung)};
+  return {AnalyseErgebnis::Abgeschlossen, std::move(saetze), felder.trennung,
+          kopfbefund.kopfzeile, kopfbefund.titel, vorschlag.vorschlag, std::move(meldung)};
 }
 
 void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log) {

@@ -5,9 +5,9 @@
 // order of its passes and its messages are in analyseregeln.cpp.
 //
 // Data lines are the lines that are neither comment nor blank
-// (table/zeile.h), behind the header line: the first line that is neither
-// comment nor blank is a header when it holds no digit; it names the
-// fields, and the passes begin behind it.
+// (table/zeile.h), from the first line on in which a field is a number
+// (Kopfsuche): the lines before it are the header, which names the fields,
+// and titles, and the passes begin behind them.
 //
 // Fixed columns: for every field k a bounds pass (Grenzlauf) finds the
 // field's columns amin..emax (separator column tr = emax + 1), and a check
@@ -49,28 +49,57 @@ constexpr int kVorschlagszeilen = 1000;  // data lines whose numbers make the pr
 // Blanks and tabs stand between fixed columns.
 inline bool IstTrenner(char c) { return c == ' ' || c == '\t'; }
 
-// The header search: the first line that is neither comment nor blank is
-// the header when it holds no digit.
+// Header and title lines before the data, at most: a file of more lines
+// without a number in front is read by the older rule (the first of them is
+// the header).
+constexpr std::size_t kHoechstensVorspann = 20;
+
+// Whether a field of the line is a number as a coordinate is read
+// (LeseKoordinate), however the line is split: at tabs, semicolons, commas
+// or blanks; a line that begins with ";" only at semicolons.
+bool HatZahlenfeld(std::string_view zeile);
+
+// A line before the data: its number (from 1) and its text.
+struct Vorspannzeile {
+  std::int64_t nummer = 0;
+  std::string text;
+};
+
+// The header search. The first data line is the first line, neither
+// comment nor blank, in which a field is a number (HatZahlenfeld; a line
+// that begins with ";" counts only so, as semicolons may part its fields).
+// The lines before it that are neither comment nor blank are the Vorspann:
+// the header that names the fields and title lines (WaehleKopf). Where no
+// data line comes within the first kHoechstensVorspann such lines, the
+// first of them is the header.
 class Kopfsuche {
  public:
-  bool nimm(std::string_view zeile, std::int64_t nummer) {
-    if (!IstDatenzeile(zeile)) return true;
-    if (IstKopfzeile(zeile)) {
-      zeile_ = nummer;
-      text_ = zeile;
-    }
-    return false;
-  }
-  // The header's line (from 1, 0: none) and text.
-  std::int64_t zeile() const { return zeile_; }
-  const std::string& text() const { return text_; }
+  bool nimm(std::string_view zeile, std::int64_t nummer);
+  const std::vector<Vorspannzeile>& vorspann() const { return vorspann_; }
+  // The first data line's number (0: none found) and text.
+  std::int64_t datenzeile() const { return datenzeile_; }
+  const std::string& datentext() const { return datentext_; }
   // The passes read the file from here on.
-  std::int64_t erste_zeile() const { return zeile_ + 1; }
+  std::int64_t erste_zeile() const {
+    if (datenzeile_ > 0) return datenzeile_;
+    return vorspann_.empty() ? 1 : vorspann_.front().nummer + 1;
+  }
 
  private:
-  std::int64_t zeile_ = 0;
-  std::string text_;
+  std::vector<Vorspannzeile> vorspann_;
+  std::int64_t datenzeile_ = 0;
+  std::string datentext_;
 };
+
+// What the Vorspann is, for the fields found as `trennung` says, `felder`
+// of them: the last Vorspann line that has as many fields as the first data
+// line names them, the others are titles.
+struct Kopfbefund {
+  std::int64_t kopfzeile = 0;          // from 1; 0: none
+  std::string kopftext;
+  std::vector<std::int64_t> titel;     // lines passed over as titles
+};
+Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t felder);
 
 // The separators whose fields are counted: first those that may split the
 // fields of any file, in the order in which they count, then runs of blanks,
@@ -87,44 +116,50 @@ inline std::size_t Lesart(Trennung trennung) {
                                   std::begin(kTrennungen));
 }
 
+// The number of fields each separator makes of a line (Feldzahlen), in the
+// order of kTrennungen.
+std::array<std::size_t, kLesarten> Lesarten(std::string_view zeile);
+
 // How many fields each separator makes of the data lines: the fewest and
-// the most.
+// the most, and the lines with more than the first data line, which has as
+// many as a header has. A line that begins with ";" is a data line only
+// where semicolons part the fields, and only with a number in a field:
+// elsewhere, and without one, it is a comment.
 class Lesartenzaehlung {
  public:
-  Lesartenzaehlung() { wenigste_.fill(SIZE_MAX); }
-
-  bool nimm(std::string_view zeile, std::int64_t /*nummer*/) {
-    if (!IstDatenzeile(zeile)) return true;
-    ++datenzeilen_;
-    const Feldzahlen zahlen = ZaehleFelder(zeile);
-    const std::size_t felder[kLesarten] = {zahlen.tabulator, zahlen.semikolon, zahlen.komma,
-                                           zahlen.leerzeichen, zahlen.jedes_komma};
-    for (std::size_t i = 0; i < kLesarten; ++i) {
-      wenigste_[i] = std::min(wenigste_[i], felder[i]);
-      meiste_[i] = std::max(meiste_[i], felder[i]);
-    }
-    return true;
+  // `erste`: the fields of the first data line, by separator.
+  explicit Lesartenzaehlung(const std::array<std::size_t, kLesarten>& erste) : erste_(erste) {
+    wenigste_.fill(SIZE_MAX);
   }
-  void folge(const Lesartenzaehlung& danach, std::int64_t /*davor*/) {
+
+  bool nimm(std::string_view zeile, std::int64_t nummer);
+  void folge(const Lesartenzaehlung& danach, std::int64_t davor) {
     for (std::size_t i = 0; i < kLesarten; ++i) {
       wenigste_[i] = std::min(wenigste_[i], danach.wenigste_[i]);
       meiste_[i] = std::max(meiste_[i], danach.meiste_[i]);
+      if (mehr_[i] == 0 && danach.mehr_[i] > 0) erste_mehr_[i] = davor + danach.erste_mehr_[i];
+      mehr_[i] += danach.mehr_[i];
     }
-    datenzeilen_ += danach.datenzeilen_;
   }
 
   // Whether separator i splits every data line into the same number of
   // fields, two at least (of more than 20, the first 20 are used).
   bool gleichmaessig(std::size_t i) const {
-    return datenzeilen_ > 0 && wenigste_[i] == meiste_[i] && meiste_[i] >= 2;
+    return wenigste_[i] != SIZE_MAX && wenigste_[i] == meiste_[i] && meiste_[i] >= 2;
   }
   // The most fields separator i makes of a data line.
   std::size_t meiste(std::size_t i) const { return meiste_[i]; }
+  // The data lines with more fields than the first, and the first of them
+  // (from 1).
+  std::int64_t mehr(std::size_t i) const { return mehr_[i]; }
+  std::int64_t erste_mehr(std::size_t i) const { return erste_mehr_[i]; }
 
  private:
+  std::array<std::size_t, kLesarten> erste_;
   std::array<std::size_t, kLesarten> wenigste_;
   std::array<std::size_t, kLesarten> meiste_{};
-  std::int64_t datenzeilen_ = 0;
+  std::array<std::int64_t, kLesarten> mehr_{};
+  std::array<std::int64_t, kLesarten> erste_mehr_{};
 };
 
 // Bounds pass of field k: the union of the columns that the data lines show
@@ -219,20 +254,30 @@ class Trennerpruefung {
   std::int64_t ohne_ = 0;
 };
 
-// Which fields hold, in every one of the first data lines, a number that
-// looks like a Rechtswert or a Hochwert of the German grid.
+// What the numbers of the first data lines show of each field: whether
+// every one looks like a Rechtswert or a Hochwert of the German grid, where
+// the points of two fields lie, and whether a field holds only a short run
+// of digits (the decimals of a number whose decimal comma parts fields).
 class Wertebild {
  public:
-  explicit Wertebild(std::size_t anzahl)
-      : rechtswerte_(anzahl + 1, true), hochwerte_(anzahl + 1, true) {}
+  explicit Wertebild(std::size_t anzahl) : werte_(anzahl), kurz_(anzahl, true) {}
   // The fields of the line that `schneider` has just taken.
   void sieh(const Feldschneider& schneider);
   std::int64_t zeilen() const { return zeilen_; }
-  std::optional<Vorschlag> vorschlag() const;
+
+  // Fields by index (from 0). Whether every line's value in `rechts` looks
+  // like a Rechtswert and in `hoch` like a Hochwert.
+  bool plausibel(std::size_t rechts, std::size_t hoch) const;
+  // Whether, read so, the points are plausible and all lie in Germany or
+  // near its border.
+  bool in_deutschland(std::size_t rechts, std::size_t hoch) const;
+  // Whether the field holds 1 to 4 digits and nothing else in every line.
+  bool nur_kurze_ziffern(std::size_t feld) const { return feld < kurz_.size() && kurz_[feld]; }
+  std::size_t felder() const { return werte_.size(); }
 
  private:
-  std::vector<bool> rechtswerte_;
-  std::vector<bool> hochwerte_;
+  std::vector<std::vector<double>> werte_;  // by field, by line; NaN: no number
+  std::vector<bool> kurz_;
   std::int64_t zeilen_ = 0;
 };
 
@@ -249,7 +294,7 @@ class Anfangslauf {
 
   // The first data line, if there is one.
   const std::optional<std::string>& erste() const { return erste_; }
-  std::optional<Vorschlag> vorschlag() const { return bild_.vorschlag(); }
+  const Wertebild& bild() const { return bild_; }
 
  private:
   Trennung trennung_;
@@ -258,14 +303,25 @@ class Anfangslauf {
   std::optional<std::string> erste_;
 };
 
+// The proposal of the Rechtswert and Hochwert fields, from the names of the
+// header and the numbers of the first data lines, and what the result of
+// the analysis says of it.
+struct Vorschlagsbefund {
+  std::optional<Vorschlag> vorschlag;
+  std::string hinweis;  // lines that begin with "\n", or empty
+};
+Vorschlagsbefund SchlageVor(const Wertebild& bild, const std::vector<FeldSatz>& saetze,
+                            Trennung trennung);
+
 // What the column analysis found in a file.
 struct Analysebefund {
   AnalyseErgebnis ergebnis = AnalyseErgebnis::Fehlgeschlagen;
   // Where it completed: the new records, how their fields are found, the
-  // header line and the proposal, and the message that says so.
+  // header and title lines and the proposal, and the message that says so.
   std::vector<FeldSatz> saetze;
   Trennung trennung = Trennung::Spalten;
   std::int64_t kopfzeile = 0;
+  std::vector<std::int64_t> titel;  // lines passed over as titles
   std::optional<Vorschlag> vorschlag;
   Meldung ergebnismeldung;
 };

@@ -74,7 +74,7 @@ struct LaufErgebnis {
   std::int64_t erste_ungueltige = 0;    // line number, 0 if none
   std::int64_t lange_zeilen = 0;        // data lines of more than 499 characters
   std::int64_t erste_lange = 0;
-  std::int64_t ausserhalb = 0;          // points outside the German GK grid
+  std::int64_t ausserhalb = 0;          // points outside the German GK grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
   std::int64_t strg_z_zeile = 0;        // line of a Ctrl-Z with text behind it, 0 if none
 };

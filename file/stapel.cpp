@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "gebiet/deutschland.h"
 #include "table/zeile.h"
 
 namespace zekomat {
@@ -32,6 +33,13 @@ void TraceZeile(std::string& ziel, const char* art, std::int64_t zeile,
   ziel += '\n';
 }
 
+// Whether a converted point lies in Germany or near its border: a point
+// far outside has swapped or wrong coordinates, however plausible their
+// numbers look.
+bool BeiDeutschland(const Geographisch& lage) {
+  return LiegtBeiDeutschland(lage.laenge, lage.breite);
+}
+
 // Counts a point in `anzahl` and keeps the line number of the first.
 void Zaehle(std::int64_t& anzahl, std::int64_t& erste, std::int64_t zeile) {
   if (anzahl++ == 0) erste = zeile + 1;
@@ -49,7 +57,8 @@ void BehalteTexte(Stapel& stapel, const Umrechnungsauftrag& auftrag,
 
 // Writes the block's converted point number `punkt` (from 0): its trace
 // lines, its counts, and its BL line ("NUMMER " before it with a number
-// field) or, for a GIS file, its coordinate texts.
+// field) or, for a GIS file, its coordinate texts. `im_netz`: its numbers
+// lie in the German grid and the point near Germany.
 void SchreibePunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
                    std::size_t punkt, std::int64_t zeile, std::string_view x,
                    std::string_view y, const Gradtext& breite, const Gradtext& laenge,
@@ -88,7 +97,7 @@ void FuerJedenPunkt(const Stapel& stapel, const FeldTabelle& tabelle, Punkt&& pu
     std::string_view c_zeile(anfang + pos, ende - pos);
     pos = ende;
     if (mit_nul) c_zeile = c_zeile.substr(0, std::min(c_zeile.find('\0'), c_zeile.size()));
-    if (!IstDatenzeile(c_zeile, tabelle.trennung()) || zeile + 1 == tabelle.kopfzeile()) continue;
+    if (!IstDatenzeile(c_zeile, tabelle.trennung()) || tabelle.ist_vorspann(zeile + 1)) continue;
 
     schneider.nimm(c_zeile);
     punkt(zeile, schneider);
@@ -107,13 +116,14 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
   Gradtext laenge[kGruppe];
   bool gueltig[kGruppe];
   bool im_netz[kGruppe];
+  Geographisch lagen[kGruppe];
   std::size_t n = 0;
   const auto wandle_gruppe_um = [&] {
-    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz);
+    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz, lagen);
     const auto erster = static_cast<std::size_t>(stapel.datenzeilen);
     for (std::size_t i = 0; i < n; ++i)
       SchreibePunkt(stapel, auftrag, mit_trace, erster + i, zeilen[i], x[i], y[i], breite[i],
-                    laenge[i], gueltig[i], im_netz[i]);
+                    laenge[i], gueltig[i], im_netz[i] && BeiDeutschland(lagen[i]));
     stapel.datenzeilen += static_cast<std::int64_t>(n);
     n = 0;
   };
@@ -177,7 +187,7 @@ void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit
     const std::string_view x = mit_trace ? p.texte[2 * i] : std::string_view();
     const std::string_view y = mit_trace ? p.texte[2 * i + 1] : std::string_view();
     SchreibePunkt(stapel, auftrag, mit_trace, i, p.zeilen[i], x, y, breite, laenge, gueltig,
-                  p.im_netz[i] != 0);
+                  p.im_netz[i] != 0 && BeiDeutschland({p.breiten[i], p.laengen[i]}));
   }
   stapel.datenzeilen += static_cast<std::int64_t>(n);
 }

@@ -82,7 +82,7 @@ struct Stapel {
   std::int64_t datenzeilen = 0;
   std::int64_t ungueltige = 0;        // points marked "* *"
   std::int64_t erste_ungueltige = 0;  // 1-based line number, 0 if none
-  std::int64_t ausserhalb = 0;        // points outside the German grid
+  std::int64_t ausserhalb = 0;        // points outside the German grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,11 +219,20 @@ TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
   std::string bl;
   std::int64_t ungueltige = 0;
   std::int64_t erste_ungueltige = 0;
+  // More than 25 km from Germany: in the North Sea, and near the grid's
+  // border in the countries around.
+  const std::set<std::string> weit = {
+      "zone 2, North Sea",         "west border, Belgium",  "west, Belgium",
+      "south border, Switzerland", "south, Switzerland",    "south border, Austria",
+      "north border, Denmark",     "east border, Poland",   "east, Poland"};
+  long long ausserhalb = 0;
+  long long erste_ausserhalb = 0;
   for (const Punkt& p : kPunkte) {
+    const auto zeile = static_cast<long long>(&p - kPunkte) + 2;
     gk += Zeile(Zahl(p.rechtswert), Zahl(p.hochwert));
     bl += std::string(p.laenge) + " " + p.breite + "\n";
-    if (std::string(p.breite) == "*" && ungueltige++ == 0)
-      erste_ungueltige = static_cast<std::int64_t>(&p - kPunkte) + 2;
+    if (std::string(p.breite) == "*" && ungueltige++ == 0) erste_ungueltige = zeile;
+    if (weit.count(p.name) > 0 && ausserhalb++ == 0) erste_ausserhalb = zeile;
   }
   // A text that is no number; a point 300 km east of the central meridian
   // of zone 2, inside the grid but outside the German GK grid (cs2cs
@@ -238,12 +248,12 @@ TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
   EXPECT_EQ(e.datenzeilen, zeilen);
   EXPECT_EQ(e.ungueltige_zeilen, ungueltige + 1);
   EXPECT_EQ(e.erste_ungueltige, erste_ungueltige);
-  EXPECT_EQ(e.ausserhalb, 1);
-  EXPECT_EQ(e.erste_ausserhalb, zeilen + 1);
+  EXPECT_EQ(e.ausserhalb, ausserhalb + 1);
+  EXPECT_EQ(e.erste_ausserhalb, erste_ausserhalb);
   EXPECT_EQ(LiesDatei(blpfad_), bl);
   EXPECT_EQ(reporter_.meldungen,
             (std::vector<Meldung>{Ungueltig(ungueltige + 1, erste_ungueltige),
-                                  Ausserhalb(1, zeilen + 1)}));
+                                  Ausserhalb(ausserhalb + 1, erste_ausserhalb)}));
 
   // The trace log names the route after the BL file; the points' lines are
   // those of every run.

@@ -344,7 +344,6 @@ TEST_F(Analyse, LineNumbersCountEveryLineFromOne) {
       {"first line", "3500000\n", KeinTrennzeichen(1, 1, 7, 1)},
       {"comment at the top", "# Kopf\n3500000\n", KeinTrennzeichen(1, 1, 7, 2)},
       {"comment between", "1 2\n; c\n3\n", KeinTrennzeichen(1, 1, 1, 3)},
-      {"comment only at column 0", "# a\n #7\n", KeinTrennzeichen(1, 2, 3, 2)},
       {"a line of 600 characters counts once", lang + "5 6\n7\n", KeinTrennzeichen(1, 1, 1, 3)},
       {"a comment of 600 characters counts once", "#" + lang + "5 6\n7\n",
        KeinTrennzeichen(1, 1, 1, 3)},
@@ -362,6 +361,10 @@ TEST_F(Analyse, LineNumbersCountEveryLineFromOne) {
     EXPECT_EQ(Meldungen(), std::vector<Meldung>{f.meldung});
     EXPECT_EQ(Tabelle(), AlteTabelle());
   }
+  // Only at column 0 does "#" begin a comment: line 2 is data.
+  ASSERT_EQ(Analysiere("# a\n #7 8\n"), AnalyseErgebnis::Abgeschlossen);
+  ASSERT_EQ(Tabelle().size(), 2u);
+  EXPECT_EQ(Tabelle()[0].feld, "#7");
 }
 
 TEST_F(Analyse, BlankInsideAFieldFlagsItOnceAndTheAnalysisGoesOn) {

@@ -463,12 +463,13 @@ TEST(Eingaben, LineOfTenMegabytesIsOneLineOfWhichOnly499CharactersAreRead) {
        AnalyseErgebnis::Abgeschlossen, {Felder(2)}, zwei_felder, lauf,
        MitLangen(Ergebnis(LaufStatus::Fertig, 3), 1, 2), Mal(3, kPunkt), {Zeilenlaenge(1, 2)}},
       // Field 1 runs over the first 499 characters; behind them stands the
-      // LF, which is no separator after field 1.
-      {"no blank at all", "7" + std::string(zehn_mib - 1, 'x') + "\n", AnalyseErgebnis::Fehlgeschlagen,
-       {KeinTrennzeichen(1, 1, 499, 1)}, AlteTabelle(),
+      // LF, which is no separator after field 1. (A line that holds no
+      // number is a header: the header "Nr" stands above it.)
+      {"no blank at all", "Nr\n7" + std::string(zehn_mib - 1, 'x') + "\n",
+       AnalyseErgebnis::Fehlgeschlagen, {KeinTrennzeichen(1, 1, 499, 2)}, AlteTabelle(),
        {Spalten("X", 0, 11), Spalten("Y", 13, 24)},
-       MitLangen(Ergebnis(LaufStatus::Fertig, 1, 1, 1), 1, 1), "* *\n",
-       {Zeilenlaenge(1, 1), Ungueltig(1, 1)}},
+       MitLangen(Ergebnis(LaufStatus::Fertig, 2, 2, 1), 1, 2), "* *\n* *\n",
+       {Zeilenlaenge(1, 2), Ungueltig(2, 1)}},
       {"a comment line of 10 MiB", "#" + lang + "\n" + punkt, AnalyseErgebnis::Abgeschlossen,
        {Felder(2)}, zwei_felder, lauf, Ergebnis(LaufStatus::Fertig, 1), kPunkt, {}},
       {"a blank line of 10 MiB", std::string(zehn_mib, ' ') + "\n" + punkt,

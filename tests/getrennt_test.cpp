@@ -195,11 +195,12 @@ TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
   EXPECT_EQ(engine_.tabelle().feld_anzahl(), 0);
   EXPECT_EQ(engine_.tabelle().kopfzeile(), 1);
 
-  // A first line with a digit is data.
+  // A first line with digits but no number in a field is a header.
   reporter_.meldungen.clear();
   ASSERT_EQ(Analysiere("Punkt1;x;y\n2;3;4\n"), AnalyseErgebnis::Abgeschlossen);
-  EXPECT_EQ(engine_.tabelle().kopfzeile(), 0);
-  EXPECT_EQ(engine_.tabelle().satz(0).feld, "Punkt1");
+  EXPECT_EQ(engine_.tabelle().kopfzeile(), 1);
+  EXPECT_EQ(engine_.tabelle().satz(0).feld, "2");
+  EXPECT_EQ(engine_.tabelle().satz(0).name, "Punkt1");
 
   // Lines of different numbers of fields, whichever way: today's stop and
   // what the file needs.

@@ -295,7 +295,7 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
                           "\0" "5500000      3500000\n"    // ... here at once: a blank line
                           "5500000      5500000",          // no LF
                       nullptr),
-            Ergebnis(LaufStatus::Fertig, 5, 2, 2));
+            MitAusserhalb(Ergebnis(LaufStatus::Fertig, 5, 2, 2), 2, 1));
   EXPECT_EQ(BlDatei(),
             "6.000000 49.637822\n"
             "* *\n"
@@ -307,7 +307,8 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
                        Gk(2, "", "5500000") + Bl(2, "*", "*") +
                        Gk(3, "3500000", "5500000") + Bl(3, "49.637822", "9.000000") +
                        Gk(5, "5500000", "5500000") + Bl(5, "49.637822", "15.000000"));
-  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(2, 2)});
+  // Luxembourg and Bohemia: far from Germany.
+  EXPECT_EQ(Meldungen(), (std::vector<Meldung>{Ungueltig(2, 2), Ausserhalb(2, 1)}));
 
   // A narrow field takes nothing behind its last column.
   tabelle_ = {Satz("Y", 0, 11), Satz("X", 13, 19)};
@@ -373,18 +374,18 @@ TEST_F(Lauf, TextsLongerThanFifteenCharactersAreNotCut) {
 // --- Labels -------------------------------------------------------------------------------------
 
 TEST_F(Lauf, LabelsCompareExactly) {
-  // Field 1 "2500000", field 2 "3500000", field 3 "5500000", field 4 "x".
-  const std::string gk = GkDatei("2500000  3500000  5500000  x\n");
+  // Field 1 "2600000", field 2 "3500000", field 3 "5500000", field 4 "x".
+  const std::string gk = GkDatei("2600000  3500000  5500000  x\n");
   const struct {
     std::vector<std::string> labels;
     const char* bl;
   } faelle[] = {
-      {{"X", "", "Y", ""}, "6.000000 49.637822\n"},
+      {{"X", "", "Y", ""}, "7.384366 49.629545\n"},
       {{"", "X", "Y", ""}, "9.000000 49.637822\n"},
-      {{"X", "", "Y", "Y "}, "6.000000 49.637822\n"},
-      {{"X", "", "Y", "x"}, "6.000000 49.637822\n"},
-      {{"X", "y", "Y", "XX"}, "6.000000 49.637822\n"},
-      {{"X", "", "Y", " Y"}, "6.000000 49.637822\n"},
+      {{"X", "", "Y", "Y "}, "7.384366 49.629545\n"},
+      {{"X", "", "Y", "x"}, "7.384366 49.629545\n"},
+      {{"X", "y", "Y", "XX"}, "7.384366 49.629545\n"},
+      {{"X", "", "Y", " Y"}, "7.384366 49.629545\n"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(testing::PrintToString(f.labels));

@@ -25,6 +25,7 @@ struct Ausgang {
   std::vector<FeldSatz> tabelle;
   Trennung trennung = Trennung::Spalten;
   std::int64_t kopfzeile = 0;
+  std::vector<std::int64_t> titel;
   std::optional<Vorschlag> vorschlag;
 };
 
@@ -35,6 +36,7 @@ void ErwarteGleich(const Ausgang& engine, const Ausgang& referenz) {
   EXPECT_EQ(engine.tabelle, referenz.tabelle);
   EXPECT_EQ(engine.trennung, referenz.trennung);
   EXPECT_EQ(engine.kopfzeile, referenz.kopfzeile);
+  EXPECT_EQ(engine.titel, referenz.titel);
   ASSERT_EQ(engine.vorschlag.has_value(), referenz.vorschlag.has_value());
   if (engine.vorschlag) {
     EXPECT_EQ(engine.vorschlag->rechtswert_feld, referenz.vorschlag->rechtswert_feld);
@@ -58,6 +60,7 @@ Ausgang EngineAnalyse(const Analyseauftrag& auftrag, unsigned threads, const std
     a.tabelle = engine.tabelle().feld_liste();
     a.trennung = engine.tabelle().trennung();
     a.kopfzeile = engine.tabelle().kopfzeile();
+    a.titel = engine.tabelle().titel();
   }
   a.vorschlag = engine.vorschlag();
   return a;
@@ -77,6 +80,7 @@ Ausgang Referenzanalyse(const Analyseauftrag& auftrag, const std::string& log) {
     a.tabelle = befund.saetze;
     a.trennung = befund.trennung;
     a.kopfzeile = befund.kopfzeile;
+    a.titel = befund.titel;
     a.vorschlag = befund.vorschlag;
   }
   return a;

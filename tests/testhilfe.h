@@ -127,6 +127,14 @@ inline LaufErgebnis Ergebnis(LaufStatus status, std::int64_t daten = 0, std::int
   return e;
 }
 
+// The same result with `anzahl` points outside the German grid or far
+// from Germany, the first in line `erste`.
+inline LaufErgebnis MitAusserhalb(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {
+  e.ausserhalb = anzahl;
+  e.erste_ausserhalb = erste;
+  return e;
+}
+
 // Whether the process has a /proc/self of Linux (/proc/self/mem gives read
 // errors). A Windows program under Wine sees Linux's /proc, but its
 // /proc/self is Wine's process, and reads there fail otherwise.

@@ -27,6 +27,12 @@ bool GibtKeinenPunkt(const std::string& zeile, Trennung trennung) {
 
 bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
 
+// The header line and the title lines above the data give no point.
+bool IstVorspann(const FeldTabelle& tabelle, std::int64_t nummer) {
+  const std::vector<std::int64_t>& titel = tabelle.titel();
+  return nummer == tabelle.kopfzeile() || std::find(titel.begin(), titel.end(), nummer) != titel.end();
+}
+
 // Whether the comma at `komma` is the decimal comma of a number of the form
 // [sign]digits,digits that stands alone: the line's ends, blanks, tabs,
 // semicolons or quotes around it.
@@ -169,7 +175,7 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int re
   std::string zeile;
   for (std::int64_t nummer = 1; text.zeile(zeile); ++nummer) {
     zeile.resize(std::strlen(zeile.c_str()));  // C sees a line up to its first NUL
-    if (nummer != tabelle.kopfzeile() && !GibtKeinenPunkt(zeile, tabelle.trennung()))
+    if (!IstVorspann(tabelle, nummer) && !GibtKeinenPunkt(zeile, tabelle.trennung()))
       SchreibePunkt(bl.get(), zeile, tabelle, rechtswert, hochwert, ellipsoid);
   }
   return !std::ferror(gk.get()) && std::fflush(bl.get()) == 0 && !std::ferror(bl.get());

@@ -1,10 +1,10 @@
 // The straightforward conversion run, as the yardstick for the engine. It
 // shares no code with the engine's run: the GK file is read a character at
-// a time (text.h). Every line is whole, cut at 499 characters
-// and at its first NUL; comment and blank lines and the header line give
-// nothing (where semicolons part the fields, a line that begins with ';' is
-// no comment). A data line's field texts are its columns amin..emax, or,
-// where a separator parts the fields, the fields it cuts out with a loop of
+// a time (text.h). Every line is whole, cut at 499 characters (a NUL byte
+// is a character of it); comment and blank lines, the header and the title
+// lines above the data give nothing (where semicolons part the fields,
+// a line that begins with ';' is no comment). A data line's field texts are
+// its columns amin..emax, or, where a separator parts the fields, the fields it cuts out with a loop of
 // its own (a separator inside a field in double quotes does not count, the
 // quotes go, "" inside them is one quote; a decimal comma parts no
 // comma-separated fields unless every comma is to; a field the line lacks
@@ -24,7 +24,7 @@ namespace zekomat::referenz {
 
 // Writes the BL file for the fields of the records `rechtswert` and
 // `hochwert` (from 0) of `tabelle`, found as the table says (its Trennung,
-// the columns of fixed fields, its header line); false if a file could not
+// the columns of fixed fields, its header and title lines); false if a file could not
 // be opened, read or written.
 bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int rechtswert,
                   int hochwert, const Ellipsoid* ellipsoid, const std::string& bl_pfad);
