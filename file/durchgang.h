@@ -5,9 +5,9 @@
 // A pass is a class of the rules: a state that takes the lines of the file
 // one by one, and the merge of two such states in file order.
 //
-//   // The next line as C sees it: its characters up to its first NUL, with
-//   // its LF where it has one; a line of more than 499 characters as its
-//   // first 499 and an LF. `nummer` counts the lines of the stretch of the
+//   // The next line: its characters, NUL bytes included, with its LF
+//   // where it has one; a line of more than 499 characters as its first
+//   // 499 and an LF. `nummer` counts the lines of the stretch of the
 //   // file this state reads, from 1 at its first line, those not given to
 //   // it included. False: the pass needs no further line.
 //   bool nimm(std::string_view zeile, std::int64_t nummer);

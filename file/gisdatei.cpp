@@ -43,15 +43,47 @@ std::optional<double> Grad(std::string_view text) {
   return wert;
 }
 
+constexpr char kErsatzzeichen[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool IstUtf8(const std::string& text) {
+  return CPLIsUTF8(text.c_str(), static_cast<int>(text.size())) != 0;
+}
+
+// A text without NUL bytes, read as Windows-1252, in UTF-8.
+std::string AusWindows1252(const std::string& text) {
+  char* umgewandelt = CPLRecode(text.c_str(), "CP1252", CPL_ENC_UTF8);
+  std::string utf8 = umgewandelt;
+  CPLFree(umgewandelt);
+  return utf8;
+}
+
 // `text` as NUL-terminated UTF-8, kept in `puffer`: as it is where it is
 // UTF-8, else read as Windows-1252, the code page of Windows programs'
-// text exports.
+// text exports. GDAL takes C strings, which a NUL byte would end: each NUL
+// becomes U+FFFD, the replacement character, and the text goes on behind
+// it. The other control characters go to GDAL as they are; its writers
+// keep them (GeoJSON as escapes), or leave them out where the format
+// cannot hold them (KML, GPX).
 const char* Utf8(std::string_view text, std::string& puffer) {
   puffer.assign(text.data(), text.size());
-  if (CPLIsUTF8(puffer.c_str(), static_cast<int>(puffer.size()))) return puffer.c_str();
-  char* umgewandelt = CPLRecode(puffer.c_str(), "CP1252", CPL_ENC_UTF8);
-  puffer = umgewandelt;
-  CPLFree(umgewandelt);
+  if (puffer.find('\0') == std::string::npos) {
+    if (!IstUtf8(puffer)) puffer = AusWindows1252(puffer);
+    return puffer.c_str();
+  }
+  std::vector<std::string> stuecke;  // the texts between the NUL bytes
+  bool utf8 = true;
+  for (std::size_t anfang = 0;;) {
+    const std::size_t nul = std::min(text.find('\0', anfang), text.size());
+    stuecke.emplace_back(text.substr(anfang, nul - anfang));
+    utf8 = utf8 && IstUtf8(stuecke.back());
+    if (nul == text.size()) break;
+    anfang = nul + 1;
+  }
+  puffer.clear();
+  for (std::size_t i = 0; i < stuecke.size(); ++i) {
+    if (i > 0) puffer += kErsatzzeichen;
+    puffer += utf8 ? stuecke[i] : AusWindows1252(stuecke[i]);
+  }
   return puffer.c_str();
 }
 

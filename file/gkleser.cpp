@@ -36,23 +36,6 @@ std::size_t Blockgroesse(std::uint64_t bytes) {
   return bytes > 0 && bytes < kBlockgroesse ? Aufgerundet(bytes, kKleinsterBlock) : kBlockgroesse;
 }
 
-// Whether the bytes hold a CR or a NUL.
-bool HatSonderzeichen(const char* p, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i nul = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i treffer = _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, nul));
-    if (_mm_movemask_epi8(treffer) != 0) return true;
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == '\r' || p[i] == '\0') return true;
-  return false;
-}
-
 // What may follow a Ctrl-Z without being text the reader leaves unread.
 bool IstFuellzeichen(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kStrgZ;
@@ -203,7 +186,7 @@ void GkLeser::zurueckspulen() {
   gelesen_ = 0;
   zeilen_ = lange_zeilen_ = erste_lange_zeile_ = 0;
   letzte_mit_lf_ = true;
-  cr_offen_ = dateiende_ = lesefehler_ = abgebrochen_ = strg_z_ = nul_im_puffer_ = false;
+  cr_offen_ = dateiende_ = lesefehler_ = abgebrochen_ = strg_z_ = false;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: a CR directly before
@@ -285,14 +268,11 @@ bool GkLeser::fuelle() {
     gelesen = vor_strg_z;
     dateiende_ = strg_z_ = true;
   }
-  // Most blocks hold no CR or NUL at all: one scan tells.
-  if (HatSonderzeichen(p + rest, neu_ab + gelesen - rest)) {
+  // Most blocks hold no CR at all: one scan tells.
+  if (std::memchr(p + rest, '\r', neu_ab + gelesen - rest) != nullptr)
     ende_ = uebersetze(rest, neu_ab + gelesen, dateiende_);
-    nul_im_puffer_ = std::memchr(p, '\0', ende_) != nullptr;
-  } else {
+  else
     ende_ = neu_ab + gelesen;
-    nul_im_puffer_ = std::memchr(p, '\0', rest) != nullptr;
-  }
   std::memset(p + ende_, 0, detail::kFenster);  // the LF window behind the last byte
   lf_fenster_ = kKeinFenster;
   return ende_ > rest || !dateiende_;
@@ -327,7 +307,6 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
   zeile = zeile_ = {lange_zeile_.data(), kMaxZeilenlaenge + 1};
   sammel_anfang_ = pos_;
   if (sammler_ != nullptr) sammler_->insert(sammler_->end(), zeile.begin(), zeile.end());
-  nul_im_puffer_ = nul_im_puffer_ || kopf.find('\0') != std::string_view::npos;
   ++zeilen_;
   letzte_mit_lf_ = mit_lf;
   if (!IstKommentar(kopf) && !(rest_leer && IstLeerzeile(kopf)) && lange_zeilen_++ == 0)
@@ -367,10 +346,6 @@ bool GkLeser::text_hinter_strg_z() {
     pos += n;
   }
   return false;
-}
-
-std::string_view GkLeser::BisNul(std::string_view zeile) {
-  return zeile.substr(0, std::min(zeile.find('\0'), zeile.size()));
 }
 
 }  // namespace zekomat

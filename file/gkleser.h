@@ -98,9 +98,6 @@ class GkLeser {
   // naechste_zeile gives them; the number of lines, 0 at the end.
   std::int64_t lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens);
 
-  // The current line as C sees it: the bytes before its first NUL.
-  std::string_view c_zeile() const { return nul_im_puffer_ ? BisNul(zeile_) : zeile_; }
-
   // Lines read since the start of the file or part.
   std::int64_t zeilen() const { return zeilen_; }
   // Lines of more than 499 characters that are no comment and not blank,
@@ -131,7 +128,6 @@ class GkLeser {
   std::uint64_t gelesen() const { return gelesen_; }
 
  private:
-  static std::string_view BisNul(std::string_view zeile);
   // Opens the file and takes its size; false when it cannot be opened.
   bool oeffne_datei(const std::string& pfad);
   void bemesse_puffer(std::size_t blockgroesse);
@@ -166,7 +162,6 @@ class GkLeser {
   int fehlernummer_ = 0;
   bool strg_z_ = false;
   std::uint64_t strg_z_stelle_ = 0;  // offset of the Ctrl-Z in the file
-  bool nul_im_puffer_ = false;  // a NUL byte among the translated bytes
   std::uint64_t groesse_ = 0;
   std::uint64_t gelesen_ = 0;  // bytes of the part read so far
   std::uint64_t bereich_von_ = 0;

@@ -89,17 +89,15 @@ void FuerJedenPunkt(const Stapel& stapel, const FeldTabelle& tabelle, Punkt&& pu
   Feldschneider schneider(tabelle.trennung(), tabelle.feld_liste());
   const char* const anfang = stapel.gk.data();
   const std::size_t groesse = stapel.gk.size();
-  const bool mit_nul = std::memchr(anfang, '\0', groesse) != nullptr;
   std::int64_t zeile = stapel.erste_zeile;
   for (std::size_t pos = 0; pos < groesse; ++zeile) {
     const void* lf = std::memchr(anfang + pos, '\n', groesse - pos);
     const std::size_t ende = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
-    std::string_view c_zeile(anfang + pos, ende - pos);
+    const std::string_view text(anfang + pos, ende - pos);
     pos = ende;
-    if (mit_nul) c_zeile = c_zeile.substr(0, std::min(c_zeile.find('\0'), c_zeile.size()));
-    if (!IstDatenzeile(c_zeile, tabelle.trennung()) || tabelle.ist_vorspann(zeile + 1)) continue;
+    if (!IstDatenzeile(text, tabelle.trennung()) || tabelle.ist_vorspann(zeile + 1)) continue;
 
-    schneider.nimm(c_zeile);
+    schneider.nimm(text);
     punkt(zeile, schneider);
   }
 }

@@ -170,7 +170,7 @@ Teilleser::Lesung Teilleser::Lies(GkLeser& leser, Pass& pass, Frage& frage, std:
     const std::int64_t nummer = leser.zeilen();
     if ((nummer & kFrageMaske) == 0 && !frage.weiter()) break;
     if (lesung.genug || nummer < erste) continue;
-    lesung.genug = !pass.nimm(leser.c_zeile(), nummer);
+    lesung.genug = !pass.nimm(zeile, nummer);
     if (lesung.genug && !zaehlen) break;
   }
   leser.setze_weiter(nullptr);
@@ -191,7 +191,7 @@ Schritt Teilleser::oeffne_mit(const std::string& pfad, Kopf& kopf) {
   // in the first pass.
   leser.setze_weiter([&] { return reporter_.weiter({1, 0, leser.gelesen(), leser.groesse()}); });
   std::string_view zeile;
-  while (leser.naechste_zeile(zeile) && kopf.nimm(leser.c_zeile(), leser.zeilen())) {
+  while (leser.naechste_zeile(zeile) && kopf.nimm(zeile, leser.zeilen())) {
   }
   leser.setze_weiter(nullptr);
   if (leser.abgebrochen()) return scheitert(Schritt::Benutzerabbruch, 0);

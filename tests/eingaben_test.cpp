@@ -315,8 +315,8 @@ std::string Zufallsbytes(std::size_t anzahl, std::uint32_t saat, const std::stri
 // What a GK file holds, found the plain way: a Ctrl-Z ends the text; CR LF
 // reads as LF, and a lone CR ends a line too when the text in the first MiB
 // of the file holds CRs but no LF. A line is a data line when its first 499
-// characters, up to a NUL, begin with neither "#" nor ";" and hold more than
-// blanks, tabs and CRs. A longer line counts as long unless it is a comment
+// characters begin with neither "#" nor ";" and hold more than blanks, tabs
+// and CRs. A longer line counts as long unless it is a comment
 // or holds nothing but blanks, tabs and CRs.
 struct Lesung {
   std::int64_t datenzeilen = 0;
@@ -347,8 +347,7 @@ Lesung LiesSchlicht(const std::string& roh) {
   for (std::size_t n = 0; n < zeilen.size(); ++n) {
     const std::string_view zeile = zeilen[n];
     const std::string_view kopf = zeile.substr(0, 499);
-    const std::string_view c_zeile = kopf.substr(0, kopf.find('\0'));
-    if (!kommentar(c_zeile) && !leer(c_zeile)) ++l.datenzeilen;
+    if (!kommentar(kopf) && !leer(kopf)) ++l.datenzeilen;
     if (zeile.size() > 499 && !kommentar(zeile) && !leer(zeile) && l.lange_zeilen++ == 0)
       l.erste_lange = static_cast<std::int64_t>(n) + 1;
   }
@@ -425,25 +424,27 @@ TEST(Eingaben, BinaryFilesEndWithAMessageAndEveryDataLineIsMarkedOrConverted) {
   }
 }
 
-TEST(Eingaben, NulEndsTheLineAndNothingBehindItShows) {
+// A NUL byte is a character of its line: the fields behind it are the
+// line's, a coordinate that holds one is no number, and a line of a NUL
+// alone is a data line.
+TEST(Eingaben, NulIsACharacterOfItsLine) {
   PruefeFaelle({
-      {"bytes behind a NUL at the end of the line are no field",
-       Mal(3, "3500000      5500000\0xyz 12 3\n"s), AnalyseErgebnis::Abgeschlossen,
-       {Felder(2)}, {Feld("3500000", 0, 6), Feld("5500000", 13, 19)},
-       {Spalten("X", 0, 6), Spalten("Y", 13, 19)}, Ergebnis(LaufStatus::Fertig, 3),
-       Mal(3, kPunkt), {}},
-      // Line 2 ends at its NUL: field 3 is blank there, and so is its
-      // Hochwert.
-      {"a NUL before the last field", "1001 3500000 5500000\n1002 3456789\0 5567890\n"s,
-       AnalyseErgebnis::Abgeschlossen, {Felder(3)},
-       {Feld("1001", 0, 3), Feld("3500000", 5, 11), Feld("5500000", 13, 19)},
-       {Spalten("X", 5, 11), Spalten("Y", 13, 19)}, Ergebnis(LaufStatus::Fertig, 2, 1, 2),
+      // 5553870.551, read up to its NUL, would be 0.56 m off.
+      {"a NUL inside the Hochwert", "3500000      5500000.0000\n3500000      5553870\0.551\n"s,
+       AnalyseErgebnis::Abgeschlossen, {Felder(2)},
+       {Feld("3500000", 0, 6), Feld("5500000.0000", 13, 24)},
+       {Spalten("X", 0, 6), Spalten("Y", 13, 24)}, Ergebnis(LaufStatus::Fertig, 2, 1, 2),
        kPunkt + "* *\n"s, {Ungueltig(1, 2)}},
-      {"a NUL first makes a blank line",
-       "3500000 5500000\n\0" "3400000 5400000\n3500000 5500000\n"s,
+      {"fields behind a NUL", Mal(3, "3500000      5500000\0xyz 12 3\n"s),
+       AnalyseErgebnis::Abgeschlossen, {Felder(4)},
+       {Feld("3500000", 0, 6), Feld("5500000\0xyz"s, 13, 23), Feld("12", 25, 26),
+        Feld("3", 28, 28)},
+       {Spalten("X", 0, 6), Spalten("Y", 13, 23)}, Ergebnis(LaufStatus::Fertig, 3, 3, 1),
+       Mal(3, "* *\n"), {Ungueltig(3, 1)}},
+      {"a NUL alone is a data line", "3500000 5500000\n\0\n3500000 5500000\n"s,
        AnalyseErgebnis::Abgeschlossen, {Felder(2)},
        {Feld("3500000", 0, 6), Feld("5500000", 8, 14)}, {Spalten("X", 0, 6), Spalten("Y", 8, 14)},
-       Ergebnis(LaufStatus::Fertig, 2), Mal(2, kPunkt), {}},
+       Ergebnis(LaufStatus::Fertig, 3, 1, 2), kPunkt + "* *\n"s + kPunkt, {Ungueltig(1, 2)}},
   });
 }
 

@@ -232,6 +232,29 @@ TEST(GisNamen, TakenNamesAreNumberedAndWindowsTextBecomesUtf8) {
   }
 }
 
+// GDAL takes C strings: a NUL byte in a number or a field becomes U+FFFD
+// and the text goes on behind it, in UTF-8 and in Windows-1252 alike.
+TEST(GisTexte, NulBecomesTheReplacementCharacterInEveryFormat) {
+  GDALAllRegister();
+  using namespace std::string_literals;
+  test::TempOrdner ordner;
+  const std::string bemerkung = "Gr\xFC\0n"s;
+  const std::string nummer = "20\0" "01"s;
+  const std::string_view texte[] = {bemerkung, "a"};
+  const GisPunkt punkt{"6.087290", "50.782460", nummer, texte};
+  for (const Lesart& lesart : kLesarten) {
+    SCOPED_TRACE(lesart.name);
+    const std::string pfad = ordner / lesart.name;
+    GisDatei datei;
+    ASSERT_TRUE(datei.oeffne(pfad, lesart.format, Aufbau(4326, true)));
+    ASSERT_TRUE(datei.schreibe(&punkt, 1));
+    ASSERT_TRUE(datei.schliesse(true)) << datei.fehlergrund();
+    const Gelesen gelesen = Lies(pfad, lesart);
+    EXPECT_EQ(gelesen.nummer, "20\xEF\xBF\xBD" "01");
+    EXPECT_EQ(gelesen.bemerkung, "Gr\xC3\xBC\xEF\xBF\xBDn");
+  }
+}
+
 TEST(GisGeoPackage, TransactionsCarryOnOverManyBlocks) {
   GDALAllRegister();
   test::TempOrdner ordner;

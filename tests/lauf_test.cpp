@@ -283,6 +283,30 @@ TEST_F(Lauf, BlankLinesGiveNoBlLine) {
 
 // --- Cutting the fields out ------------------------------------------------------------------
 
+// A NUL byte is a character of its line: a coordinate that holds one is no
+// number (5553870.551 read up to its NUL would be 0.56 m off), a line of a
+// NUL alone is a data line, and the number keeps its bytes in the BL line,
+// as the field texts do in the trace log.
+TEST_F(Lauf, NulIsACharacterOfItsLine) {
+  using namespace std::string_literals;
+  EXPECT_EQ(StarteMit("3500000      5553870\0.551\n"s
+                      "3500000\0" "99   5500000\n"
+                      "\0\n"
+                      "3500000      5500000\n"),
+            Ergebnis(LaufStatus::Fertig, 4, 3, 1));
+  EXPECT_EQ(BlDatei(), "* *\n* *\n* *\n8.998957 49.636715\n");
+  EXPECT_EQ(Log(), Pfade() + "GK-Zeile=0 xwert=3500000 ywert=5553870\0.551\n"s + Bl(0, "*", "*") +
+                       "GK-Zeile=1 xwert=3500000\0" "99 ywert=5500000\n"s + Bl(1, "*", "*") +
+                       "GK-Zeile=2 xwert=\0 ywert=\n"s + Bl(2, "*", "*") +
+                       Gk(3, "3500000", "5500000") + Bl(3, "49.636715", "8.998957"));
+  EXPECT_EQ(Meldungen(), std::vector<Meldung>{Ungueltig(3, 1)});
+
+  tabelle_ = {Satz("X", 0, 11), Satz("Y", 13, 24), Satz("N", 26, 30)};
+  reporter_.meldungen.clear();
+  EXPECT_EQ(StarteMit("3500000      5500000      a\0b\n"s), Ergebnis(LaufStatus::Fertig, 1));
+  EXPECT_EQ(BlDatei(), "a\0b 8.998957 49.636715\n"s);
+}
+
 TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
   using namespace std::string_literals;
   // Hochwert in columns 0 to 11, Rechtswert in 13 to 40. On Bessel a point
@@ -291,8 +315,8 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
   EXPECT_EQ(StarteMit("5500000      2500000\n"s  // the line ends inside X
                           "5500000\n"              // ... before X begins
                           "5500000     \n"         // ... right before X
-                          "5500000      3500000\0" "99\n"  // a NUL ends the line
-                          "\0" "5500000      3500000\n"    // ... here at once: a blank line
+                          "5500000      3500000 \r\n"   // ... behind X, with CR LF
+                          " \t \n"                        // blanks only: no point
                           "5500000      5500000",          // no LF
                       nullptr),
             MitAusserhalb(Ergebnis(LaufStatus::Fertig, 5, 2, 2), 2, 1));

@@ -1,6 +1,5 @@
 #include "tests/referenz/referenzanalyse.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +13,9 @@ namespace zekomat::referenz {
 namespace {
 
 // A line as the passes take it: with its LF where it had one (a line of
-// more than 499 characters as its first 499 and an LF), up to its first
-// NUL.
-std::string CZeile(std::string zeile, const Text& text) {
+// more than 499 characters as its first 499 and an LF).
+std::string Passzeile(std::string zeile, const Text& text) {
   if (text.lang() || text.mit_lf()) zeile += '\n';
-  zeile.resize(std::min(zeile.find('\0'), zeile.size()));
   return zeile;
 }
 
@@ -60,7 +57,7 @@ class Zeilenlaeufer {
     std::string zeile;
     bool mit_lf = true;  // the last line ended in an LF, or there was none
     while (text.zeile(zeile)) {
-      zeilen_.push_back(CZeile(zeile, text));
+      zeilen_.push_back(Passzeile(zeile, text));
       mit_lf = text.mit_lf();
     }
     fehlernummer_ = text.fehlernummer();

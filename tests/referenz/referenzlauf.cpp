@@ -174,7 +174,6 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int re
   Text text(gk.get());
   std::string zeile;
   for (std::int64_t nummer = 1; text.zeile(zeile); ++nummer) {
-    zeile.resize(std::strlen(zeile.c_str()));  // C sees a line up to its first NUL
     if (!IstVorspann(tabelle, nummer) && !GibtKeinenPunkt(zeile, tabelle.trennung()))
       SchreibePunkt(bl.get(), zeile, tabelle, rechtswert, hochwert, ellipsoid);
   }
