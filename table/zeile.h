@@ -100,12 +100,6 @@ Feldzahlen ZaehleFelder(std::string_view zeile);
 std::string_view Feldtext(std::string_view zeile, const Feldstueck& feld, bool ohne_leerraum,
                           char* text);
 
-// Whether a line holds no digit: the first data line of a file is then a
-// header that names the fields.
-inline bool IstKopfzeile(std::string_view zeile) {
-  return std::none_of(zeile.begin(), zeile.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Cuts the coordinate texts out of lines, as a field table says: by columns
 // or by separators.
 class Feldschneider {
