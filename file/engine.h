@@ -74,6 +74,10 @@ struct LaufErgebnis {
   std::int64_t erste_ungueltige = 0;    // line number, 0 if none
   std::int64_t lange_zeilen = 0;        // data lines of more than 499 characters
   std::int64_t erste_lange = 0;
+  // Of them the data lines whose Rechtswert or Hochwert the cut at 499
+  // characters left unfinished: marked "* *", and counted there too.
+  std::int64_t abgeschnittene = 0;
+  std::int64_t erste_abgeschnittene = 0;
   std::int64_t ausserhalb = 0;          // points outside the German GK grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
   std::int64_t strg_z_zeile = 0;        // line of a Ctrl-Z with text behind it, 0 if none

@@ -285,11 +285,15 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
   const std::string_view kopf(lange_zeile_.data(), kMaxZeilenlaenge);
   pos_ += kMaxZeilenlaenge;
   // The rest up to the line's LF is passed over; whether it holds more than
-  // blanks tells whether a line with a blank start holds something.
+  // blanks tells whether a line with a blank start holds something. Its
+  // first characters are kept for the run.
+  Schnitt schnitt;
   bool rest_leer = true;
   bool mit_lf = false;
   for (;;) {
     const std::size_t lf = naechstes_lf(pos_, ende_);
+    for (std::size_t i = pos_; i < lf && schnitt.anzahl < schnitt.zeichen.size(); ++i)
+      schnitt.zeichen[schnitt.anzahl++] = daten_[i];
     rest_leer = rest_leer && IstLeerzeile({daten_ + pos_, lf - pos_});
     if (lf < ende_) {
       pos_ = lf + 1;
@@ -309,19 +313,26 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
   if (sammler_ != nullptr) sammler_->insert(sammler_->end(), zeile.begin(), zeile.end());
   ++zeilen_;
   letzte_mit_lf_ = mit_lf;
-  if (!IstKommentar(kopf) && !(rest_leer && IstLeerzeile(kopf)) && lange_zeilen_++ == 0)
+  schnitt.zeile = zeilen_;
+  if (schnitte_ != nullptr) schnitte_->push_back(schnitt);
+  // Comments are not counted, nor lines of nothing but blanks.
+  const bool kommentar = !IstLeerzeile(kopf) && !IstDatenzeile(kopf, trennung_);
+  if (!kommentar && !(rest_leer && IstLeerzeile(kopf)) && lange_zeilen_++ == 0)
     erste_lange_zeile_ = zeilen_;
   return true;
 }
 
-std::int64_t GkLeser::lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens) {
+std::int64_t GkLeser::lies_zeilen(std::vector<char>& ziel, std::vector<Schnitt>& schnitte,
+                                  std::size_t hoechstens) {
   sammler_ = &ziel;
+  schnitte_ = &schnitte;
   sammel_anfang_ = pos_;
   std::int64_t zeilen = 0;
   std::string_view zeile;
   while (ziel.size() + (pos_ - sammel_anfang_) < hoechstens && naechste_zeile(zeile)) ++zeilen;
   sammle_bis_hier();
   sammler_ = nullptr;
+  schnitte_ = nullptr;
   return zeilen;
 }
 

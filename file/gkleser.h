@@ -3,8 +3,9 @@
 // A file whose first MiB holds no LF but CRs has CR line ends; elsewhere
 // a lone CR is a character of its line. Lines come out whole, up to and
 // including their LF; a line of more than 499 characters comes out as its
-// first 499 and an LF, and is counted. The file is read through a large
-// buffer, never a byte per system call.
+// first 499 and an LF, and is counted; the run learns which lines were cut
+// and how they went on. The file is read through a large buffer, never a
+// byte per system call.
 #pragma once
 
 #include <algorithm>
@@ -63,6 +64,18 @@ inline unsigned ErstesBit(std::uint64_t maske) {
 
 }  // namespace detail
 
+// A line of more than 499 characters, which the reader gives as its first
+// 499: its number (from 1, in the file or part) and the characters behind
+// the cut, two at most (fewer where the line ends before), which tell
+// whether a field runs on behind it.
+struct Schnitt {
+  std::int64_t zeile = 0;
+  std::array<char, 2> zeichen{};
+  std::size_t anzahl = 0;
+
+  std::string_view danach() const { return {zeichen.data(), anzahl}; }
+};
+
 class GkLeser {
  public:
   GkLeser();
@@ -95,9 +108,17 @@ class GkLeser {
   void setze_weiter(std::function<bool()> weiter) { weiter_ = std::move(weiter); }
   bool abgebrochen() const { return abgebrochen_; }
   // Whole lines, about `hoechstens` bytes of them, appended to `ziel` as
-  // naechste_zeile gives them; the number of lines, 0 at the end.
-  std::int64_t lies_zeilen(std::vector<char>& ziel, std::size_t hoechstens);
+  // naechste_zeile gives them, and the lines among them that were cut at
+  // 499 characters to `schnitte`; the number of lines, 0 at the end.
+  std::int64_t lies_zeilen(std::vector<char>& ziel, std::vector<Schnitt>& schnitte,
+                           std::size_t hoechstens);
+  // How the fields of the lines are separated, for counting long lines:
+  // where semicolons separate them, a line that begins with ";" is a data
+  // line, not a comment. Fixed columns until set.
+  void setze_trennung(Trennung trennung) { trennung_ = trennung; }
 
+  // The line naechste_zeile gave last, valid as long as its view.
+  std::string_view zeile() const { return zeile_; }
   // Lines read since the start of the file or part.
   std::int64_t zeilen() const { return zeilen_; }
   // Lines of more than 499 characters that are no comment and not blank,
@@ -178,6 +199,8 @@ class GkLeser {
   std::int64_t lange_zeilen_ = 0;
   std::int64_t erste_lange_zeile_ = 0;
   std::array<char, kMaxZeilenlaenge + 1> lange_zeile_{};  // the first 499 characters and an LF
+  Trennung trennung_ = Trennung::Spalten;
+  std::vector<Schnitt>* schnitte_ = nullptr;  // where lies_zeilen notes the cut lines
 
   std::vector<char>* sammler_ = nullptr;  // where lies_zeilen collects
   std::size_t sammel_anfang_ = 0;

@@ -132,23 +132,37 @@ bool Ausgabe::schreibe_gis(const Stapel& stapel) {
   return gis_->schreibe(punkte_.data(), punkte_.size());
 }
 
-// A warning of lines counted in a run, with the number of the first:
-// `format` takes both as %lld.
+// Lines counted in a run, with the number of the first, as `format` says
+// them: it takes both as %lld.
+std::string Zaehlung(const char* format, std::int64_t anzahl, std::int64_t erste) {
+  return Formatiere(format, static_cast<long long>(anzahl), static_cast<long long>(erste));
+}
+
+// A warning of such lines, where there are any.
 void MeldeZaehlung(Reporter& reporter, std::int64_t anzahl, std::int64_t erste,
                    const char* format, const char* titel) {
-  if (anzahl > 0)
-    reporter.melde({Formatiere(format, static_cast<long long>(anzahl), static_cast<long long>(erste)),
-                    titel, Symbol::Warnung});
+  if (anzahl > 0) reporter.melde({Zaehlung(format, anzahl, erste), titel, Symbol::Warnung});
+}
+
+// The warning of lines longer than 499 characters; a third line counts
+// those whose Rechtswert or Hochwert the cut left unfinished.
+void MeldeLangeZeilen(const LaufErgebnis& e, Reporter& reporter) {
+  if (e.lange_zeilen == 0) return;
+  std::string text = Zaehlung("Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\n"
+                              "Nur die ersten 499 Zeichen wurden gelesen.",
+                              e.lange_zeilen, e.erste_lange);
+  if (e.abgeschnittene > 0)
+    text += Zaehlung("\nZeilen mit abgeschnittenem Rechts- oder Hochwert: %lld (erste: Zeile "
+                     "%lld); sie sind mit * markiert.",
+                     e.abgeschnittene, e.erste_abgeschnittene);
+  reporter.melde({text, "Zeilenlänge", Symbol::Warnung});
 }
 
 // What a completed run has to tell besides its BL file, in this order: long
 // lines, a Ctrl-Z before further text, points without coordinates, points
 // outside the grid.
 void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
-  MeldeZaehlung(reporter, e.lange_zeilen, e.erste_lange,
-                "Zeilen mit mehr als 499 Zeichen: %lld (erste: Zeile %lld).\n"
-                "Nur die ersten 499 Zeichen wurden gelesen.",
-                "Zeilenlänge");
+  MeldeLangeZeilen(e, reporter);
   if (e.strg_z_zeile > 0) reporter.melde(StrgZMeldung(e.strg_z_zeile));
   MeldeZaehlung(reporter, e.ungueltige_zeilen, e.erste_ungueltige,
                 "Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\n"
@@ -165,6 +179,9 @@ void Zaehle(const Stapel& stapel, LaufErgebnis& e) {
   e.datenzeilen += stapel.datenzeilen;
   if (stapel.ungueltige > 0 && e.ungueltige_zeilen == 0) e.erste_ungueltige = stapel.erste_ungueltige;
   e.ungueltige_zeilen += stapel.ungueltige;
+  if (stapel.abgeschnittene > 0 && e.abgeschnittene == 0)
+    e.erste_abgeschnittene = stapel.erste_abgeschnittene;
+  e.abgeschnittene += stapel.abgeschnittene;
   if (stapel.ausserhalb > 0 && e.ausserhalb == 0) e.erste_ausserhalb = stapel.erste_ausserhalb;
   e.ausserhalb += stapel.ausserhalb;
 }
@@ -266,8 +283,9 @@ void Engine::Lauf::fuelle_band() {
   while (!dateiende && band->hat_platz()) {
     Stapel& stapel = band->zu_fuellen();
     stapel.gk.clear();
+    stapel.schnitte.clear();
     stapel.erste_zeile = gelesene_zeilen;
-    stapel.zeilen = leser.lies_zeilen(stapel.gk, kStapelgroesse);
+    stapel.zeilen = leser.lies_zeilen(stapel.gk, stapel.schnitte, kStapelgroesse);
     dateiende = stapel.zeilen == 0;
     if (dateiende) return;
     gelesene_zeilen += stapel.zeilen;
@@ -342,6 +360,7 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
   if (!lauf->leser.oeffne(gk_pfad))
     return verweigert({NichtEroeffnet(Dateiart::Gk, gk_pfad, lauf->leser.fehlernummer()),
                        LaufStatus::GkNichtGeoeffnet});
+  lauf->leser.setze_trennung(tabelle_.trennung());
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
   if (ziel.verfahren == Verfahren::Amtlich) log_.zeile("Transformation=%s\n", kAmtlich);
   if (ziel.bl_strom == nullptr && IstDieselbeDatei(gk_pfad, ziel.bl_pfad))

@@ -82,23 +82,39 @@ void SchreibePunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_t
   stapel.bl += '\n';
 }
 
-// Calls punkt(zeile, schneider) for every data line of the block, in file
-// order, with the schneider holding that line.
+// Whether the cut at 499 characters left the line's Rechtswert or Hochwert
+// unfinished: its text runs on behind the cut.
+bool Abgeschnitten(const Feldschneider& schneider, const Umrechnungsauftrag& auftrag,
+                   const Schnitt& schnitt) {
+  return schneider.geht_weiter(auftrag.rechtswert, schnitt.danach()) ||
+         schneider.geht_weiter(auftrag.hochwert, schnitt.danach());
+}
+
+// Calls punkt(zeile, schneider, ganz) for every data line of the block, in
+// file order, with the schneider holding that line; `ganz` is false where
+// the cut at 499 characters left its Rechtswert or Hochwert unfinished,
+// a number that is none, and those lines are counted.
 template <typename Punkt>
-void FuerJedenPunkt(const Stapel& stapel, const FeldTabelle& tabelle, Punkt&& punkt) {
+void FuerJedenPunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, Punkt&& punkt) {
+  const FeldTabelle& tabelle = *auftrag.tabelle;
   Feldschneider schneider(tabelle.trennung(), tabelle.feld_liste());
   const char* const anfang = stapel.gk.data();
   const std::size_t groesse = stapel.gk.size();
+  const Schnitt* schnitt = stapel.schnitte.data();  // the next cut line
+  const Schnitt* const schnitte_ende = schnitt + stapel.schnitte.size();
   std::int64_t zeile = stapel.erste_zeile;
   for (std::size_t pos = 0; pos < groesse; ++zeile) {
     const void* lf = std::memchr(anfang + pos, '\n', groesse - pos);
     const std::size_t ende = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
     const std::string_view text(anfang + pos, ende - pos);
     pos = ende;
+    const Schnitt* hier = schnitt != schnitte_ende && schnitt->zeile == zeile + 1 ? schnitt++ : nullptr;
     if (!IstDatenzeile(text, tabelle.trennung()) || tabelle.ist_vorspann(zeile + 1)) continue;
 
     schneider.nimm(text);
-    punkt(zeile, schneider);
+    const bool ganz = hier == nullptr || !Abgeschnitten(schneider, auftrag, *hier);
+    if (!ganz) Zaehle(stapel.abgeschnittene, stapel.erste_abgeschnittene, zeile);
+    punkt(zeile, schneider, ganz);
   }
 }
 
@@ -107,8 +123,10 @@ void FuerJedenPunkt(const Stapel& stapel, const FeldTabelle& tabelle, Punkt&& pu
 void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace) {
   char xwert[kGruppe][kMaxZeilenlaenge + 1];
   char ywert[kGruppe][kMaxZeilenlaenge + 1];
-  std::string_view x[kGruppe];
+  std::string_view x[kGruppe];  // as the line holds them, for the trace
   std::string_view y[kGruppe];
+  std::string_view zahl_x[kGruppe];  // as they are read: none where cut
+  std::string_view zahl_y[kGruppe];
   std::int64_t zeilen[kGruppe];
   Gradtext breite[kGruppe];
   Gradtext laenge[kGruppe];
@@ -117,7 +135,7 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
   Geographisch lagen[kGruppe];
   std::size_t n = 0;
   const auto wandle_gruppe_um = [&] {
-    Umrechnungen(x, y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz, lagen);
+    Umrechnungen(zahl_x, zahl_y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz, lagen);
     const auto erster = static_cast<std::size_t>(stapel.datenzeilen);
     for (std::size_t i = 0; i < n; ++i)
       SchreibePunkt(stapel, auftrag, mit_trace, erster + i, zeilen[i], x[i], y[i], breite[i],
@@ -126,9 +144,11 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
     n = 0;
   };
 
-  FuerJedenPunkt(stapel, *auftrag.tabelle, [&](std::int64_t zeile, const Feldschneider& schneider) {
+  FuerJedenPunkt(stapel, auftrag, [&](std::int64_t zeile, const Feldschneider& schneider, bool ganz) {
     x[n] = schneider.text(auftrag.rechtswert, xwert[n]);
     y[n] = schneider.text(auftrag.hochwert, ywert[n]);
+    zahl_x[n] = ganz ? x[n] : std::string_view();
+    zahl_y[n] = ganz ? y[n] : std::string_view();
     BehalteTexte(stapel, auftrag, schneider);
     zeilen[n] = zeile;
     if (++n == kGruppe) wandle_gruppe_um();
@@ -137,7 +157,7 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
 }
 
 // Reads the block's points for the official route: their values (NaN for a
-// text that is no number), line counters, grid checks, what the block keeps
+// text that is no number or was cut at 499 characters), line counters, grid checks, what the block keeps
 // of their lines and, with the trace, their texts.
 void LiesAmtlichePunkte(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
                         AmtlichePunkte& p) {
@@ -149,11 +169,11 @@ void LiesAmtlichePunkte(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool 
   char xwert[kMaxZeilenlaenge + 1];
   char ywert[kMaxZeilenlaenge + 1];
   const double keine_zahl = std::numeric_limits<double>::quiet_NaN();
-  FuerJedenPunkt(stapel, *auftrag.tabelle, [&](std::int64_t zeile, const Feldschneider& schneider) {
+  FuerJedenPunkt(stapel, auftrag, [&](std::int64_t zeile, const Feldschneider& schneider, bool ganz) {
     const std::string_view x = schneider.text(auftrag.rechtswert, xwert);
     const std::string_view y = schneider.text(auftrag.hochwert, ywert);
-    const std::optional<double> rechts = LeseKoordinate(x);
-    const std::optional<double> hoch = LeseKoordinate(y);
+    const std::optional<double> rechts = ganz ? LeseKoordinate(x) : std::nullopt;
+    const std::optional<double> hoch = ganz ? LeseKoordinate(y) : std::nullopt;
     p.rechtswerte.push_back(rechts.value_or(keine_zahl));
     p.hochwerte.push_back(hoch.value_or(keine_zahl));
     p.zeilen.push_back(zeile);
@@ -209,6 +229,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.zeilentexte.leere();
   stapel.gradtexte.leere();
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
+  stapel.abgeschnittene = stapel.erste_abgeschnittene = 0;
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
                                                  auftrag.protokoll_voll->load(std::memory_order_relaxed));

@@ -16,6 +16,7 @@
 #include "amtlich/amtlich.h"
 #include "core/core.h"
 #include "file/engine.h"
+#include "file/gkleser.h"
 #include "table/feldtabelle.h"
 
 namespace zekomat {
@@ -70,6 +71,7 @@ struct Stapel {
   std::vector<char> gk;
   std::int64_t erste_zeile = 0;  // line counter (from 0) of the first line
   std::int64_t zeilen = 0;
+  std::vector<Schnitt> schnitte;  // the lines cut at 499 characters, in file order
 
   std::string bl;     // one line per data line; empty for a GIS file
   std::string trace;  // the trace lines of the data lines
@@ -82,6 +84,8 @@ struct Stapel {
   std::int64_t datenzeilen = 0;
   std::int64_t ungueltige = 0;        // points marked "* *"
   std::int64_t erste_ungueltige = 0;  // 1-based line number, 0 if none
+  std::int64_t abgeschnittene = 0;    // of them cut inside a coordinate at 499 characters
+  std::int64_t erste_abgeschnittene = 0;
   std::int64_t ausserhalb = 0;        // points outside the German grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
 };

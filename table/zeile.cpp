@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -194,6 +195,23 @@ std::string_view Feldschneider::feldtext(std::size_t index, char* text) const {
   while (!feld.empty() && IstLeerraum(feld.front())) feld.remove_prefix(1);
   while (!feld.empty() && IstLeerraum(feld.back())) feld.remove_suffix(1);
   return feld;
+}
+
+bool Feldschneider::geht_weiter(std::size_t index, std::string_view danach) const {
+  std::string_view zeile = zeile_;
+  if (!zeile.empty() && zeile.back() == '\n') zeile.remove_suffix(1);
+  if (zeile.empty() || danach.empty() || IstLeerraum(zeile.back()) || IstLeerraum(danach[0]))
+    return false;
+  if (trennung_ == Trennung::Spalten) {
+    const FeldSatz& satz = saetze_[index];
+    const int letzte = static_cast<int>(zeile.size()) - 1;
+    return satz.amin <= letzte && letzte <= satz.emax;
+  }
+  if (index >= anzahl_ || felder_[index].ende != zeile.size()) return false;
+  // The line as far as it is known.
+  std::string bekannt(zeile);
+  bekannt += danach;
+  return !IstTrennstelle(bekannt, zeile.size(), trennung_);
 }
 
 }  // namespace zekomat

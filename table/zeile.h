@@ -114,6 +114,12 @@ class Feldschneider {
   // removed: a point number or another field as the user wrote it. It
   // stands in `text` or in the line itself.
   std::string_view feldtext(std::size_t index, char* text) const;
+  // Of a line cut at 499 characters, `danach` being the characters behind
+  // the cut: whether field `index` runs on behind it. Its text reaches the
+  // line's last character, and the first of `danach` is neither white space
+  // nor a separator (a decimal comma, as far as the line and `danach` show
+  // it, separates nothing).
+  bool geht_weiter(std::size_t index, std::string_view danach) const;
 
  private:
   Trennung trennung_;

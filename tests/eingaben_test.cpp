@@ -76,7 +76,11 @@ LaufErgebnis MitLangen(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) 
 // The warnings of a completed run, in the order it gives them.
 std::vector<Meldung> Warnungen(const LaufErgebnis& e) {
   std::vector<Meldung> meldungen;
-  if (e.lange_zeilen > 0) meldungen.push_back(Zeilenlaenge(e.lange_zeilen, e.erste_lange));
+  if (e.lange_zeilen > 0 && e.abgeschnittene == 0)
+    meldungen.push_back(Zeilenlaenge(e.lange_zeilen, e.erste_lange));
+  if (e.abgeschnittene > 0)
+    meldungen.push_back(
+        Zeilenlaenge(e.lange_zeilen, e.erste_lange, e.abgeschnittene, e.erste_abgeschnittene));
   if (e.strg_z_zeile > 0) meldungen.push_back(Dateiende(e.strg_z_zeile));
   if (e.ungueltige_zeilen > 0)
     meldungen.push_back(Ungueltig(e.ungueltige_zeilen, e.erste_ungueltige));
@@ -494,6 +498,17 @@ std::string DreiZeilen(int mehr, const std::string& ende = "\n") {
   return "# Kopf\n" + Mal(3, zeile + ende);
 }
 
+// A run's result whose lines `erste` to `erste` + `anzahl` - 1 were cut at
+// 499 characters inside their Hochwert: long, and marked "* *".
+LaufErgebnis MitAbgeschnittenen(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {
+  e = MitLangen(e, anzahl, erste);
+  e.ungueltige_zeilen = e.abgeschnittene = anzahl;
+  e.erste_ungueltige = e.erste_abgeschnittene = erste;
+  return e;
+}
+
+// The Hochwert in the last columns that are read: where the line goes on
+// with more of it, its number is not whole, and the point is marked.
 TEST(Eingaben, LinesOf499CharactersAreReadWholeAndLongerOnesUpTo499) {
   const std::vector<FeldSatz> tabelle = {Feld("3500000", 0, 6), Feld("5500000", 492, 498)};
   const std::vector<FeldSatz> lauf = {Spalten("X", 0, 6), Spalten("Y", 492, 498)};
@@ -505,14 +520,19 @@ TEST(Eingaben, LinesOf499CharactersAreReadWholeAndLongerOnesUpTo499) {
        tabelle, lauf, drei, Mal(3, kPunkt), {}},
       {"499 characters and CR LF", DreiZeilen(0, "\r\n"), AnalyseErgebnis::Abgeschlossen,
        {Felder(2)}, tabelle, lauf, drei, Mal(3, kPunkt), {}},
-      // Were the 500th character read, it would be the Hochwert's last digit.
+      // The 500th character is the Hochwert's last digit.
       {"500 characters", DreiZeilen(1), AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle,
-       lauf, MitLangen(drei, 3, 2), Mal(3, kPunkt), {Zeilenlaenge(3, 2)}},
+       lauf, MitAbgeschnittenen(drei, 3, 2), Mal(3, "* *\n"),
+       {Zeilenlaenge(3, 2, 3, 2), Ungueltig(3, 2)}},
       {"501 characters", DreiZeilen(2), AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle,
-       lauf, MitLangen(drei, 3, 2), Mal(3, kPunkt), {Zeilenlaenge(3, 2)}},
+       lauf, MitAbgeschnittenen(drei, 3, 2), Mal(3, "* *\n"),
+       {Zeilenlaenge(3, 2, 3, 2), Ungueltig(3, 2)}},
       {"500 characters only in the last line, without LF", letzte_ohne_lf,
-       AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle, lauf, MitLangen(drei, 1, 4),
-       Mal(3, kPunkt), {Zeilenlaenge(1, 4)}},
+       AnalyseErgebnis::Abgeschlossen, {Felder(2)}, tabelle, lauf, MitAbgeschnittenen(drei, 1, 4),
+       std::string(kPunkt) + kPunkt + "* *\n", {Zeilenlaenge(1, 4, 1, 4), Ungueltig(1, 4)}},
+      // The Hochwert ends with the 499th character: it is whole.
+      {"a blank as the 500th character", DreiZeilen(0, " 99\n"), AnalyseErgebnis::Abgeschlossen,
+       {Felder(2)}, tabelle, lauf, MitLangen(drei, 3, 2), Mal(3, kPunkt), {Zeilenlaenge(3, 2)}},
   });
 }
 

@@ -228,8 +228,9 @@ void VergleicheMitFgets(const std::string& inhalt) {
 
   leser.zurueckspulen();
   std::vector<char> bloecke;
+  std::vector<Schnitt> schnitte;
   std::int64_t zeilen = 0;
-  while (const std::int64_t neu = leser.lies_zeilen(bloecke, bloecke.size() + 100000)) zeilen += neu;
+  while (const std::int64_t neu = leser.lies_zeilen(bloecke, schnitte, bloecke.size() + 100000)) zeilen += neu;
   EXPECT_EQ(zeilen, static_cast<std::int64_t>(soll.laengen.size()));
   EXPECT_TRUE(Gleich(std::string_view(bloecke.data(), bloecke.size()), soll.text));
 

@@ -75,6 +75,17 @@ inline Meldung Zeilenlaenge(long long anzahl, long long erste) {
           "Zeilenlänge", Symbol::Warnung};
 }
 
+// The same, where the cut left the Rechtswert or Hochwert of `abgeschnitten`
+// lines unfinished, the first in line `erste_abgeschnitten`.
+inline Meldung Zeilenlaenge(long long anzahl, long long erste, long long abgeschnitten,
+                            long long erste_abgeschnitten) {
+  Meldung meldung = Zeilenlaenge(anzahl, erste);
+  meldung.text += Formatiere("\nZeilen mit abgeschnittenem Rechts- oder Hochwert: %lld (erste: "
+                             "Zeile %lld); sie sind mit * markiert.",
+                             abgeschnitten, erste_abgeschnitten);
+  return meldung;
+}
+
 inline Meldung Ungueltig(long long anzahl, long long erste) {
   return {Formatiere("Zeilen ohne gültige Koordinaten: %lld (erste: Zeile %lld).\nSie sind "
                      "in der BL-Datei mit * markiert.",

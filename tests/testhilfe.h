@@ -76,6 +76,8 @@ inline bool operator==(const LaufErgebnis& a, const LaufErgebnis& b) {
   return a.status == b.status && a.datenzeilen == b.datenzeilen &&
          a.ungueltige_zeilen == b.ungueltige_zeilen && a.erste_ungueltige == b.erste_ungueltige &&
          a.lange_zeilen == b.lange_zeilen && a.erste_lange == b.erste_lange &&
+         a.abgeschnittene == b.abgeschnittene &&
+         a.erste_abgeschnittene == b.erste_abgeschnittene &&
          a.ausserhalb == b.ausserhalb && a.erste_ausserhalb == b.erste_ausserhalb &&
          a.strg_z_zeile == b.strg_z_zeile;
 }
@@ -100,8 +102,9 @@ inline void PrintTo(const LaufErgebnis& e, std::ostream* os) {
   PrintTo(e.status, os);
   *os << " datenzeilen=" << e.datenzeilen << " ungueltige=" << e.ungueltige_zeilen
       << " erste=" << e.erste_ungueltige << " lange=" << e.lange_zeilen << " erste_lange="
-      << e.erste_lange << " ausserhalb=" << e.ausserhalb << " erste_ausserhalb="
-      << e.erste_ausserhalb << " strg_z_zeile=" << e.strg_z_zeile << "}";
+      << e.erste_lange << " abgeschnittene=" << e.abgeschnittene
+      << " erste_abgeschnittene=" << e.erste_abgeschnittene << " ausserhalb=" << e.ausserhalb
+      << " erste_ausserhalb=" << e.erste_ausserhalb << " strg_z_zeile=" << e.strg_z_zeile << "}";
 }
 
 inline void PrintTo(AnalyseErgebnis e, std::ostream* os) {

@@ -414,6 +414,8 @@ void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_refe
   Notiere(lauf.text, "erste", e.erste_ungueltige);
   Notiere(lauf.text, "lange", e.lange_zeilen);
   Notiere(lauf.text, "erste lange", e.erste_lange);
+  Notiere(lauf.text, "abgeschnittene", e.abgeschnittene);
+  Notiere(lauf.text, "erste abgeschnittene", e.erste_abgeschnittene);
   Notiere(lauf.text, "ausserhalb", e.ausserhalb);
   Notiere(lauf.text, "erste ausserhalb", e.erste_ausserhalb);
   Notiere(lauf.text, "strg-z", e.strg_z_zeile);

@@ -147,14 +147,42 @@ bool LiesZahl(std::string text, double& wert) {
   return ende == text.c_str() + text.size();
 }
 
-// The BL line of a data line: longitude and latitude, or "* *".
-void SchreibePunkt(std::FILE* bl, const std::string& zeile, const FeldTabelle& tabelle,
-                   int rechtswert, int hochwert, const Ellipsoid* ellipsoid) {
+bool IstWeiss(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Of a line cut behind its 499th character, `danach` being the (up to two)
+// characters behind the cut: whether field `index` (from 0) of the `felder`
+// the line holds runs on behind it. It does where the cut line's last
+// character is its text (fixed columns: the record's columns hold it;
+// separated fields: it is the line's last field) and the first character
+// behind the cut goes on with it, being neither white space nor a separator
+// (a decimal comma, as far as the line and `danach` show one, parts no
+// fields).
+bool LaeuftWeiter(const std::string& zeile, const std::string& danach, const FeldTabelle& tabelle,
+                  std::size_t felder, int index) {
+  if (zeile.empty() || danach.empty() || IstWeiss(zeile.back()) || IstWeiss(danach[0]))
+    return false;
+  if (tabelle.trennung() == Trennung::Spalten) {
+    const FeldSatz& satz = tabelle.feld_liste()[static_cast<std::size_t>(index)];
+    const int letzte = static_cast<int>(zeile.size()) - 1;
+    return satz.amin <= letzte && letzte <= satz.emax;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) + 1 != felder) return false;
+  return !IstTrennstelle(zeile + danach, zeile.size(), tabelle.trennung());
+}
+
+// The BL line of a data line: longitude and latitude, or "* *". `danach`:
+// the characters behind the cut of a line of more than 499, else empty.
+void SchreibePunkt(std::FILE* bl, const std::string& zeile, const std::string& danach,
+                   const FeldTabelle& tabelle, int rechtswert, int hochwert,
+                   const Ellipsoid* ellipsoid) {
   const std::vector<std::string> felder = Feldtexte(zeile, tabelle);
+  const bool abgeschnitten = LaeuftWeiter(zeile, danach, tabelle, felder.size(), rechtswert) ||
+                             LaeuftWeiter(zeile, danach, tabelle, felder.size(), hochwert);
   double rechts = 0;
   double hoch = 0;
   Geographisch punkt{NAN, NAN};
-  if (LiesZahl(Feldtext(felder, rechtswert), rechts) && LiesZahl(Feldtext(felder, hochwert), hoch)) {
+  if (!abgeschnitten && LiesZahl(Feldtext(felder, rechtswert), rechts) &&
+      LiesZahl(Feldtext(felder, hochwert), hoch)) {
     punkt = GKInvers(rechts, hoch);
     if (ellipsoid != nullptr) punkt = Datumsuebergang(punkt, *ellipsoid);
   }
@@ -175,7 +203,7 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int re
   std::string zeile;
   for (std::int64_t nummer = 1; text.zeile(zeile); ++nummer) {
     if (!IstVorspann(tabelle, nummer) && !GibtKeinenPunkt(zeile, tabelle.trennung()))
-      SchreibePunkt(bl.get(), zeile, tabelle, rechtswert, hochwert, ellipsoid);
+      SchreibePunkt(bl.get(), zeile, text.danach(), tabelle, rechtswert, hochwert, ellipsoid);
   }
   return !std::ferror(gk.get()) && std::fflush(bl.get()) == 0 && !std::ferror(bl.get());
 }

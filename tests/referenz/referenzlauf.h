@@ -10,8 +10,9 @@
 // comma-separated fields unless every comma is to; a field the line lacks
 // is empty). Without white space, each must be one decimal number (strtod,
 // or the decimal-comma form), read by the core formulas and written with
-// "%.6f". Where the engine reads the file by the same rules, both write the
-// same BL file, byte for byte.
+// "%.6f"; "* *" where the line ran on behind its 499th character with more
+// of the Rechtswert or the Hochwert. Where the engine reads the file by the
+// same rules, both write the same BL file, byte for byte.
 #pragma once
 
 #include <cstdint>

@@ -55,14 +55,17 @@ Text::Text(std::FILE* gk) : bytes_(gk), cr_zeilenenden_(NurCrZeilenenden(gk)) {
 
 bool Text::zeile(std::string& zeile) {
   zeile.clear();
+  danach_.clear();
   int c = zeichen();
   if (c == EOF) return false;
   lang_ = false;
   for (; c != EOF && c != '\n'; c = zeichen()) {
     if (zeile.size() < kZeichen) {
       zeile += static_cast<char>(c);
-    } else {
+    } else if (danach_.size() < 2) {
       lang_ = true;
+      danach_ += static_cast<char>(c);
+    } else {
       bytes_.ueberspringe_bis_zeilenende();
     }
   }

@@ -66,6 +66,9 @@ class Text {
   // characters, and whether an LF ended it.
   bool lang() const { return lang_; }
   bool mit_lf() const { return mit_lf_; }
+  // Of a line of more than 499 characters: the two behind the 499th (one
+  // where the line ends behind the first).
+  const std::string& danach() const { return danach_; }
   // At the end of the text: whether a Ctrl-Z ended it, and whether anything
   // but blanks, tabs, line ends and further Ctrl-Z follows up to the end of
   // the file. Reads on.
@@ -85,6 +88,7 @@ class Text {
   bool strg_z_ = false;
   bool lang_ = false;
   bool mit_lf_ = false;
+  std::string danach_;
 };
 
 }  // namespace zekomat::referenz
