@@ -125,11 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {"", "Y", "X"}},
         VorschlagFall{"OhneVorschlag", kOhneVorschlag, "Die Punkteatei besteht aus 4 Felder.",
                       {"", "", "", ""}},
-        // Two fields look like Rechtswerte: which one is meant is not clear.
+        // Two fields look like Rechtswerte: which one is meant is not clear,
+        // and the result says so.
         VorschlagFall{"ZweiRechtswerte",
                       "3500000.000  3500100.000  5500000.000\n"
                       "3456789.123  3456889.123  5567890.456\n",
-                      "Die Punkteatei besteht aus 3 Felder.", {"", "", ""}}),
+                      "Die Punkteatei besteht aus 3 Felder.\nRechtswert und Hochwert lassen sich "
+                      "nicht sicher erkennen: bitte zuweisen.",
+                      {"", "", ""}}),
     [](const testing::TestParamInfo<VorschlagFall>& info) { return info.param.name; });
 
 TEST_F(AnalyseTest, SeparatorInsideAFieldIsReportedThenTheResult) {
@@ -222,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Nr;Ort;H\xc3\xb6he;Bemerkung\n"
                      "1001;Kirche;100,00\n"
                      "1002;Turm;50,25\n",
-                     "Die Punktdatei besteht aus 3 Feldern, getrennt durch Semikolon.",
+                     "Die Punktdatei besteht aus 3 Feldern, getrennt durch Semikolon.\n"
+                     "Zeile 1 wurde als Titel übersprungen.",
                      {"Feld1", "Feld2", "Feld3"}}),
     [](const testing::TestParamInfo<FeldnameFall>& info) { return info.param.name; });
 
