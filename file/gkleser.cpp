@@ -27,6 +27,7 @@ std::size_t Aufgerundet(std::uint64_t n, std::size_t vielfaches) {
   return static_cast<std::size_t>((n + vielfaches - 1) / vielfaches * vielfaches);
 }
 constexpr char kStrgZ = 0x1A;                   // ends a file read as text
+constexpr std::uint32_t kErsatzzeichen = 0xFFFD;  // for what UTF-16 cannot say
 
 // Bytes per read for a file (or part) of `bytes`: one block of about its
 // size where it is smaller than a block, as a MiB for a few lines would cost
@@ -37,35 +38,75 @@ std::size_t Blockgroesse(std::uint64_t bytes) {
 }
 
 // What may follow a Ctrl-Z without being text the reader leaves unread.
-bool IstFuellzeichen(char c) {
+bool IstFuellzeichen(std::uint32_t c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == kStrgZ;
 }
 
-// fseek to any offset, also beyond 2 GiB.
-bool Suche(std::FILE* datei, std::uint64_t pos) {
-#if defined(_WIN32)
-  return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
-#else
-  return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
-#endif
+bool IstHohesSurrogat(std::uint32_t einheit) { return einheit >= 0xD800 && einheit < 0xDC00; }
+bool IstTiefesSurrogat(std::uint32_t einheit) { return einheit >= 0xDC00 && einheit < 0xE000; }
+
+// Writes the character `zeichen` (below U+110000) in UTF-8; behind it.
+char* SchreibeUtf8(std::uint32_t zeichen, char* ziel) {
+  const auto byte = [](std::uint32_t b) {
+    return static_cast<char>(static_cast<unsigned char>(b));
+  };
+  if (zeichen < 0x80) {
+    *ziel++ = byte(zeichen);
+  } else if (zeichen < 0x800) {
+    *ziel++ = byte(0xC0 | zeichen >> 6);
+    *ziel++ = byte(0x80 | (zeichen & 0x3F));
+  } else if (zeichen < 0x10000) {
+    *ziel++ = byte(0xE0 | zeichen >> 12);
+    *ziel++ = byte(0x80 | ((zeichen >> 6) & 0x3F));
+    *ziel++ = byte(0x80 | (zeichen & 0x3F));
+  } else {
+    *ziel++ = byte(0xF0 | zeichen >> 18);
+    *ziel++ = byte(0x80 | ((zeichen >> 12) & 0x3F));
+    *ziel++ = byte(0x80 | ((zeichen >> 6) & 0x3F));
+    *ziel++ = byte(0x80 | (zeichen & 0x3F));
+  }
+  return ziel;
 }
 
 }  // namespace
 
 GkLeser::GkLeser() { bemesse_puffer(0); }
 
-// The buffer holds a block, the unread rest of a line before it, a CR
-// carried over, and room for reading a whole LF window behind the last byte.
-// Only that window is cleared: the bytes before it are read into first.
+// The buffer holds the text of a block, the unread rest of a line before
+// it, a CR carried over, and room for reading a whole LF window behind the
+// last byte. Only that window is cleared: the bytes before it are read into
+// first. Two bytes of UTF-16 give three of UTF-8 at most, and the surrogate
+// or odd byte left at the end of a block one character more.
 void GkLeser::bemesse_puffer(std::size_t blockgroesse) {
   blockgroesse_ = blockgroesse;
-  const std::size_t groesse = blockgroesse_ + kMaxZeilenlaenge + 1 + detail::kFenster;
+  const bool utf16 = kodierung_ != Kodierung::Bytes;
+  const std::size_t text = utf16 ? blockgroesse_ / 2 * 3 + 8 : blockgroesse_;
+  const std::size_t groesse = text + kMaxZeilenlaenge + 1 + detail::kFenster;
   if (groesse != puffergroesse_) {
     puffer_.reset(new char[groesse]);
     puffergroesse_ = groesse;
   }
   daten_ = puffer_.get();
   std::memset(puffer_.get(), 0, detail::kFenster);
+  roh_.reset(utf16 ? new char[blockgroesse_] : nullptr);
+}
+
+void GkLeser::erkenne_kodierung() {
+  kodierung_ = Kodierung::Bytes;
+  unsigned char bom[2];
+  if (!Suche(datei_, 0) || std::fread(bom, 1, 2, datei_) != 2) return;
+  if (bom[0] == 0xFF && bom[1] == 0xFE) kodierung_ = Kodierung::Utf16Le;
+  if (bom[0] == 0xFE && bom[1] == 0xFF) kodierung_ = Kodierung::Utf16Be;
+}
+
+std::uint32_t GkLeser::einheit(const char* p) const {
+  const auto byte = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
+  switch (kodierung_) {
+    case Kodierung::Utf16Le: return byte(0) | byte(1) << 8;
+    case Kodierung::Utf16Be: return byte(0) << 8 | byte(1);
+    case Kodierung::Bytes: break;
+  }
+  return byte(0);
 }
 
 bool GkLeser::oeffne_datei(const std::string& pfad) {
@@ -103,6 +144,7 @@ bool GkLeser::oeffne_datei(const std::string& pfad) {
 
 bool GkLeser::oeffne(const std::string& pfad) {
   if (!oeffne_datei(pfad)) return false;
+  erkenne_kodierung();
   bemesse_puffer(Blockgroesse(groesse_));
   cr_zeilenenden_ = hat_nur_cr_zeilenenden();
   zurueckspulen();
@@ -113,14 +155,15 @@ bool GkLeser::oeffne_teil(const std::string& pfad, const GkLeser& ganzes, std::u
                           std::uint64_t bis) {
   if (!oeffne_datei(pfad)) return false;
   const std::uint64_t ende = std::min(bis, groesse_);
+  kodierung_ = ganzes.kodierung_;
   bemesse_puffer(Blockgroesse(ende > von ? ende - von : 1));
   cr_zeilenenden_ = ganzes.cr_zeilenenden_;
   begrenze(von, bis);
   return true;
 }
 
-// Only the text of the first MiB counts, up to a Ctrl-Z; it is read a
-// block at a time.
+// Only the text of the first MiB of the file counts, up to a Ctrl-Z; it is
+// read a block at a time, and UTF-16 a code unit at a time.
 bool GkLeser::hat_nur_cr_zeilenenden() {
   if (!Suche(datei_, 0)) return false;
   char* const p = puffer_.get();
@@ -129,6 +172,15 @@ bool GkLeser::hat_nur_cr_zeilenenden() {
     std::size_t n = std::fread(p, 1, std::min(blockgroesse_, kZeilenendenprobe - gelesen), datei_);
     if (n == 0) break;
     gelesen += n;
+    if (kodierung_ != Kodierung::Bytes) {
+      for (std::size_t i = 0; i + 2 <= n; i += 2) {
+        const std::uint32_t z = einheit(p + i);
+        if (z == kStrgZ) return cr;
+        if (z == '\n') return false;
+        cr = cr || z == '\r';
+      }
+      continue;
+    }
     const void* z = std::memchr(p, kStrgZ, n);
     if (z != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(z) - p);
     if (std::memchr(p, '\n', n) != nullptr) return false;
@@ -149,27 +201,31 @@ void GkLeser::begrenze(std::uint64_t von, std::uint64_t bis) {
   zurueckspulen();
 }
 
+// UTF-16 code units begin at even offsets.
 std::uint64_t GkLeser::zeilenanfang_ab(std::uint64_t ab) {
+  const std::size_t breite = einheitsbreite();
+  ab += ab % breite;
   if (datei_ == nullptr || ab == 0 || ab >= groesse_) return ab == 0 ? 0 : groesse_;
   std::clearerr(datei_);
   if (!Suche(datei_, ab)) return groesse_;
   char stueck[4096];
-  bool nach_cr = false;  // the last byte looked at was a CR line end
+  bool nach_cr = false;  // the last code unit looked at was a CR line end
   for (std::uint64_t pos = ab;;) {
     const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_);
-    if (n == 0) return nach_cr ? pos : groesse_;
-    if (!cr_zeilenenden_) {  // only an LF ends a line
+    if (n < breite) return nach_cr ? pos : groesse_;
+    if (!cr_zeilenenden_ && breite == 1) {  // only an LF ends a line
       if (const void* lf = std::memchr(stueck, '\n', n))
         return pos + static_cast<std::size_t>(static_cast<const char*>(lf) - stueck) + 1;
       pos += n;
       continue;
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i + breite <= n; i += breite) {
       // CR LF is one line end; in a file of CR line ends the next line
       // starts behind the CR, or behind an LF that follows it.
-      if (nach_cr) return pos + i + (stueck[i] == '\n' ? 1 : 0);
-      if (stueck[i] == '\n') return pos + i + 1;
-      nach_cr = cr_zeilenenden_ && stueck[i] == '\r';
+      const std::uint32_t z = einheit(stueck + i);
+      if (nach_cr) return pos + i + (z == '\n' ? breite : 0);
+      if (z == '\n') return pos + i + breite;
+      nach_cr = cr_zeilenenden_ && z == '\r';
     }
     pos += n;
   }
@@ -187,6 +243,7 @@ void GkLeser::zurueckspulen() {
   zeilen_ = lange_zeilen_ = erste_lange_zeile_ = 0;
   letzte_mit_lf_ = true;
   cr_offen_ = dateiende_ = lesefehler_ = abgebrochen_ = strg_z_ = false;
+  hohes_surrogat_ = 0;
 }
 
 // Text-mode translation of puffer_[von, bis) in place: a CR directly before
@@ -242,19 +299,12 @@ bool GkLeser::fuelle() {
   const std::size_t wunsch =
       bereich_rest < blockgroesse_ ? static_cast<std::size_t>(bereich_rest) : blockgroesse_;
   const std::uint64_t stelle = bereich_von_ + gelesen_;  // of the first byte read
+  char* const text = p + neu_ab;
   errno = 0;
-  const std::size_t roh = std::fread(p + neu_ab, 1, wunsch, datei_);
+  const bool utf16 = kodierung_ != Kodierung::Bytes;
+  const std::size_t roh = std::fread(utf16 ? roh_.get() : text, 1, wunsch, datei_);
   const int lesefehlernummer = errno;
   gelesen_ += roh;
-  std::size_t gelesen = roh;
-  std::uint64_t verschoben = 0;  // bytes removed before the first one kept
-  // A UTF-8 byte order mark at the start of the file is no part of the first
-  // line's columns.
-  if (stelle == 0 && gelesen >= 3 && std::memcmp(p + neu_ab, "\xEF\xBB\xBF", 3) == 0) {
-    std::memmove(p + neu_ab, p + neu_ab + 3, gelesen - 3);
-    gelesen -= 3;
-    verschoben = 3;
-  }
   if (roh < wunsch || wunsch < blockgroesse_) {
     if (std::ferror(datei_)) {
       lesefehler_ = true;
@@ -262,12 +312,8 @@ bool GkLeser::fuelle() {
     }
     dateiende_ = true;
   }
-  if (const void* z = std::memchr(p + neu_ab, kStrgZ, gelesen)) {
-    const std::size_t vor_strg_z = static_cast<std::size_t>(static_cast<const char*>(z) - (p + neu_ab));
-    strg_z_stelle_ = stelle + verschoben + vor_strg_z;
-    gelesen = vor_strg_z;
-    dateiende_ = strg_z_ = true;
-  }
+  const std::size_t gelesen =
+      utf16 ? dekodiere(text, roh, stelle) : text_der_bytes(text, roh, stelle);
   // Most blocks hold no CR at all: one scan tells.
   if (std::memchr(p + rest, '\r', neu_ab + gelesen - rest) != nullptr)
     ende_ = uebersetze(rest, neu_ab + gelesen, dateiende_);
@@ -276,6 +322,68 @@ bool GkLeser::fuelle() {
   std::memset(p + ende_, 0, detail::kFenster);  // the LF window behind the last byte
   lf_fenster_ = kKeinFenster;
   return ende_ > rest || !dateiende_;
+}
+
+std::size_t GkLeser::text_der_bytes(char* text, std::size_t n, std::uint64_t stelle) {
+  std::uint64_t verschoben = 0;  // bytes removed before the first one kept
+  // A UTF-8 byte order mark at the start of the file is no part of the first
+  // line's columns.
+  if (stelle == 0 && n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+    std::memmove(text, text + 3, n - 3);
+    n -= 3;
+    verschoben = 3;
+  }
+  if (const void* z = std::memchr(text, kStrgZ, n)) {
+    const std::size_t vor_strg_z = static_cast<std::size_t>(static_cast<const char*>(z) - text);
+    strg_z_stelle_ = stelle + verschoben + vor_strg_z;
+    dateiende_ = strg_z_ = true;
+    return vor_strg_z;
+  }
+  return n;
+}
+
+// The byte order mark at the start of the file is no character of the text.
+// A high surrogate at the end of a block waits for the next one; at the end
+// of the file it is lone. The loop keeps what it needs of the members in
+// locals: the bytes it writes could be members, as far as the compiler
+// knows, which it would then read again for every code unit.
+std::size_t GkLeser::dekodiere(char* text, std::size_t n, std::uint64_t stelle) {
+  const char* const roh = roh_.get();
+  const int oben = kodierung_ == Kodierung::Utf16Be ? 0 : 1;  // where a unit's high byte stands
+  std::uint32_t hoch = hohes_surrogat_;  // a high surrogate waiting for its low one, or 0
+  char* ziel = text;
+  std::size_t i = stelle == 0 ? std::min<std::size_t>(2, n) : 0;
+  for (; i + 2 <= n; i += 2) {
+    const auto byte = [&](int k) { return std::uint32_t{static_cast<unsigned char>(roh[i + k])}; };
+    const std::uint32_t z = byte(oben) << 8 | byte(1 - oben);
+    if (z < 0x80 && z != static_cast<std::uint32_t>(kStrgZ) && hoch == 0) {  // most of them
+      *ziel++ = static_cast<char>(z);
+      continue;
+    }
+    if (hoch != 0) {
+      const bool paar = IstTiefesSurrogat(z);
+      ziel = SchreibeUtf8(paar ? 0x10000 + ((hoch - 0xD800) << 10) + (z - 0xDC00) : kErsatzzeichen,
+                          ziel);
+      hoch = 0;
+      if (paar) continue;
+    }
+    if (z == static_cast<std::uint32_t>(kStrgZ)) {
+      strg_z_stelle_ = stelle + i;
+      dateiende_ = strg_z_ = true;
+      break;
+    }
+    if (IstHohesSurrogat(z))
+      hoch = z;
+    else
+      ziel = SchreibeUtf8(IstTiefesSurrogat(z) ? kErsatzzeichen : z, ziel);
+  }
+  if (dateiende_ && !strg_z_) {
+    if (hoch != 0) ziel = SchreibeUtf8(kErsatzzeichen, ziel);
+    if (i < n) ziel = SchreibeUtf8(kErsatzzeichen, ziel);  // an odd last byte
+    hoch = 0;
+  }
+  hohes_surrogat_ = hoch;
+  return static_cast<std::size_t>(ziel - text);
 }
 
 bool GkLeser::lange_zeile(std::string_view& zeile) {
@@ -342,18 +450,22 @@ void GkLeser::sammle_bis_hier() {
   sammel_anfang_ = pos_;
 }
 
-// Up to the end of the file, or a block far on a device that has no size.
+// Up to the end of the file, or a block far on a device that has no size;
+// of UTF-16 its code units, an odd last byte being text (U+FFFD).
 bool GkLeser::text_hinter_strg_z() {
   if (!strg_z_ || datei_ == nullptr) return false;
+  const std::size_t breite = einheitsbreite();
+  const std::uint64_t ab = strg_z_stelle_ + breite;
   std::clearerr(datei_);
-  if (!Suche(datei_, strg_z_stelle_ + 1)) return false;
-  const std::uint64_t bis = std::max(groesse_, strg_z_stelle_ + 1 + kBlockgroesse);
+  if (!Suche(datei_, ab)) return false;
+  const std::uint64_t bis = std::max(groesse_, ab + kBlockgroesse);
   char stueck[4096];
-  for (std::uint64_t pos = strg_z_stelle_ + 1; pos < bis;) {
+  for (std::uint64_t pos = ab; pos < bis;) {
     const std::size_t n = std::fread(stueck, 1, sizeof stueck, datei_);
     if (n == 0) break;
-    for (std::size_t i = 0; i < n; ++i)
-      if (!IstFuellzeichen(stueck[i])) return true;
+    if (n % breite != 0) return true;
+    for (std::size_t i = 0; i < n; i += breite)
+      if (!IstFuellzeichen(einheit(stueck + i))) return true;
     pos += n;
   }
   return false;

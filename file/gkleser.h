@@ -1,7 +1,11 @@
 // Reads a GK file as the Windows C runtime reads a file opened in text mode,
 // on every platform: CR LF becomes LF, a Ctrl-Z byte (0x1A) ends the file.
 // A file whose first MiB holds no LF but CRs has CR line ends; elsewhere
-// a lone CR is a character of its line. Lines come out whole, up to and
+// a lone CR is a character of its line. A file that begins with a UTF-16
+// byte order mark (FF FE little endian, as Excel saves "Unicode-Text", or
+// FE FF big endian) is read as the text its code units make, in UTF-8, and
+// these rules hold for that text (U+001A ends it); a lone surrogate and an
+// odd last byte become U+FFFD. Lines come out whole, up to and
 // including their LF; a line of more than 499 characters comes out as its
 // first 499 and an LF, and is counted; the run learns which lines were cut
 // and how they went on. The file is read through a large buffer, never a
@@ -152,7 +156,17 @@ class GkLeser {
   // Opens the file and takes its size; false when it cannot be opened.
   bool oeffne_datei(const std::string& pfad);
   void bemesse_puffer(std::size_t blockgroesse);
+  // UTF-16 behind a byte order mark at the start of the file, else bytes.
+  void erkenne_kodierung();
+  // Bytes of one code unit, and the code unit at `p` (a byte, or two).
+  std::size_t einheitsbreite() const { return kodierung_ == Kodierung::Bytes ? 1 : 2; }
+  std::uint32_t einheit(const char* p) const;
   bool fuelle();
+  // The text of the `n` bytes just read from offset `stelle` of the file, at
+  // `text` (where the bytes stand, or in roh_ for UTF-16): its length. A
+  // Ctrl-Z ends it and the file.
+  std::size_t text_der_bytes(char* text, std::size_t n, std::uint64_t stelle);
+  std::size_t dekodiere(char* text, std::size_t n, std::uint64_t stelle);
   // Whether the first MiB of the file has CRs but no LF.
   bool hat_nur_cr_zeilenenden();
   // The first LF in [ab, bis) of the translated bytes, or bis.
@@ -166,12 +180,22 @@ class GkLeser {
   // buffer as one run of bytes: what lies before pos_ since the last time.
   void sammle_bis_hier();
 
+  // How the bytes of the file make its text: as they are (UTF-8, or a code
+  // page of one byte per character), or as UTF-16 code units.
+  enum class Kodierung { Bytes, Utf16Le, Utf16Be };
+
   std::FILE* datei_ = nullptr;
+  Kodierung kodierung_ = Kodierung::Bytes;
   std::size_t blockgroesse_ = 0;  // bytes per read
   // Filled by every read before it is looked at: no zeroing needed.
   std::unique_ptr<char[]> puffer_;
   std::size_t puffergroesse_ = 0;
   const char* daten_ = nullptr;  // puffer_.get(): the translated bytes
+  // UTF-16: the bytes of a block before they are decoded into puffer_, and
+  // a high surrogate at the end of the last block, whose low one comes in
+  // the next (0: none).
+  std::unique_ptr<char[]> roh_;
+  std::uint32_t hohes_surrogat_ = 0;
   std::size_t pos_ = 0;   // next unread translated byte
   std::size_t ende_ = 0;  // end of the translated bytes
   bool cr_offen_ = false;  // a CR whose successor has not been read yet

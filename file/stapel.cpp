@@ -90,6 +90,13 @@ bool Abgeschnitten(const Feldschneider& schneider, const Umrechnungsauftrag& auf
          schneider.geht_weiter(auftrag.hochwert, schnitt.danach());
 }
 
+// The cut of line `nummer` (from 1) among the cut lines from `schnitt` on,
+// passing over those before it; null where that line was not cut.
+const Schnitt* Geschnitten(const Schnitt*& schnitt, const Schnitt* ende, std::int64_t nummer) {
+  while (schnitt != ende && schnitt->zeile < nummer) ++schnitt;
+  return schnitt != ende && schnitt->zeile == nummer ? schnitt : nullptr;
+}
+
 // Calls punkt(zeile, schneider, ganz) for every data line of the block, in
 // file order, with the schneider holding that line; `ganz` is false where
 // the cut at 499 characters left its Rechtswert or Hochwert unfinished,
@@ -108,7 +115,7 @@ void FuerJedenPunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, Punkt&& p
     const std::size_t ende = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
     const std::string_view text(anfang + pos, ende - pos);
     pos = ende;
-    const Schnitt* hier = schnitt != schnitte_ende && schnitt->zeile == zeile + 1 ? schnitt++ : nullptr;
+    const Schnitt* hier = Geschnitten(schnitt, schnitte_ende, zeile + 1);
     if (!IstDatenzeile(text, tabelle.trennung()) || tabelle.ist_vorspann(zeile + 1)) continue;
 
     schneider.nimm(text);
@@ -144,7 +151,8 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
     n = 0;
   };
 
-  FuerJedenPunkt(stapel, auftrag, [&](std::int64_t zeile, const Feldschneider& schneider, bool ganz) {
+  FuerJedenPunkt(stapel, auftrag,
+                 [&](std::int64_t zeile, const Feldschneider& schneider, bool ganz) {
     x[n] = schneider.text(auftrag.rechtswert, xwert[n]);
     y[n] = schneider.text(auftrag.hochwert, ywert[n]);
     zahl_x[n] = ganz ? x[n] : std::string_view();
@@ -157,8 +165,9 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
 }
 
 // Reads the block's points for the official route: their values (NaN for a
-// text that is no number or was cut at 499 characters), line counters, grid checks, what the block keeps
-// of their lines and, with the trace, their texts.
+// text that is no number or was cut at 499 characters), line counters, grid
+// checks, what the block keeps of their lines and, with the trace, their
+// texts.
 void LiesAmtlichePunkte(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
                         AmtlichePunkte& p) {
   p.rechtswerte.clear();
@@ -169,7 +178,8 @@ void LiesAmtlichePunkte(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool 
   char xwert[kMaxZeilenlaenge + 1];
   char ywert[kMaxZeilenlaenge + 1];
   const double keine_zahl = std::numeric_limits<double>::quiet_NaN();
-  FuerJedenPunkt(stapel, auftrag, [&](std::int64_t zeile, const Feldschneider& schneider, bool ganz) {
+  FuerJedenPunkt(stapel, auftrag,
+                 [&](std::int64_t zeile, const Feldschneider& schneider, bool ganz) {
     const std::string_view x = schneider.text(auftrag.rechtswert, xwert);
     const std::string_view y = schneider.text(auftrag.hochwert, ywert);
     const std::optional<double> rechts = ganz ? LeseKoordinate(x) : std::nullopt;

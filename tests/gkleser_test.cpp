@@ -27,11 +27,13 @@
 namespace zekomat {
 namespace {
 
+using test::Einheiten;
 using test::Gleich;
 using test::LiesDatei;
 using test::Mal;
 using test::SchreibeDatei;
 using test::TempOrdner;
+using test::Utf16;
 
 constexpr std::size_t kMiB = 1 << 20;
 
@@ -543,6 +545,123 @@ TEST(GkLeser, ByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
   EXPECT_EQ(Stuecke(leser), (std::vector<std::string>{"1 2\n", "\xEF\xBB\xBF" "3 4\n"}));
   leser.zurueckspulen();
   EXPECT_EQ(Stuecke(leser).front(), "1 2\n");
+}
+
+// --- UTF-16 ----------------------------------------------------------------------
+
+TEST(GkLeser, Utf16IsReadAsTheTextOfItsCodeUnits) {
+  using namespace std::string_literals;
+  const std::string ersatz = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    const char* name;
+    std::string inhalt;
+    std::vector<std::string> zeilen;
+  } faelle[] = {
+      {"little endian, CR LF", Utf16("1001\t3500000\tM\xC3\xBChle\r\n2\r\n"),
+       {"1001\t3500000\tM\xC3\xBChle\n", "2\n"}},
+      {"big endian, no LF at the end", Utf16("a\nb", false), {"a\n", "b"}},
+      {"a character beyond U+FFFF", Einheiten({'a', 0xD834, 0xDD1E, '\n'}),
+       {"a\xF0\x9D\x84\x9E\n"}},
+      {"a lone high surrogate", Einheiten({0xD800, 'a', 0xD800, 0xD800, 0xDC00}),
+       {ersatz + "a" + ersatz + "\xF0\x90\x80\x80"}},
+      {"a lone low surrogate", Einheiten({0xDC00, '\n'}), {ersatz + "\n"}},
+      {"a high surrogate at the end", Einheiten({'a', 0xD800}), {"a" + ersatz}},
+      {"an odd last byte", Einheiten({'a', '\n'}) + "b", {"a\n", ersatz}},
+      {"a high surrogate and an odd byte at the end", Einheiten({0xDBFF}) + "x",
+       {ersatz + ersatz}},
+      {"U+001A ends the text", Einheiten({'1', '\n', '2', 0x1A, '3'}), {"1\n", "2"}},
+      // Bytes that would be a line end or a Ctrl-Z as bytes of their own.
+      {"U+0A0D is no CR LF, U+1A41 no Ctrl-Z", Einheiten({0x0A0D, 0x1A41, '\n'}),
+       {"\xE0\xA8\x8D\xE1\xA9\x81\n"}},
+      {"CR line ends, decided on the code units", Utf16("a\rb\r"), {"a\n", "b\n"}},
+      {"U+0000 is a character", Einheiten({'a', 0, 'b', '\n'}), {"a\0b\n"s}},
+      {"a second byte order mark is a character", Einheiten({0xFEFF, 'a'}), {"\xEF\xBB\xBF" "a"}},
+      {"only the byte order mark", Einheiten({}), {}},
+      {"a line of 600 characters of two bytes: 499 bytes, cut inside the 250th",
+       Utf16(Mal(600, "\xC3\xA4") + "\nb\n"), {Mal(249, "\xC3\xA4") + "\xC3\n", "b\n"}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(SichtbarListe(StueckeDerDatei(f.inhalt)), SichtbarListe(f.zeilen));
+  }
+}
+
+TEST(GkLeser, CtrlZOfUtf16TellsItsLineAndWhetherTextFollows) {
+  const struct {
+    const char* name;
+    std::string inhalt;
+    bool text_dahinter;
+  } faelle[] = {
+      {"blanks and line ends behind it", Einheiten({'1', '\n', 0x1A, ' ', '\r', '\n', 0x1A}),
+       false},
+      {"a digit behind it", Einheiten({'1', '\n', 0x1A, ' ', '7'}), true},
+      {"U+0A20 behind it: a character, no blank", Einheiten({'1', '\n', 0x1A, 0x0A20}), true},
+      {"an odd byte behind it", Einheiten({'1', '\n', 0x1A}) + " ", true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner ordner;
+    SchreibeDatei(ordner / "gk.txt", f.inhalt);
+    GkLeser leser;
+    ASSERT_TRUE(leser.oeffne(ordner / "gk.txt"));
+    EXPECT_EQ(Stuecke(leser), std::vector<std::string>{"1\n"});
+    EXPECT_TRUE(leser.strg_z());
+    EXPECT_EQ(leser.strg_z_zeile(), 2);
+    EXPECT_EQ(leser.text_hinter_strg_z(), f.text_dahinter);
+  }
+}
+
+// The reader gives a UTF-16 file the lines of the same text in UTF-8: line
+// by line, in blocks, and in the parts of the analysis, whose boundaries
+// fall on line starts of the text (never inside a code unit or between a
+// CR and its LF), also where a line crosses the end of a read block or a
+// surrogate pair is split by it.
+TEST(GkLeser, Utf16GivesTheLinesOfTheSameTextInUtf8WholeAndInParts) {
+  std::string umlaute;
+  for (std::size_t i = 0; umlaute.size() < 3 * kMiB; ++i)
+    umlaute += i % 7 == 0 ? Mal(i % 300, "\xC3\xB6") + "\r\n"
+                          : std::to_string(i) + " \xF0\x9D\x84\x9E 5500000.0\r\n";
+  const struct {
+    const char* name;
+    std::string text;  // UTF-8
+  } faelle[] = {
+      {"umlauts, characters beyond U+FFFF and long lines, CR LF", umlaute},
+      // The first read block of a MiB ends behind 524,287 code units, the
+      // byte order mark one of them.
+      {"a surrogate pair split by the end of the first block",
+       Fuellzeilen(kMiB / 2 - 2) + "\xF0\x9D\x84\x9E\r\n1 2\r\n"},
+      {"CR LF split by the end of the first block", Fuellzeilen(kMiB / 2 - 2) + "\r\n1 2\r\n"},
+      {"random lines with LF and CR LF over 3 MiB", Gemisch(3 * kMiB, 5, {"\n", "\r\n"})},
+      {"random lines with CR line ends", Gemisch(2 * kMiB, 6, {"\r"})},
+      {"Ctrl-Z in a later part", Fuellzeilen(2 * kMiB + 500, 15) + "\x1a" + Fuellzeilen(kMiB, 16)},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner ordner;
+    SchreibeDatei(ordner / "utf8.txt", f.text);
+    const Lesung soll = Referenz(ordner / "utf8.txt");
+    for (const bool little_endian : {true, false}) {
+      SCOPED_TRACE(little_endian ? "little endian" : "big endian");
+      const std::string pfad = ordner / "utf16.txt";
+      SchreibeDatei(pfad, Utf16(f.text, little_endian));
+      GkLeser leser;
+      ASSERT_TRUE(leser.oeffne(pfad));
+      const Lesung ganz = Lies(leser);
+      EXPECT_TRUE(GleicheZeilen(ganz, soll));
+      leser.zurueckspulen();
+      std::vector<char> bloecke;
+      std::vector<Schnitt> schnitte;
+      while (leser.lies_zeilen(bloecke, schnitte, bloecke.size() + 100000) > 0) {
+      }
+      EXPECT_TRUE(Gleich(std::string_view(bloecke.data(), bloecke.size()), soll.text));
+      for (const unsigned teile : {2u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << teile << " parts");
+        const Lesung zusammen = InTeilen(pfad, teile);
+        EXPECT_TRUE(GleicheZeilen(zusammen, ganz));
+        EXPECT_EQ(zusammen.strg_z_zeile, ganz.strg_z_zeile);
+      }
+    }
+  }
 }
 
 TEST(GkLeser, ReadErrorEndsTheLinesAndIsKept) {

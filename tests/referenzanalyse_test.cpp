@@ -124,6 +124,12 @@ std::vector<std::string> Dateien() {
       "RW HW\r\n" + Mal(60, "3500000.0 5500000.0\r\n"),
       Mal(30, punkt) + "  1 3500000.0 55\0000000.0\n"s + Mal(30, punkt),
       "\xEF\xBB\xBF" + Mal(60, "12 3 4\n"),
+      // UTF-16 with CR LF: Excel's tabs below a header with umlauts, fixed
+      // columns big endian; a lone surrogate in a remark and an odd last byte.
+      Utf16("Punkt\tRechtswert\tHochwert\tBemerkung M\xC3\xBChle\r\n" +
+            Mal(60, "1\t3500000.0\t5500000.0\tBr\xC3\xBC" "cke\r\n")),
+      Utf16(Mal(60, "  1 3500000.0 5500000.0  \xC3\xA4\r\n"), false),
+      Utf16(Mal(60, "1;3500000;5500000;x\n")) + Einheiten({0xD800, '\n'}).substr(2) + "7",
       // Nothing to find: empty, comments only, a header only.
       "",
       "# nur\n; Kommentare\n\n",

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +169,38 @@ inline std::string Mal(std::size_t anzahl, const std::string& text) {
   aus.reserve(anzahl * text.size());
   for (std::size_t i = 0; i < anzahl; ++i) aus += text;
   return aus;
+}
+
+// Code units of UTF-16 as the bytes of a file, behind their byte order mark.
+inline std::string Einheiten(const std::vector<std::uint32_t>& einheiten,
+                             bool little_endian = true) {
+  std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const std::uint32_t e : einheiten) {
+    const char hoch = static_cast<char>(e >> 8);
+    const char tief = static_cast<char>(e & 0xFF);
+    bytes += little_endian ? std::string{tief, hoch} : std::string{hoch, tief};
+  }
+  return bytes;
+}
+
+// A text of valid UTF-8 as a UTF-16 file.
+inline std::string Utf16(std::string_view utf8, bool little_endian = true) {
+  std::vector<std::uint32_t> einheiten;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int laenge = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    std::uint32_t zeichen = laenge == 1 ? b : b & (0x7F >> laenge);
+    for (int k = 1; k < laenge; ++k)
+      zeichen = zeichen << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(laenge);
+    if (zeichen < 0x10000) {
+      einheiten.push_back(zeichen);
+    } else {
+      einheiten.push_back(0xD800 + ((zeichen - 0x10000) >> 10));
+      einheiten.push_back(0xDC00 + ((zeichen - 0x10000) & 0x3FF));
+    }
+  }
+  return Einheiten(einheiten, little_endian);
 }
 
 // A GK file of more than 1 MiB with CR LF line ends: a 13-byte comment line,

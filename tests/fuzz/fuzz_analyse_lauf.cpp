@@ -3,8 +3,10 @@
 // The input is a header of seven bytes and the lines behind it:
 //   byte 0     bits 0-1: target ellipsoid: 0 WGS84, 1 GRS80, else none
 //              (Bessel); bits 2-3: threads of the second engine, 2 + their
-//              value modulo 3; bits 4-5 both set: comment lines come first;
-//              bit 6: the analysis labels the fields it proposes; bit 7:
+//              value modulo 3; bits 4-5: 3 comment lines come first, 1 the
+//              files are written as UTF-16 little endian, 2 big endian (see
+//              Utf16Datei); bit 6: the analysis labels the fields it
+//              proposes; bit 7:
 //              the second engine is given 1,000 threads instead (it takes
 //              four per core, at most 64, and reads at most eight parts)
 //   byte 1     the field labelled "X" (Rechtswert), modulo the field count
@@ -13,7 +15,9 @@
 //              size + 1)
 //   byte 5     with comment lines first: the lines begin this many bytes
 //              before the end of the reader's first block (the fuzz build
-//              reads blocks of 64 KiB, so that this costs little)
+//              reads blocks of 64 KiB, so that this costs little); of UTF-16,
+//              where it is not 0, comment lines come first too, and the
+//              lines begin twice as many bytes before that end
 //   byte 6     bit 0: the lines that are neither comments nor blank are
 //              written anew with separated fields: their words (what runs
 //              of blanks and tabs part) parted by a tab, ";", "," or runs
@@ -28,7 +32,8 @@
 //              Spalten, Tabulator, Semikolon, Komma, Leerzeichen or
 //              JedesKomma
 // The GK file is the comment lines, if any, and the lines; the two pieces
-// are the lines cut in two.
+// are the lines cut in two. (A GK file whose lines begin with FF FE or FE FF
+// is read as UTF-16 as it stands.)
 //
 // An engine of one thread analyses the two pieces one after the other and
 // labels the two fields where an analysis completes, as the user does before
@@ -106,6 +111,31 @@ std::string Kommentarzeilen(std::size_t laenge) {
   zeile(laenge);
   text[text.size() - 2] = '\r';
   return text;
+}
+
+// A text as a UTF-16 file behind its byte order mark: every byte one code
+// unit (as Latin-1, "\xFC" the unit of "ü"), but 0xFF and the two bytes
+// behind it the unit those two make, high byte first, so that surrogates,
+// lone or in pairs, come about; a 0xFF with fewer bytes behind it is one
+// byte of its own, an odd last byte of the file.
+std::string Utf16Datei(std::string_view text, bool little_endian) {
+  std::string datei = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  const auto einheit = [&](char hoch, char tief) {
+    datei += little_endian ? tief : hoch;
+    datei += little_endian ? hoch : tief;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\xFF') {
+      einheit('\0', text[i]);
+    } else if (i + 2 < text.size()) {
+      einheit(text[i + 1], text[i + 2]);
+      i += 2;
+    } else {
+      datei += '\xFF';
+      break;
+    }
+  }
+  return datei;
 }
 
 // Writes data lines anew with separated fields, as header byte 6 says. The
@@ -559,15 +589,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   std::string zeilen(reinterpret_cast<const char*>(daten) + kKopf, groesse - kKopf);
   if (daten[6] & 1) zeilen = Trennschrift(daten).schreibe(zeilen);
   const std::size_t schnitt = (daten[3] | (std::size_t{daten[4]} << 8)) % (zeilen.size() + 1);
+  const unsigned art = (daten[0] >> 4) & 3;  // 3: comment lines first; 1, 2: UTF-16
   std::string vorspann;
-  if ((daten[0] & 0x30) == 0x30) vorspann = Kommentarzeilen(kBlock - daten[5]);
+  if (art == 3) vorspann = Kommentarzeilen(kBlock - daten[5]);
+  // Of UTF-16 two bytes a character, behind the byte order mark.
+  if ((art == 1 || art == 2) && daten[5] != 0)
+    vorspann = Kommentarzeilen(kBlock / 2 - 1 - daten[5]);
+  const auto datei = [art](std::string_view text) {
+    return art == 1 || art == 2 ? Utf16Datei(text, art == 1) : std::string(text);
+  };
 
   const std::string gk = Pfad("punkte.pp");
   const std::string teil1 = Pfad("teil1.pp");
   const std::string teil2 = Pfad("teil2.pp");
-  Schreibe(gk, vorspann + zeilen);
-  Schreibe(teil1, std::string_view(zeilen).substr(0, schnitt));
-  Schreibe(teil2, std::string_view(zeilen).substr(schnitt));
+  Schreibe(gk, datei(vorspann + zeilen));
+  Schreibe(teil1, datei(std::string_view(zeilen).substr(0, schnitt)));
+  Schreibe(teil2, datei(std::string_view(zeilen).substr(schnitt)));
 
   const std::string eins = Durchlauf(1, wahl, gk, {teil1, teil2});
   const std::string mehr = Durchlauf(threads, wahl, gk, {});

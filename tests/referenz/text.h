@@ -2,12 +2,15 @@
 // text a character at a time, with the rules of a text file opened by the
 // Windows C runtime (CR LF reads as LF, a Ctrl-Z ends the text; a file whose
 // text in its first MiB holds CRs but no LF has CR line ends; a UTF-8 byte
-// order mark at the start is skipped). It shares no code with the engine's
+// order mark at the start is skipped). A file that begins with a UTF-16
+// byte order mark (FF FE, FE FF) is the text of its code units, in UTF-8,
+// and the rules hold for that text. It shares no code with the engine's
 // reader.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +57,38 @@ class Bytes {
   int fehlernummer_ = 0;
 };
 
+// How the bytes of a file make its text.
+enum class Kodierung { Bytes, Utf16Le, Utf16Be };
+
+// The text of a file as UTF-8, a byte at a time: the file's bytes as they
+// are, or its UTF-16 code units decoded a character at a time (a surrogate
+// without its partner and an odd last byte give U+FFFD).
+class Textbytes {
+ public:
+  Textbytes(std::FILE* datei, Kodierung kodierung) : bytes_(datei), kodierung_(kodierung) {}
+
+  // As Bytes does it, for the bytes of the text.
+  int naechstes();
+  void zurueck();
+  void ueberspringe_bis_zeilenende();
+  int fehlernummer() const { return bytes_.fehlernummer(); }
+
+ private:
+  static constexpr int kUngerade = -2;  // an odd last byte, no code unit
+  static constexpr int kKeine = -3;     // no code unit read ahead
+
+  // The next code unit, kUngerade or EOF.
+  int einheit();
+  // The next character of UTF-16 into zeichen_; false at the end.
+  bool lies_zeichen();
+
+  Bytes bytes_;
+  Kodierung kodierung_;
+  int vorrat_ = kKeine;   // the code unit read behind a high surrogate, not its low one
+  std::string zeichen_;   // the UTF-8 bytes of the character being read
+  std::size_t pos_ = 0;   // the next of them
+};
+
 // The text of a GK file, from its start, a character at a time.
 class Text {
  public:
@@ -82,7 +117,8 @@ class Text {
   // reads as LF, and so does a lone CR where CRs end the lines.
   int zeichen();
 
-  Bytes bytes_;
+  Kodierung kodierung_;
+  Textbytes bytes_;
   bool cr_zeilenenden_;
   bool ende_ = false;
   bool strg_z_ = false;
