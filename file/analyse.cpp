@@ -24,7 +24,7 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
       Analysiere(laeufer, {gk_pfad, trennung_, vorbelegen_}, reporter_, log_);
   if (befund.ergebnis != AnalyseErgebnis::Abgeschlossen) return befund.ergebnis;
   vorschlag_ = befund.vorschlag;
-  tabelle_.ersetze(befund.saetze, gk_pfad, befund.trennung, befund.kopfzeile, befund.titel);
+  tabelle_.ersetze(befund.saetze, gk_pfad, befund.trennung, befund.kopfzeile, befund.vorspann);
   SageErgebnis(befund, reporter_, log_);
   return AnalyseErgebnis::Abgeschlossen;
 }

@@ -218,6 +218,7 @@ Schritt LiesGetrennteFelder(Durchgaenge& durchgaenge, Trennung trennung, std::si
                             std::vector<FeldSatz>& saetze, std::optional<Wertebild>& bild) {
   Anfangslauf lauf(trennung, std::vector<FeldSatz>(anzahl));
   const Schritt schritt = durchgaenge.anfang(lauf);
+  lauf.beende();
   saetze.clear();
   if (lauf.erste()) {
     std::vector<std::string> texte = Feldtexte(*lauf.erste(), trennung);
@@ -484,12 +485,10 @@ AnalyseErgebnis Misslungen(Schritt schritt, const Laeufer& laeufer, const std::s
 }  // namespace
 
 bool HatZahlenfeld(std::string_view zeile) {
-  constexpr Trennung kArten[] = {Trennung::Tabulator, Trennung::Semikolon, Trennung::Komma,
-                                 Trennung::Leerzeichen};
   const bool nur_semikolon = !zeile.empty() && zeile[0] == ';';
   Feldstueck felder[kMaxFelder];
   char text[kMaxZeilenlaenge + 1];
-  for (const Trennung trennung : kArten) {
+  for (const Trennung trennung : kTrennzeichenArten) {
     if (nur_semikolon && trennung != Trennung::Semikolon) continue;
     const std::size_t anzahl =
         std::min(TeileZeile(zeile, trennung, felder, kMaxFelder), std::size_t{kMaxFelder});
@@ -500,25 +499,43 @@ bool HatZahlenfeld(std::string_view zeile) {
 }
 
 bool Kopfsuche::nimm(std::string_view zeile, std::int64_t nummer) {
-  if (IstLeerzeile(zeile)) return true;
-  const bool kommentar = IstKommentar(zeile);
-  if ((!kommentar || zeile[0] == ';') && HatZahlenfeld(zeile)) {
+  sammler_.nimm(zeile, nummer, [&](std::string_view satz, std::int64_t n, std::int64_t z) {
+    nimm_satz(satz, n, z);
+  });
+  return !genug_;
+}
+
+void Kopfsuche::beende() {
+  sammler_.beende([&](std::string_view satz, std::int64_t n, std::int64_t z) {
+    nimm_satz(satz, n, z);
+  });
+}
+
+void Kopfsuche::nimm_satz(std::string_view satz, std::int64_t nummer, std::int64_t zeilen) {
+  if (genug_ || IstLeerzeile(satz)) return;
+  const bool kommentar = IstKommentar(satz);
+  if ((!kommentar || satz[0] == ';') && HatZahlenfeld(satz)) {
     datenzeile_ = nummer;
-    datentext_ = zeile;
-    return false;
+    datentext_ = satz;
+    genug_ = true;
+    return;
   }
-  if (kommentar) return true;
-  if (vorspann_.size() == kHoechstensVorspann) return false;
-  vorspann_.push_back({nummer, std::string(zeile)});
-  return true;
+  if (kommentar) return;
+  if (vorspann_.size() == kHoechstensVorspann) {
+    genug_ = true;
+    return;
+  }
+  vorspann_.push_back({nummer, std::string(satz), zeilen});
 }
 
 Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t felder) {
   Kopfbefund befund;
   const std::vector<Vorspannzeile>& vorspann = kopf.vorspann();
   if (vorspann.empty()) return befund;
-  std::size_t kopfindex = 0;  // without a data line in front: the first line
+  std::size_t kopfindex = 0;  // without a data record in front: the first
+  std::size_t bis = 1;        // the records before the data
   if (kopf.datenzeile() != 0) {
+    bis = vorspann.size();
     kopfindex = vorspann.size();
     for (std::size_t i = vorspann.size(); i-- > 0;) {
       if (Felderzahl(vorspann[i].text, trennung) == felder) {
@@ -526,12 +543,15 @@ Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t feld
         break;
       }
     }
-    for (std::size_t i = 0; i < vorspann.size(); ++i)
-      if (i != kopfindex) befund.titel.push_back(vorspann[i].nummer);
   }
-  if (kopfindex < vorspann.size()) {
-    befund.kopfzeile = vorspann[kopfindex].nummer;
-    befund.kopftext = vorspann[kopfindex].text;
+  for (std::size_t i = 0; i < bis; ++i) {
+    if (i == kopfindex) {
+      befund.kopfzeile = vorspann[i].nummer;
+      befund.kopftext = vorspann[i].text;
+    } else {
+      befund.titel.push_back(vorspann[i].nummer);
+    }
+    for (std::int64_t z = 0; z < vorspann[i].zeilen; ++z) befund.zeilen.push_back(vorspann[i].nummer + z);
   }
   return befund;
 }
@@ -542,17 +562,77 @@ std::array<std::size_t, kLesarten> Lesarten(std::string_view zeile) {
           zahlen.jedes_komma};
 }
 
+Lesartenzaehlung::Lesartenzaehlung(const std::array<std::size_t, kLesarten>& erste)
+    : erste_(erste) {
+  wenigste_.fill(SIZE_MAX);
+  for (const Trennung trennung : kTrennungen) sammler_.emplace_back(trennung);
+}
+
 bool Lesartenzaehlung::nimm(std::string_view zeile, std::int64_t nummer) {
-  const bool semikolonzeile = !zeile.empty() && zeile[0] == ';';
-  if (semikolonzeile ? !HatZahlenfeld(zeile) : !IstDatenzeile(zeile)) return true;
-  const std::array<std::size_t, kLesarten> felder = Lesarten(zeile);
+  if (!wartet_ && zeile.find('"') == std::string_view::npos) {
+    zaehle_zeile(zeile, nummer);
+    return true;
+  }
+  wartet_ = false;
   for (std::size_t i = 0; i < kLesarten; ++i) {
-    if (semikolonzeile && kTrennungen[i] != Trennung::Semikolon) continue;
-    wenigste_[i] = std::min(wenigste_[i], felder[i]);
-    meiste_[i] = std::max(meiste_[i], felder[i]);
-    if (felder[i] > erste_[i] && mehr_[i]++ == 0) erste_mehr_[i] = nummer;
+    sammler_[i].nimm(zeile, nummer, [&](std::string_view satz, std::int64_t n, std::int64_t z) {
+      zaehle_satz(i, satz, n, z);
+    });
+    wartet_ = wartet_ || sammler_[i].wartet();
   }
   return true;
+}
+
+void Lesartenzaehlung::folge(const Lesartenzaehlung& danach, std::int64_t davor) {
+  for (std::size_t i = 0; i < kLesarten; ++i) {
+    wenigste_[i] = std::min(wenigste_[i], danach.wenigste_[i]);
+    meiste_[i] = std::max(meiste_[i], danach.meiste_[i]);
+    if (mehr_[i] == 0 && danach.mehr_[i] > 0) erste_mehr_[i] = davor + danach.erste_mehr_[i];
+    mehr_[i] += danach.mehr_[i];
+    if (mehrzeilige_[i] == 0 && danach.mehrzeilige_[i] > 0)
+      erste_mehrzeilige_[i] = davor + danach.erste_mehrzeilige_[i];
+    mehrzeilige_[i] += danach.mehrzeilige_[i];
+    // A part begins where no record can wait from the part before it: what
+    // waits at the end of the text is the last part's that has lines.
+    if (danach.sammler_[i].wartet()) {
+      sammler_[i] = danach.sammler_[i];
+      sammler_[i].verschiebe(davor);
+    }
+  }
+  wartet_ = wartet_ || danach.wartet_;
+}
+
+void Lesartenzaehlung::beende() {
+  for (std::size_t i = 0; i < kLesarten; ++i)
+    sammler_[i].beende([&](std::string_view satz, std::int64_t n, std::int64_t z) {
+      zaehle_satz(i, satz, n, z);
+    });
+  wartet_ = false;
+}
+
+void Lesartenzaehlung::zaehle_zeile(std::string_view zeile, std::int64_t nummer) {
+  const bool semikolonzeile = !zeile.empty() && zeile[0] == ';';
+  if (semikolonzeile ? !HatZahlenfeld(zeile) : !IstDatenzeile(zeile)) return;
+  const std::array<std::size_t, kLesarten> felder = Lesarten(zeile);
+  for (std::size_t i = 0; i < kLesarten; ++i)
+    if (!semikolonzeile || kTrennungen[i] == Trennung::Semikolon)
+      zaehle_felder(i, felder[i], nummer);
+}
+
+void Lesartenzaehlung::zaehle_satz(std::size_t i, std::string_view satz, std::int64_t nummer,
+                                   std::int64_t zeilen) {
+  const bool semikolonzeile = !satz.empty() && satz[0] == ';';
+  if (semikolonzeile ? kTrennungen[i] != Trennung::Semikolon || !HatZahlenfeld(satz)
+                     : !IstDatenzeile(satz))
+    return;
+  zaehle_felder(i, TeileZeile(satz, kTrennungen[i], nullptr, 0), nummer);
+  if (zeilen > 1 && mehrzeilige_[i]++ == 0) erste_mehrzeilige_[i] = nummer;
+}
+
+void Lesartenzaehlung::zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer) {
+  wenigste_[i] = std::min(wenigste_[i], felder);
+  meiste_[i] = std::max(meiste_[i], felder);
+  if (felder > erste_[i] && mehr_[i]++ == 0) erste_mehr_[i] = nummer;
 }
 
 namespace {
@@ -632,13 +712,22 @@ Vorschlagsbefund SchlageVor(const Wertebild& bild, const std::vector<FeldSatz>& 
   return befund;
 }
 
-bool Anfangslauf::nimm(std::string_view zeile, std::int64_t /*nummer*/) {
-  if (!IstDatenzeile(zeile, trennung_)) return true;
-  if (!erste_) erste_.emplace(zeile);
-  Feldschneider schneider(trennung_, saetze_);
-  schneider.nimm(zeile);
-  bild_.sieh(schneider);
+bool Anfangslauf::nimm(std::string_view zeile, std::int64_t nummer) {
+  sammler_.nimm(zeile, nummer,
+                [&](std::string_view satz, std::int64_t, std::int64_t) { nimm_satz(satz); });
   return bild_.zeilen() < kVorschlagszeilen;
+}
+
+void Anfangslauf::beende() {
+  sammler_.beende([&](std::string_view satz, std::int64_t, std::int64_t) { nimm_satz(satz); });
+}
+
+void Anfangslauf::nimm_satz(std::string_view satz) {
+  if (!IstDatenzeile(satz, trennung_) || bild_.zeilen() >= kVorschlagszeilen) return;
+  if (!erste_) erste_.emplace(satz);
+  Feldschneider schneider(trennung_, saetze_);
+  schneider.nimm(satz);
+  bild_.sieh(schneider);
 }
 
 namespace {
@@ -665,6 +754,12 @@ Schritt FindeGetrennteFelder(Durchgaenge& durchgaenge, const Lesartenzaehlung& l
     felder.zusatz += Formatiere("\nZeilen mit mehr Feldern als der Kopf: %lld (erste: Zeile %lld).",
                                 static_cast<long long>(lesarten.mehr(i)),
                                 static_cast<long long>(lesarten.erste_mehr(i)));
+  if (lesarten.mehrzeilige(i) > 0)
+    felder.zusatz += Formatiere(
+        "\nDatensätze über mehrere Zeilen (Zeilenumbruch in Anführungszeichen): %lld (erste: "
+        "Zeile %lld).",
+        static_cast<long long>(lesarten.mehrzeilige(i)),
+        static_cast<long long>(lesarten.erste_mehrzeilige(i)));
   const Schritt schritt =
       LiesGetrennteFelder(durchgaenge, felder.trennung,
                           std::min<std::size_t>(anzahl, kMaxFelder), felder.saetze, felder.bild);
@@ -688,6 +783,7 @@ Schritt FindeFelder(Durchgaenge& durchgaenge, const Kopfsuche& kopf,
   if (erzwungen != Trennung::Spalten) {
     const Schritt schritt = durchgaenge.alle(lesarten);
     if (schritt != Schritt::Durch) return schritt;
+    lesarten.beende();
   }
 
   // Fixed columns, their messages held back.
@@ -759,7 +855,7 @@ Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Report
                                v.rechtswert_feld, v.hochwert_feld);
   }
   return {AnalyseErgebnis::Abgeschlossen, std::move(saetze), felder.trennung,
-          kopfbefund.kopfzeile, kopfbefund.titel, vorschlag.vorschlag, std::move(meldung)};
+          kopfbefund.kopfzeile, kopfbefund.zeilen, vorschlag.vorschlag, std::move(meldung)};
 }
 
 void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log) {

@@ -59,45 +59,55 @@ constexpr std::size_t kHoechstensVorspann = 20;
 // or blanks; a line that begins with ";" only at semicolons.
 bool HatZahlenfeld(std::string_view zeile);
 
-// A line before the data: its number (from 1) and its text.
+// A record before the data: the number (from 1) of its first line, its
+// text and how many lines it spans.
 struct Vorspannzeile {
   std::int64_t nummer = 0;
   std::string text;
+  std::int64_t zeilen = 1;
 };
 
-// The header search. The first data line is the first line, neither
-// comment nor blank, in which a field is a number (HatZahlenfeld; a line
-// that begins with ";" counts only so, as semicolons may part its fields).
-// The lines before it that are neither comment nor blank are the Vorspann:
-// the header that names the fields and title lines (WaehleKopf). Where no
-// data line comes within the first kHoechstensVorspann such lines, the
-// first of them is the header.
+// The header search, over the records of the file as any separator may
+// join them (Datensatzsammler::JedeTrennung). The first data record is the
+// first, neither comment nor blank, in which a field is a number
+// (HatZahlenfeld; a line that begins with ";" counts only so, as
+// semicolons may part its fields). The records before it that are neither
+// comment nor blank are the Vorspann: the header that names the fields and
+// title lines (WaehleKopf). Where no data record comes within the first
+// kHoechstensVorspann such records, the first of them is the header.
 class Kopfsuche {
  public:
   bool nimm(std::string_view zeile, std::int64_t nummer);
+  // Once the runner has given its lines: the record that still waits.
+  void beende();
   const std::vector<Vorspannzeile>& vorspann() const { return vorspann_; }
-  // The first data line's number (0: none found) and text.
+  // The first data record's first line (0: none found) and text.
   std::int64_t datenzeile() const { return datenzeile_; }
   const std::string& datentext() const { return datentext_; }
   // The passes read the file from here on.
   std::int64_t erste_zeile() const {
     if (datenzeile_ > 0) return datenzeile_;
-    return vorspann_.empty() ? 1 : vorspann_.front().nummer + 1;
+    return vorspann_.empty() ? 1 : vorspann_.front().nummer + vorspann_.front().zeilen;
   }
 
  private:
+  void nimm_satz(std::string_view satz, std::int64_t nummer, std::int64_t zeilen);
+
+  Datensatzsammler sammler_ = Datensatzsammler::JedeTrennung();
+  bool genug_ = false;
   std::vector<Vorspannzeile> vorspann_;
   std::int64_t datenzeile_ = 0;
   std::string datentext_;
 };
 
 // What the Vorspann is, for the fields found as `trennung` says, `felder`
-// of them: the last Vorspann line that has as many fields as the first data
-// line names them, the others are titles.
+// of them: the last Vorspann record that has as many fields as the first
+// data record names them, the others are titles.
 struct Kopfbefund {
   std::int64_t kopfzeile = 0;          // from 1; 0: none
   std::string kopftext;
-  std::vector<std::int64_t> titel;     // lines passed over as titles
+  std::vector<std::int64_t> titel;     // the first lines of the titles passed over
+  std::vector<std::int64_t> zeilen;    // every line of the header and the titles, ascending
 };
 Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t felder);
 
@@ -120,46 +130,55 @@ inline std::size_t Lesart(Trennung trennung) {
 // order of kTrennungen.
 std::array<std::size_t, kLesarten> Lesarten(std::string_view zeile);
 
-// How many fields each separator makes of the data lines: the fewest and
-// the most, and the lines with more than the first data line, which has as
-// many as a header has. A line that begins with ";" is a data line only
-// where semicolons part the fields, and only with a number in a field:
-// elsewhere, and without one, it is a comment.
+// How many fields each separator makes of the data records: the fewest and
+// the most, the records with more than the first data line, which has as
+// many as a header has, and the records that span several lines (a cell
+// with a line break, Datensatzsammler). A line that begins with ";" is a
+// data line only where semicolons part the fields, and only with a number
+// in a field: elsewhere, and without one, it is a comment.
 class Lesartenzaehlung {
  public:
   // `erste`: the fields of the first data line, by separator.
-  explicit Lesartenzaehlung(const std::array<std::size_t, kLesarten>& erste) : erste_(erste) {
-    wenigste_.fill(SIZE_MAX);
-  }
+  explicit Lesartenzaehlung(const std::array<std::size_t, kLesarten>& erste);
 
   bool nimm(std::string_view zeile, std::int64_t nummer);
-  void folge(const Lesartenzaehlung& danach, std::int64_t davor) {
-    for (std::size_t i = 0; i < kLesarten; ++i) {
-      wenigste_[i] = std::min(wenigste_[i], danach.wenigste_[i]);
-      meiste_[i] = std::max(meiste_[i], danach.meiste_[i]);
-      if (mehr_[i] == 0 && danach.mehr_[i] > 0) erste_mehr_[i] = davor + danach.erste_mehr_[i];
-      mehr_[i] += danach.mehr_[i];
-    }
-  }
+  void folge(const Lesartenzaehlung& danach, std::int64_t davor);
+  // Once every line has been taken: the records that still wait.
+  void beende();
 
-  // Whether separator i splits every data line into the same number of
+  // Whether separator i splits every data record into the same number of
   // fields, two at least (of more than 20, the first 20 are used).
   bool gleichmaessig(std::size_t i) const {
     return wenigste_[i] != SIZE_MAX && wenigste_[i] == meiste_[i] && meiste_[i] >= 2;
   }
-  // The most fields separator i makes of a data line.
+  // The most fields separator i makes of a data record.
   std::size_t meiste(std::size_t i) const { return meiste_[i]; }
-  // The data lines with more fields than the first, and the first of them
-  // (from 1).
+  // The data records with more fields than the first, and the line (from
+  // 1) of the first of them.
   std::int64_t mehr(std::size_t i) const { return mehr_[i]; }
   std::int64_t erste_mehr(std::size_t i) const { return erste_mehr_[i]; }
+  // The data records of more than one line, and the first line of the
+  // first of them.
+  std::int64_t mehrzeilige(std::size_t i) const { return mehrzeilige_[i]; }
+  std::int64_t erste_mehrzeilige(std::size_t i) const { return erste_mehrzeilige_[i]; }
 
  private:
+  // A line without quotes, while no record waits: a record of every
+  // separator at once.
+  void zaehle_zeile(std::string_view zeile, std::int64_t nummer);
+  // A record of separator i, of `zeilen` lines from line `nummer` on.
+  void zaehle_satz(std::size_t i, std::string_view satz, std::int64_t nummer, std::int64_t zeilen);
+  void zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer);
+
   std::array<std::size_t, kLesarten> erste_;
   std::array<std::size_t, kLesarten> wenigste_;
   std::array<std::size_t, kLesarten> meiste_{};
   std::array<std::int64_t, kLesarten> mehr_{};
   std::array<std::int64_t, kLesarten> erste_mehr_{};
+  std::array<std::int64_t, kLesarten> mehrzeilige_{};
+  std::array<std::int64_t, kLesarten> erste_mehrzeilige_{};
+  std::vector<Datensatzsammler> sammler_;  // by separator
+  bool wartet_ = false;                    // a record of one of them waits
 };
 
 // Bounds pass of field k: the union of the columns that the data lines show
@@ -288,19 +307,24 @@ class Wertebild {
 class Anfangslauf {
  public:
   Anfangslauf(Trennung trennung, std::vector<FeldSatz> saetze)
-      : trennung_(trennung), saetze_(std::move(saetze)), bild_(saetze_.size()) {}
+      : trennung_(trennung), saetze_(std::move(saetze)), bild_(saetze_.size()), sammler_(trennung) {}
 
   bool nimm(std::string_view zeile, std::int64_t nummer);
+  // Once the runner has given its lines: the record that still waits.
+  void beende();
 
-  // The first data line, if there is one.
+  // The first data record, if there is one.
   const std::optional<std::string>& erste() const { return erste_; }
   const Wertebild& bild() const { return bild_; }
 
  private:
+  void nimm_satz(std::string_view satz);
+
   Trennung trennung_;
   std::vector<FeldSatz> saetze_;
   Wertebild bild_;
   std::optional<std::string> erste_;
+  Datensatzsammler sammler_;
 };
 
 // The proposal of the Rechtswert and Hochwert fields, from the names of the
@@ -321,7 +345,7 @@ struct Analysebefund {
   std::vector<FeldSatz> saetze;
   Trennung trennung = Trennung::Spalten;
   std::int64_t kopfzeile = 0;
-  std::vector<std::int64_t> titel;  // lines passed over as titles
+  std::vector<std::int64_t> vorspann;  // every line of the header and the titles
   std::optional<Vorschlag> vorschlag;
   Meldung ergebnismeldung;
 };

@@ -45,15 +45,6 @@ bool IstFuellzeichen(std::uint32_t c) {
 bool IstHohesSurrogat(std::uint32_t einheit) { return einheit >= 0xD800 && einheit < 0xDC00; }
 bool IstTiefesSurrogat(std::uint32_t einheit) { return einheit >= 0xDC00 && einheit < 0xE000; }
 
-// fseek to any offset, also beyond 2 GiB.
-bool Suche(std::FILE* datei, std::uint64_t pos) {
-#if defined(_WIN32)
-  return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
-#else
-  return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
-#endif
-}
-
 // Writes the character `zeichen` (below U+110000) in UTF-8; behind it.
 char* SchreibeUtf8(std::uint32_t zeichen, char* ziel) {
   const auto byte = [](std::uint32_t b) {

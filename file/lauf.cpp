@@ -2,6 +2,7 @@
 // longitude then latitude in decimal degrees.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "file/gkleser.h"
 #include "file/stapel.h"
 #include "plattform/dateien.h"
+#include "table/zeile.h"
 
 namespace zekomat {
 namespace {
@@ -242,6 +244,10 @@ struct Engine::Lauf {
   // Hands blocks of lines on to the converting threads while the band has
   // room and the GK file has lines.
   void fuelle_band();
+  // Where the block ends inside a record of separated fields, takes the
+  // lines up to the record's end, and notes the records of more than one
+  // line for the converting threads.
+  void sammle_datensaetze(Stapel& stapel);
   // The trace lines of a block's points, while the trace log takes them.
   void protokolliere(const Stapel& stapel, TraceLog& log);
   // Says how the run ended and gives it its status: cancelled, a read or a
@@ -288,8 +294,44 @@ void Engine::Lauf::fuelle_band() {
     stapel.zeilen = leser.lies_zeilen(stapel.gk, stapel.schnitte, kStapelgroesse);
     dateiende = stapel.zeilen == 0;
     if (dateiende) return;
+    sammle_datensaetze(stapel);
     gelesene_zeilen += stapel.zeilen;
     band->gib_ab();
+  }
+}
+
+void Engine::Lauf::sammle_datensaetze(Stapel& stapel) {
+  stapel.mehrzeilige.clear();
+  const Trennung trennung = auftrag.tabelle->trennung();
+  if (trennung == Trennung::Spalten ||
+      std::memchr(stapel.gk.data(), '"', stapel.gk.size()) == nullptr)
+    return;
+  Datensatzsammler sammler(trennung);
+  const auto merke = [&](std::string_view, std::int64_t zeile, std::int64_t zeilen) {
+    if (zeilen > 1) stapel.mehrzeilige.push_back({zeile, zeilen});
+  };
+  std::size_t pos = 0;
+  std::int64_t zeile = stapel.erste_zeile;
+  const auto nimm_zeilen = [&] {
+    while (pos < stapel.gk.size()) {
+      const char* const anfang = stapel.gk.data();
+      const void* lf = std::memchr(anfang + pos, '\n', stapel.gk.size() - pos);
+      const std::size_t ende =
+          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1
+                        : stapel.gk.size();
+      sammler.nimm(std::string_view(anfang + pos, ende - pos), zeile++, merke);
+      pos = ende;
+    }
+  };
+  nimm_zeilen();
+  while (sammler.wartet()) {
+    const std::int64_t dazu = leser.lies_zeilen(stapel.gk, stapel.schnitte, stapel.gk.size() + 1);
+    if (dazu == 0) {
+      sammler.beende(merke);
+      break;
+    }
+    stapel.zeilen += dazu;
+    nimm_zeilen();
   }
 }
 

@@ -73,7 +73,9 @@ void SchreibePunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_t
     return;
   }
   if (auftrag.nummer) {
-    stapel.bl += stapel.zeilentexte[punkt * auftrag.texte_je_zeile()];
+    // A number in quotes may hold a line break: the BL line keeps one line.
+    for (const char c : stapel.zeilentexte[punkt * auftrag.texte_je_zeile()])
+      stapel.bl += c == '\n' || c == '\r' ? ' ' : c;
     stapel.bl += ' ';
   }
   stapel.bl += laenge.sicht();
@@ -109,10 +111,20 @@ void FuerJedenPunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, Punkt&& p
   const std::size_t groesse = stapel.gk.size();
   const Schnitt* schnitt = stapel.schnitte.data();  // the next cut line
   const Schnitt* const schnitte_ende = schnitt + stapel.schnitte.size();
-  std::int64_t zeile = stapel.erste_zeile;
-  for (std::size_t pos = 0; pos < groesse; ++zeile) {
+  const Mehrzeilig* mehrzeilig = stapel.mehrzeilige.data();  // the next record of several lines
+  const Mehrzeilig* const mehrzeilige_ende = mehrzeilig + stapel.mehrzeilige.size();
+  const auto zeilenende = [&](std::size_t pos) {
     const void* lf = std::memchr(anfang + pos, '\n', groesse - pos);
-    const std::size_t ende = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
+  };
+  std::int64_t zeile = stapel.erste_zeile;
+  for (std::size_t pos = 0, zeilen = 1; pos < groesse; zeile += static_cast<std::int64_t>(zeilen)) {
+    std::size_t ende = zeilenende(pos);
+    zeilen = 1;
+    if (mehrzeilig != mehrzeilige_ende && mehrzeilig->zeile == zeile) {
+      for (; zeilen < static_cast<std::size_t>(mehrzeilig->zeilen); ++zeilen) ende = zeilenende(ende);
+      ++mehrzeilig;
+    }
     const std::string_view text(anfang + pos, ende - pos);
     pos = ende;
     const Schnitt* hier = Geschnitten(schnitt, schnitte_ende, zeile + 1);

@@ -65,6 +65,13 @@ class Textfolge {
   std::vector<std::size_t> enden_;
 };
 
+// A record of separated fields over several lines: the line counter (from
+// 0) of its first line and how many lines it spans.
+struct Mehrzeilig {
+  std::int64_t zeile = 0;
+  std::int64_t zeilen = 0;
+};
+
 // A block of whole lines of the GK file, as the reader gave them, and what
 // their conversion gives.
 struct Stapel {
@@ -72,6 +79,9 @@ struct Stapel {
   std::int64_t erste_zeile = 0;  // line counter (from 0) of the first line
   std::int64_t zeilen = 0;
   std::vector<Schnitt> schnitte;  // the lines cut at 499 characters, in file order
+  // The records that span several lines (a cell with a line break, see
+  // Datensatzsammler), in file order.
+  std::vector<Mehrzeilig> mehrzeilige;
 
   std::string bl;     // one line per data line; empty for a GIS file
   std::string trace;  // the trace lines of the data lines

@@ -133,6 +133,10 @@ class Teilleser {
   // or behind `ab`; one part where the file cannot be opened again or its
   // size is unknown.
   void teile(const std::string& pfad, std::uint64_t ab);
+  // The first line start at or after `ab` that no record of an earlier
+  // line can reach into; `datei` reads the bytes before it.
+  static std::uint64_t satzanfang_ab(GkLeser& leser, std::FILE* datei, std::uint64_t ab,
+                                     std::uint64_t bis);
   // Runs lies(i) for every part, the first on this thread, the others
   // beside it on the helpers (where the system gave too few, here after
   // the first), and gives what they say in part order.
@@ -194,6 +198,7 @@ Schritt Teilleser::oeffne_mit(const std::string& pfad, Kopf& kopf) {
   std::string_view zeile;
   while (leser.naechste_zeile(zeile) && kopf.nimm(zeile, leser.zeilen())) {
   }
+  kopf.beende();
   leser.setze_weiter(nullptr);
   if (leser.abgebrochen()) return scheitert(Schritt::Benutzerabbruch, 0);
   erste_ = kopf.erste_zeile();

@@ -18,6 +18,10 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   return !fehler && pa == pb;
 }
 
+bool Suche(std::FILE* datei, std::uint64_t pos) {
+  return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
+
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {
   return std::fopen(pfad.c_str(), modus);
 }

@@ -5,6 +5,7 @@
 // POSIX calls, dateien_windows.cpp those of Windows.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,9 @@ namespace zekomat {
 // the "w" it fails if the file is there already. Every file of the user's
 // is opened through here.
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus);
+
+// fseek to the offset `pos` from the file's start, also beyond 2 GiB.
+bool Suche(std::FILE* datei, std::uint64_t pos);
 
 // Whether two paths name the same file: the same text, or the same file
 // reached through links or another relative path.

@@ -111,6 +111,10 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   return !fehler && _wcsicmp(pa.c_str(), pb.c_str()) == 0;
 }
 
+bool Suche(std::FILE* datei, std::uint64_t pos) {
+  return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
+}
+
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {
   const std::wstring breit = Breit(pfad);
   if (breit.empty()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,24 +58,26 @@ class FeldTabelle {
   // Replaces the whole table, assignments included, with the records found
   // in the GK file `gk_datei`, whose fields are found as `trennung` says,
   // whose line `kopfzeile` (from 1; 0: none) names them and whose lines
-  // `titel` (from 1, ascending) are titles above the data.
+  // `vorspann` (from 1, ascending) are the header's and the titles' above
+  // the data; by default the header's line alone.
   void ersetze(std::vector<FeldSatz> neue_saetze, std::string gk_datei,
                Trennung trennung = Trennung::Spalten, std::int64_t kopfzeile = 0,
-               std::vector<std::int64_t> titel = {}) {
+               std::optional<std::vector<std::int64_t>> vorspann = std::nullopt) {
     feld_liste_ = std::move(neue_saetze);
     gk_datei_ = std::move(gk_datei);
     trennung_ = trennung;
     kopfzeile_ = kopfzeile;
-    titel_ = std::move(titel);
-    letzte_vor_daten_ = std::max(kopfzeile_, titel_.empty() ? 0 : titel_.back());
+    vorspann_ = vorspann ? std::move(*vorspann)
+                         : kopfzeile > 0 ? std::vector<std::int64_t>{kopfzeile}
+                                         : std::vector<std::int64_t>{};
   }
   Trennung trennung() const { return trennung_; }
   std::int64_t kopfzeile() const { return kopfzeile_; }
-  const std::vector<std::int64_t>& titel() const { return titel_; }
-  // Whether line `zeile` (from 1) is the header or a title: no point.
+  const std::vector<std::int64_t>& vorspann() const { return vorspann_; }
+  // Whether line `zeile` (from 1) belongs to the header or a title: no point.
   bool ist_vorspann(std::int64_t zeile) const {
-    return zeile <= letzte_vor_daten_ &&
-           (zeile == kopfzeile_ || std::binary_search(titel_.begin(), titel_.end(), zeile));
+    return !vorspann_.empty() && zeile <= vorspann_.back() &&
+           std::binary_search(vorspann_.begin(), vorspann_.end(), zeile);
   }
   // The GK file the records were found in; empty while the table belongs
   // to no file (none analysed yet, or the last analysis did not complete).
@@ -87,8 +90,7 @@ class FeldTabelle {
   std::string gk_datei_;
   Trennung trennung_ = Trennung::Spalten;
   std::int64_t kopfzeile_ = 0;
-  std::vector<std::int64_t> titel_;
-  std::int64_t letzte_vor_daten_ = 0;
+  std::vector<std::int64_t> vorspann_;
 };
 
 // The name of a field as the field list shows it: its header name, or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #if defined(__SSE2__)
@@ -81,6 +82,12 @@ std::size_t ZaehleWoerter(std::string_view zeile) {
   return woerter;
 }
 
+// Blanks around a field are no part of it; with tabs as separators, only
+// blanks.
+bool UmgibtFeld(char c, Trennung trennung) {
+  return c == ' ' || (c == '\t' && trennung != Trennung::Tabulator);
+}
+
 bool IstTrennstelle(std::string_view zeile, std::size_t i, Trennung trennung) {
   if (trennung == Trennung::Leerzeichen) return zeile[i] == ' ' || zeile[i] == '\t';
   if (zeile[i] != Trennzeichen(trennung)) return false;
@@ -93,9 +100,7 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
                        std::size_t hoechstens) {
   while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
   const bool leerzeichen = trennung == Trennung::Leerzeichen;
-  // Blanks around a field are no part of it; with tabs as separators, only
-  // blanks.
-  const auto umgibt = [&](char c) { return c == ' ' || (c == '\t' && trennung != Trennung::Tabulator); };
+  const auto umgibt = [&](char c) { return UmgibtFeld(c, trennung); };
   std::size_t anzahl = 0;
   std::size_t pos = 0;
   for (;;) {
@@ -120,6 +125,30 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
     if (weiter == zeile.size()) return anzahl;
     pos = weiter + 1;
   }
+}
+
+bool AnfuehrungOffen(std::string_view satz, Trennung trennung) {
+  if (trennung == Trennung::Spalten || satz.find('"') == std::string_view::npos) return false;
+  while (!satz.empty() && (satz.back() == '\n' || satz.back() == '\r')) satz.remove_suffix(1);
+  const auto umgibt = [&](char c) { return UmgibtFeld(c, trennung); };
+  for (std::size_t pos = 0;;) {
+    while (pos < satz.size() && umgibt(satz[pos])) ++pos;
+    std::size_t weiter = pos;
+    if (pos < satz.size() && satz[pos] == '"') {
+      const std::size_t schluss = AnfuehrungsEnde(satz, pos);
+      if (schluss == satz.size()) return true;
+      weiter = schluss + 1;
+    }
+    while (weiter < satz.size() && !IstTrennstelle(satz, weiter, trennung)) ++weiter;
+    if (weiter >= satz.size()) return false;
+    pos = weiter + 1;
+  }
+}
+
+bool Datensatzsammler::offen(std::string_view satz) const {
+  if (trennung_) return AnfuehrungOffen(satz, *trennung_);
+  return std::any_of(std::begin(kTrennzeichenArten), std::end(kTrennzeichenArten),
+                     [&](Trennung trennung) { return AnfuehrungOffen(satz, trennung); });
 }
 
 Feldzahlen ZaehleFelder(std::string_view zeile) {

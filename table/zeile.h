@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +97,59 @@ struct Feldzahlen {
 };
 Feldzahlen ZaehleFelder(std::string_view zeile);
 
+// The separators that the analysis may find by itself (every comma only
+// the user chooses).
+constexpr Trennung kTrennzeichenArten[] = {Trennung::Tabulator, Trennung::Semikolon,
+                                           Trennung::Komma, Trennung::Leerzeichen};
+
+// Whether the last field of a record of separated fields begins with a
+// double quote (blanks before it left out) that does not close: a
+// spreadsheet's cell with a line break, whose record goes on in the next
+// line. Never so in fixed columns.
+bool AnfuehrungOffen(std::string_view satz, Trennung trennung);
+
+// Joins the lines of a file of separated fields into its records: a record
+// goes on in the next line while its last field stands in open quotes, as
+// long as it keeps within kMaxZeilenlaenge characters. A quote that has not
+// closed by then opens nothing: its line is a record of its own, and the
+// lines behind it are taken anew. Only a data line begins such a record;
+// inside it, every line belongs to the cell.
+class Datensatzsammler {
+ public:
+  explicit Datensatzsammler(Trennung trennung) : trennung_(trennung) {}
+  // Records of any of the separators at once, while it is not known which
+  // parts the fields: a quote opens a cell where one of them opens it, and
+  // a line that begins with ";" may begin a record.
+  static Datensatzsammler JedeTrennung() { return Datensatzsammler(std::nullopt); }
+
+  // Takes the next line, with its LF, and its number; calls
+  // gib(satz, nummer, zeilen) for every record it completes: its text, the
+  // number of its first line and how many lines it spans.
+  template <class Gib>
+  void nimm(std::string_view zeile, std::int64_t nummer, Gib&& gib);
+  // At the end of the lines: what still waits is taken line by line.
+  template <class Gib>
+  void beende(Gib&& gib);
+  // Whether a record has begun that is not complete yet.
+  bool wartet() const { return !enden_.empty(); }
+  // Its lines' numbers, counted `davor` lines further on.
+  void verschiebe(std::int64_t davor) { erste_nummer_ += davor; }
+
+ private:
+  explicit Datensatzsammler(std::optional<Trennung> trennung) : trennung_(trennung) {}
+  template <class Gib>
+  void loese_auf(Gib&& gib);
+  bool beginnt(std::string_view zeile) const {
+    return IstDatenzeile(zeile, trennung_.value_or(Trennung::Semikolon));
+  }
+  bool offen(std::string_view satz) const;
+
+  std::optional<Trennung> trennung_;  // none: any separator
+  std::string satz_;                 // the lines of the record begun
+  std::int64_t erste_nummer_ = 0;    // of its first line
+  std::vector<std::size_t> enden_;   // where each of its lines ends in satz_
+};
+
 // A field's text: quotes resolved ("" in quotes is one quote); with
 // `ohne_leerraum` every white-space character removed, as a coordinate is
 // read. `text` has room for kMaxZeilenlaenge + 1 characters.
@@ -128,5 +184,48 @@ class Feldschneider {
   std::size_t anzahl_ = 0;  // fields of the line, as far as they are split
   Feldstueck felder_[kMaxFelder];
 };
+
+template <class Gib>
+void Datensatzsammler::nimm(std::string_view zeile, std::int64_t nummer, Gib&& gib) {
+  if (enden_.empty()) {
+    if (!beginnt(zeile) || !offen(zeile)) {
+      gib(zeile, nummer, std::int64_t{1});
+      return;
+    }
+    satz_.assign(zeile);
+    erste_nummer_ = nummer;
+    enden_.push_back(satz_.size());
+    return;
+  }
+  satz_.append(zeile);
+  enden_.push_back(satz_.size());
+  const std::size_t zeichen = satz_.size() - (satz_.back() == '\n' ? 1 : 0);
+  if (zeichen > kMaxZeilenlaenge) {
+    loese_auf(gib);
+  } else if (!offen(satz_)) {
+    gib(std::string_view(satz_), erste_nummer_, static_cast<std::int64_t>(enden_.size()));
+    enden_.clear();
+  }
+}
+
+template <class Gib>
+void Datensatzsammler::beende(Gib&& gib) {
+  while (!enden_.empty()) loese_auf(gib);
+}
+
+// The record begun holds no whole cell: its first line is a record of its
+// own, and the lines behind it are taken anew.
+template <class Gib>
+void Datensatzsammler::loese_auf(Gib&& gib) {
+  const std::string satz = std::move(satz_);
+  const std::vector<std::size_t> enden = std::move(enden_);
+  const std::int64_t nummer = erste_nummer_;
+  satz_.clear();
+  enden_.clear();
+  gib(std::string_view(satz).substr(0, enden[0]), nummer, std::int64_t{1});
+  for (std::size_t i = 1; i < enden.size(); ++i)
+    nimm(std::string_view(satz).substr(enden[i - 1], enden[i] - enden[i - 1]),
+         nummer + static_cast<std::int64_t>(i), gib);
+}
 
 }  // namespace zekomat

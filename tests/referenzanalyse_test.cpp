@@ -25,7 +25,7 @@ struct Ausgang {
   std::vector<FeldSatz> tabelle;
   Trennung trennung = Trennung::Spalten;
   std::int64_t kopfzeile = 0;
-  std::vector<std::int64_t> titel;
+  std::vector<std::int64_t> vorspann;
   std::optional<Vorschlag> vorschlag;
 };
 
@@ -36,7 +36,7 @@ void ErwarteGleich(const Ausgang& engine, const Ausgang& referenz) {
   EXPECT_EQ(engine.tabelle, referenz.tabelle);
   EXPECT_EQ(engine.trennung, referenz.trennung);
   EXPECT_EQ(engine.kopfzeile, referenz.kopfzeile);
-  EXPECT_EQ(engine.titel, referenz.titel);
+  EXPECT_EQ(engine.vorspann, referenz.vorspann);
   ASSERT_EQ(engine.vorschlag.has_value(), referenz.vorschlag.has_value());
   if (engine.vorschlag) {
     EXPECT_EQ(engine.vorschlag->rechtswert_feld, referenz.vorschlag->rechtswert_feld);
@@ -60,7 +60,7 @@ Ausgang EngineAnalyse(const Analyseauftrag& auftrag, unsigned threads, const std
     a.tabelle = engine.tabelle().feld_liste();
     a.trennung = engine.tabelle().trennung();
     a.kopfzeile = engine.tabelle().kopfzeile();
-    a.titel = engine.tabelle().titel();
+    a.vorspann = engine.tabelle().vorspann();
   }
   a.vorschlag = engine.vorschlag();
   return a;
@@ -80,7 +80,7 @@ Ausgang Referenzanalyse(const Analyseauftrag& auftrag, const std::string& log) {
     a.tabelle = befund.saetze;
     a.trennung = befund.trennung;
     a.kopfzeile = befund.kopfzeile;
-    a.titel = befund.titel;
+    a.vorspann = befund.vorspann;
     a.vorschlag = befund.vorschlag;
   }
   return a;
@@ -130,6 +130,13 @@ std::vector<std::string> Dateien() {
             Mal(60, "1\t3500000.0\t5500000.0\tBr\xC3\xBC" "cke\r\n")),
       Utf16(Mal(60, "  1 3500000.0 5500000.0  \xC3\xA4\r\n"), false),
       Utf16(Mal(60, "1;3500000;5500000;x\n")) + Einheiten({0xD800, '\n'}).substr(2) + "7",
+      // Cells in quotes over several lines, in the header, in the first
+      // data record and below, between stretches without quotes where the
+      // parts may begin; a quote that never closes.
+      "\"Spalte\neins\";RW;\"HW\n(m)\"\n\"A\n1\";3500000;5500000\n" +
+          Mal(200, "2;3500000;5500000;eine\n") + Mal(20, "3;3500000;5500000;\"zwei\nZeilen\"\n") +
+          Mal(200, "4;3500000;5500000;eine\n") + "5;3500000;5500000;\"offen\n" +
+          Mal(10, "6;3500000;5500000;x\n"),
       // Nothing to find: empty, comments only, a header only.
       "",
       "# nur\n; Kommentare\n\n",

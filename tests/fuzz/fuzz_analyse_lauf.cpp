@@ -284,7 +284,7 @@ void Notiere(std::string& text, const char* was, long long wert) {
 void NotiereTabelle(std::string& text, const FeldTabelle& tabelle) {
   Notiere(text, "trennung", static_cast<int>(tabelle.trennung()));
   Notiere(text, "kopfzeile", tabelle.kopfzeile());
-  for (const std::int64_t titel : tabelle.titel()) Notiere(text, "titel", titel);
+  for (const std::int64_t zeile : tabelle.vorspann()) Notiere(text, "vorspann", zeile);
   for (const FeldSatz& s : tabelle.feld_liste()) {
     text += "satz [" + s.format + "] [" + s.feld + "] [" + s.name + "] ";
     text += std::to_string(s.amin) + ' ' + std::to_string(s.emax) + ' ' + std::to_string(s.tr) +
@@ -489,7 +489,7 @@ std::string Referenzanalyse(const Wahl& wahl, const std::string& gk) {
     Notiere(text, "analyse", static_cast<int>(befund.ergebnis));
     if (befund.ergebnis == AnalyseErgebnis::Abgeschlossen) {
       FeldTabelle tabelle;
-      tabelle.ersetze(befund.saetze, gk, befund.trennung, befund.kopfzeile, befund.titel);
+      tabelle.ersetze(befund.saetze, gk, befund.trennung, befund.kopfzeile, befund.vorspann);
       NotiereTabelle(text, tabelle);
       NotiereVorschlag(text, befund.vorschlag);
     }

@@ -236,8 +236,6 @@ class Testdatei : public GdalVergleich, public testing::WithParamInterface<Fall>
   }
 };
 
-constexpr char kZeilenumbruch[] =
-    "a line break inside a quoted field ends the record: quoted line breaks are not read yet";
 constexpr char kUngleichOhneKopf[] =
     "rows of different numbers of fields without a header are refused";
 constexpr char kKommaZahl[] =
@@ -252,13 +250,14 @@ const std::map<std::string, const char*> kAbweichend = {
      "on purpose: a line that names fewer fields than the first data line holds is a title, "
      "so that the data decide the fields (decimal commas that part numbers are seen); GDAL "
      "takes the header's three and drops the fourth"},
-    {"gdal/header_with_line_break.csv", kZeilenumbruch},
     {"gdal/testnumheader1.csv", kKommaZahl},
     {"gdal/testnumheader2.csv", kKommaZahl},
     {"gdal/testquoteheader1.csv",
      "quoted numbers in the first line are numbers: the line is data, not a header"},
-    {"gdal/unbalanced_double_quotes.csv", kZeilenumbruch},
-    {"qgis/test.csv", kZeilenumbruch},
+    {"gdal/unbalanced_double_quotes.csv",
+     "on purpose: a quote inside an unquoted field (foo\") is a character and opens no cell, so "
+     "that a stray quote cannot join the lines below it; GDAL 3.6 counts quotes and reads "
+     "the two lines as one record"},
     {"qgis/test.space", "blank-separated with quotes and ragged rows: not examined yet"},
     {"qgis/test2.csv", kUngleichOhneKopf},
     {"qgis/testdms.csv",
@@ -266,8 +265,6 @@ const std::map<std::string, const char*> kAbweichend = {
     {"qgis/testextpt.txt", "'|' is no separator of GK files: the analysis refuses the file"},
     {"qgis/testfields.csv", kUngleichOhneKopf},
     {"qgis/valuemapsample.csv", kUngleichOhneKopf},
-    {"semikolon", kZeilenumbruch},
-    {"komma_dezimalkomma_in_anfuehrung", kZeilenumbruch},
     {"semikolon_leerer_erster_name",
      "a header line that begins with ';' is taken for a comment, its names are lost"},
     {"semikolon_ohne_kopf", kUngleichOhneKopf},

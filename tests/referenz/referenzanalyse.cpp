@@ -27,6 +27,7 @@ class Zeilenlaeufer {
   Schritt oeffne_mit(const std::string& pfad, Kopf& kopf) {
     if (!lies_text(pfad)) return Schritt::Lesefehler;
     gib(kopf, 1);  // a read error shows in the first pass
+    kopf.beende();
     erste_ = kopf.erste_zeile();
     return Schritt::Durch;
   }

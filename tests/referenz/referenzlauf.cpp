@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,10 @@ bool GibtKeinenPunkt(const std::string& zeile, Trennung trennung) {
 
 bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
 
-// The header line and the title lines above the data give no point.
+// The lines of the header and the titles above the data give no point.
 bool IstVorspann(const FeldTabelle& tabelle, std::int64_t nummer) {
-  const std::vector<std::int64_t>& titel = tabelle.titel();
-  return nummer == tabelle.kopfzeile() || std::find(titel.begin(), titel.end(), nummer) != titel.end();
+  const std::vector<std::int64_t>& vorspann = tabelle.vorspann();
+  return std::find(vorspann.begin(), vorspann.end(), nummer) != vorspann.end();
 }
 
 // Whether the comma at `komma` is the decimal comma of a number of the form
@@ -192,6 +193,82 @@ void SchreibePunkt(std::FILE* bl, const std::string& zeile, const std::string& d
     std::fputs("* *\n", bl);
 }
 
+// Whether the record's last field stands in quotes that do not close: its
+// cell goes on in the next line.
+bool LetztesFeldOffen(const std::string& satz, Trennung trennung) {
+  if (trennung == Trennung::Spalten) return false;
+  for (std::size_t i = 0;;) {
+    while (i < satz.size() && IstVorFeld(satz[i], trennung)) ++i;
+    if (i < satz.size() && satz[i] == '"') {
+      bool zu = false;
+      for (++i; i < satz.size() && !zu; ++i) {
+        if (satz[i] != '"') continue;
+        if (i + 1 < satz.size() && satz[i + 1] == '"')
+          ++i;  // "" is one quote
+        else
+          zu = true;
+      }
+      if (!zu) return true;
+    }
+    while (i < satz.size() && !IstTrennstelle(satz, i, trennung)) ++i;
+    if (i >= satz.size()) return false;
+    ++i;  // the separator
+  }
+}
+
+// A line as read, with what stood behind its cut.
+struct Gelesen {
+  std::string zeile;
+  std::string danach;
+};
+
+// The records of the text: a line, or where the last field of a data line
+// opens quotes that close in a line below, the lines up to there, joined by
+// their LFs, if they keep within 499 characters. Else the line stands
+// alone, and the lines read behind it are taken anew.
+class Datensaetze {
+ public:
+  Datensaetze(Text& text, Trennung trennung) : text_(text), trennung_(trennung) {}
+
+  // The next record and how many lines it spans; false at the end.
+  bool naechster(Gelesen& satz, std::int64_t& zeilen) {
+    if (!lies(satz)) return false;
+    zeilen = 1;
+    if (GibtKeinenPunkt(satz.zeile, trennung_) || !LetztesFeldOffen(satz.zeile, trennung_))
+      return true;
+    std::vector<Gelesen> dazu;
+    std::string verbunden = satz.zeile;
+    for (Gelesen weitere; lies(weitere);) {
+      verbunden += '\n' + weitere.zeile;
+      dazu.push_back(std::move(weitere));
+      if (verbunden.size() > kZeichen) break;
+      if (!LetztesFeldOffen(verbunden, trennung_)) {
+        satz.zeile = verbunden;
+        zeilen += static_cast<std::int64_t>(dazu.size());
+        return true;
+      }
+    }
+    vorrat_.insert(vorrat_.begin(), dazu.begin(), dazu.end());
+    return true;
+  }
+
+ private:
+  bool lies(Gelesen& gelesen) {
+    if (!vorrat_.empty()) {
+      gelesen = std::move(vorrat_.front());
+      vorrat_.pop_front();
+      return true;
+    }
+    if (!text_.zeile(gelesen.zeile)) return false;
+    gelesen.danach = text_.danach();
+    return true;
+  }
+
+  Text& text_;
+  Trennung trennung_;
+  std::deque<Gelesen> vorrat_;  // lines read, to be taken anew
+};
+
 }  // namespace
 
 bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int rechtswert,
@@ -200,10 +277,12 @@ bool Referenzlauf(const std::string& gk_pfad, const FeldTabelle& tabelle, int re
   const Datei bl(std::fopen(bl_pfad.c_str(), "w"));
   if (!gk || !bl) return false;
   Text text(gk.get());
-  std::string zeile;
-  for (std::int64_t nummer = 1; text.zeile(zeile); ++nummer) {
-    if (!IstVorspann(tabelle, nummer) && !GibtKeinenPunkt(zeile, tabelle.trennung()))
-      SchreibePunkt(bl.get(), zeile, text.danach(), tabelle, rechtswert, hochwert, ellipsoid);
+  Datensaetze saetze(text, tabelle.trennung());
+  Gelesen satz;
+  std::int64_t zeilen = 0;
+  for (std::int64_t nummer = 1; saetze.naechster(satz, zeilen); nummer += zeilen) {
+    if (!IstVorspann(tabelle, nummer) && !GibtKeinenPunkt(satz.zeile, tabelle.trennung()))
+      SchreibePunkt(bl.get(), satz.zeile, satz.danach, tabelle, rechtswert, hochwert, ellipsoid);
   }
   return !std::ferror(gk.get()) && std::fflush(bl.get()) == 0 && !std::ferror(bl.get());
 }
