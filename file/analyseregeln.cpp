@@ -387,8 +387,9 @@ std::size_t Felderzahl(std::string_view zeile, Trennung trennung) {
 bool HatKopf(const Kopfsuche& kopf, Trennung trennung) {
   if (kopf.datenzeile() == 0) return false;
   const std::size_t felder = Felderzahl(kopf.datentext(), trennung);
-  return std::any_of(kopf.vorspann().begin(), kopf.vorspann().end(),
-                     [&](const Vorspannzeile& z) { return Felderzahl(z.text, trennung) == felder; });
+  return std::any_of(kopf.vorspann().begin(), kopf.vorspann().end(), [&](const Vorspannzeile& z) {
+    return z.gilt(trennung) && Felderzahl(z.text, trennung) == felder;
+  });
 }
 
 // How many fields separator i gives the table: behind a header as many as
@@ -424,8 +425,9 @@ bool TrennerInFeldern(const std::vector<FeldSatz>& spalten, Trennung trennung) {
 // comma). Fixed columns win where they read the file without a word and
 // find more fields, or as many without the separator inside them (tabs
 // between aligned columns, a comma in a remark). Else fixed columns when
-// they read it without a word, else runs of blanks when they split every
-// line alike.
+// they read it without a word, else runs of blanks where they split every
+// line alike or a header names as many fields as the first data line
+// holds.
 Trennung WaehleTrennung(const Lesartenzaehlung& lesarten, const Kopfsuche& kopf,
                         const std::array<std::size_t, kLesarten>& erste, bool spalten_ohne_wort,
                         const std::vector<FeldSatz>& spalten) {
@@ -439,7 +441,10 @@ Trennung WaehleTrennung(const Lesartenzaehlung& lesarten, const Kopfsuche& kopf,
         felder < spalten.size() || (felder == spalten.size() && !TrennerInFeldern(spalten, trennung));
     return spalten_ohne_wort && spalten_besser ? Trennung::Spalten : trennung;
   }
-  if (!spalten_ohne_wort && lesarten.gleichmaessig(kLeerzeichen)) return Trennung::Leerzeichen;
+  const bool leerzeichen_mit_kopf =
+      erste[kLeerzeichen] >= 2 && HatKopf(kopf, Trennung::Leerzeichen);
+  if (!spalten_ohne_wort && (lesarten.gleichmaessig(kLeerzeichen) || leerzeichen_mit_kopf))
+    return Trennung::Leerzeichen;
   return Trennung::Spalten;
 }
 
@@ -520,38 +525,45 @@ void Kopfsuche::nimm_satz(std::string_view satz, std::int64_t nummer, std::int64
     genug_ = true;
     return;
   }
-  if (kommentar) return;
+  if (kommentar && satz[0] != ';') return;
   if (vorspann_.size() == kHoechstensVorspann) {
     genug_ = true;
     return;
   }
-  vorspann_.push_back({nummer, std::string(satz), zeilen});
+  vorspann_.push_back({nummer, std::string(satz), zeilen, kommentar});
 }
 
 Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t felder) {
+  // Those that are no comment here; without a data record in front only
+  // the header.
+  std::vector<const Vorspannzeile*> vorspann;
+  if (kopf.datenzeile() == 0) {
+    if (const Vorspannzeile* ersatz = kopf.ersatzkopf()) vorspann.push_back(ersatz);
+  } else {
+    for (const Vorspannzeile& zeile : kopf.vorspann())
+      if (zeile.gilt(trennung)) vorspann.push_back(&zeile);
+  }
   Kopfbefund befund;
-  const std::vector<Vorspannzeile>& vorspann = kopf.vorspann();
   if (vorspann.empty()) return befund;
-  std::size_t kopfindex = 0;  // without a data record in front: the first
-  std::size_t bis = 1;        // the records before the data
+  std::size_t kopfindex = 0;
   if (kopf.datenzeile() != 0) {
-    bis = vorspann.size();
     kopfindex = vorspann.size();
     for (std::size_t i = vorspann.size(); i-- > 0;) {
-      if (Felderzahl(vorspann[i].text, trennung) == felder) {
+      if (Felderzahl(vorspann[i]->text, trennung) == felder) {
         kopfindex = i;
         break;
       }
     }
   }
-  for (std::size_t i = 0; i < bis; ++i) {
+  for (std::size_t i = 0; i < vorspann.size(); ++i) {
+    const Vorspannzeile& zeile = *vorspann[i];
     if (i == kopfindex) {
-      befund.kopfzeile = vorspann[i].nummer;
-      befund.kopftext = vorspann[i].text;
+      befund.kopfzeile = zeile.nummer;
+      befund.kopftext = zeile.text;
     } else {
-      befund.titel.push_back(vorspann[i].nummer);
+      befund.titel.push_back(zeile.nummer);
     }
-    for (std::int64_t z = 0; z < vorspann[i].zeilen; ++z) befund.zeilen.push_back(vorspann[i].nummer + z);
+    for (std::int64_t z = 0; z < zeile.zeilen; ++z) befund.zeilen.push_back(zeile.nummer + z);
   }
   return befund;
 }

@@ -65,6 +65,11 @@ struct Vorspannzeile {
   std::int64_t nummer = 0;
   std::string text;
   std::int64_t zeilen = 1;
+  // It begins with ";": a header or title only where semicolons part the
+  // fields (";RW;HW" names an empty first field), elsewhere a comment.
+  bool nur_semikolon = false;
+
+  bool gilt(Trennung trennung) const { return !nur_semikolon || trennung == Trennung::Semikolon; }
 };
 
 // The header search, over the records of the file as any separator may
@@ -87,7 +92,15 @@ class Kopfsuche {
   // The passes read the file from here on.
   std::int64_t erste_zeile() const {
     if (datenzeile_ > 0) return datenzeile_;
-    return vorspann_.empty() ? 1 : vorspann_.front().nummer + vorspann_.front().zeilen;
+    const Vorspannzeile* kopf = ersatzkopf();
+    return kopf == nullptr ? 1 : kopf->nummer + kopf->zeilen;
+  }
+  // Without a data record in front: the header, the first record that is
+  // no comment in any file; null if there is none.
+  const Vorspannzeile* ersatzkopf() const {
+    for (const Vorspannzeile& zeile : vorspann_)
+      if (!zeile.nur_semikolon) return &zeile;
+    return nullptr;
   }
 
  private:

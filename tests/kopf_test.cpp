@@ -129,6 +129,20 @@ TEST_F(Kopf, FieldsNamesAndProposalAsTheUserMeantThem) {
        {"Nr", "RW", "HW"}, {"1", "3500000", "5500000"}, std::pair{2, 3},
        Ergebnis("3 Feldern, getrennt durch Semikolon.\nZeilen mit mehr Feldern als der Kopf: 2 "
                 "(erste: Zeile 3).")},
+      {"a header that begins with ';' names an empty first field",
+       ";RW;HW;Bemerkung\n;3500000;5500000;a\n;3510000;5510000;b\n", {"", "RW", "HW", "Bemerkung"},
+       {"", "3500000", "5500000", "a"}, std::pair{2, 3},
+       Ergebnis("4 Feldern, getrennt durch Semikolon.")},
+      {"a ';' comment above the header of a semicolon file is a title",
+       "; Kommentar\nNr;RW;HW\n1;3500000;5500000\n", {"Nr", "RW", "HW"},
+       {"1", "3500000", "5500000"}, std::pair{2, 3},
+       Ergebnis("3 Feldern, getrennt durch Semikolon.\nZeile 1 wurde als Titel übersprungen.")},
+      {"runs of blanks behind a header, rows ragged",
+       "Nr RW HW Bemerkung\n1 3500000 5500000 Mauer\n  2 3510000 5510000\n"
+       "3\t3520000  5520000 Mauer alt\n",
+       {"Nr", "RW", "HW", "Bemerkung"}, {"1", "3500000", "5500000", "Mauer"}, std::pair{2, 3},
+       Ergebnis("4 Feldern, getrennt durch Leerzeichen.\nZeilen mit mehr Feldern als der Kopf: 1 "
+                "(erste: Zeile 4).")},
       {"commas between whole numbers behind R,H", "R,H\n3500000,5500000\n3510000,5510000\n",
        {"R", "H"}, {"3500000", "5500000"}, std::pair{1, 2},
        Ergebnis("2 Feldern, getrennt durch Komma.")},

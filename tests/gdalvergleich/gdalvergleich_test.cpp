@@ -237,14 +237,15 @@ class Testdatei : public GdalVergleich, public testing::WithParamInterface<Fall>
 };
 
 constexpr char kUngleichOhneKopf[] =
-    "rows of different numbers of fields without a header are refused";
+    "open: rows of different numbers of fields without a header are refused (GDAL takes the "
+    "first line's fields)";
 constexpr char kKommaZahl[] =
-    "two numbers joined by a comma (1,2) are one number with a decimal comma where no header "
-    "names two fields";
+    "on purpose: two numbers joined by a comma (1,2) are one number with a decimal comma "
+    "where no header names two fields";
 
 // What ZEKOMAT does not read as GDAL 3.6 does, by file (or generated case),
-// and why: open differences, and one on purpose. These cases are skipped
-// with their reason.
+// and why: on purpose, or still open. These cases are skipped with their
+// reason.
 const std::map<std::string, const char*> kAbweichend = {
     {"gdal/csv_with_utf8_bom.csv",
      "on purpose: a line that names fewer fields than the first data line holds is a title, "
@@ -253,23 +254,21 @@ const std::map<std::string, const char*> kAbweichend = {
     {"gdal/testnumheader1.csv", kKommaZahl},
     {"gdal/testnumheader2.csv", kKommaZahl},
     {"gdal/testquoteheader1.csv",
-     "quoted numbers in the first line are numbers: the line is data, not a header"},
+     "on purpose: quoted numbers in the first line are numbers (\"3500000,5\" is one): the "
+     "line is data, not a header"},
     {"gdal/unbalanced_double_quotes.csv",
      "on purpose: a quote inside an unquoted field (foo\") is a character and opens no cell, so "
      "that a stray quote cannot join the lines below it; GDAL 3.6 counts quotes and reads "
      "the two lines as one record"},
-    {"qgis/test.space", "blank-separated with quotes and ragged rows: not examined yet"},
     {"qgis/test2.csv", kUngleichOhneKopf},
     {"qgis/testdms.csv",
-     "blanks at the ends of a field's text are removed, also inside quotes; GDAL keeps them"},
-    {"qgis/testextpt.txt", "'|' is no separator of GK files: the analysis refuses the file"},
+     "on purpose: blanks at the ends of a field's text are removed, also inside quotes, as "
+     "for a point number in the BL line; GDAL keeps them"},
+    {"qgis/testextpt.txt",
+     "on purpose: '|' is no separator of GK files: the analysis refuses the file"},
     {"qgis/testfields.csv", kUngleichOhneKopf},
     {"qgis/valuemapsample.csv", kUngleichOhneKopf},
-    {"semikolon_leerer_erster_name",
-     "a header line that begins with ';' is taken for a comment, its names are lost"},
     {"semikolon_ohne_kopf", kUngleichOhneKopf},
-    {"semikolon_utf16le", "UTF-16 files are not read yet"},
-    {"semikolon_utf16be", "UTF-16 files are not read yet"},
 };
 
 // Why ZEKOMAT reads the file otherwise, or null.
