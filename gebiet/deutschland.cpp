@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -158,7 +159,7 @@ class Raster {
     const bool im_raster = (x >= 0) & (x < static_cast<double>(spalten_)) & (y >= 0) &
                            (y < static_cast<double>(zeilen_.size()));
     if (!im_raster) return false;
-    const std::uint32_t zelle =
+    const std::size_t zelle =
         zellen_[static_cast<std::size_t>(y) * spalten_ + static_cast<std::size_t>(x)];
     if (zelle < kRand) return zelle == kInnen;
     const Strecke* anfang = randstrecken_.data() + randanfang_[zelle - kRand];
@@ -167,9 +168,12 @@ class Raster {
 
  private:
   // A cell's entry: one of these, or kRand + the number of the edge cell.
-  static constexpr std::uint32_t kAussen = 0;
-  static constexpr std::uint32_t kInnen = 1;
-  static constexpr std::uint32_t kRand = 2;
+  // Two bytes a cell keep the raster (some 280 KB) in the processor's
+  // cache, which points spread over Germany would otherwise miss.
+  using Eintrag = std::uint16_t;
+  static constexpr Eintrag kAussen = 0;
+  static constexpr Eintrag kInnen = 1;
+  static constexpr Eintrag kRand = 2;
 
   // A row of cells, in its centres' plane.
   struct Zeile {
@@ -259,7 +263,9 @@ class Raster {
         if (naechste[zelle] <= zeilen_[j].innen_bis) {
           zellen_[zelle] = kInnen;
         } else if (naechste[zelle] < zeilen_[j].reichweite) {
-          zellen_[zelle] = kRand + static_cast<std::uint32_t>(randanfang_.size());
+          // The outline has some 2,200 edge cells, far below what an entry holds.
+          if (randanfang_.size() + kRand > std::numeric_limits<Eintrag>::max()) std::abort();
+          zellen_[zelle] = static_cast<Eintrag>(kRand + randanfang_.size());
           randanfang_.push_back(0);  // filled by sammle_randstrecken
         }
       }
@@ -326,7 +332,7 @@ class Raster {
   std::vector<Zeile> zeilen_;
   double reichweite_laenge_ = 0;  // degrees, see fuer_zellen_bei
   double reichweite_breite_ = 0;
-  std::vector<std::uint32_t> zellen_;  // row by row, from the south-west
+  std::vector<Eintrag> zellen_;  // row by row, from the south-west
   std::vector<std::size_t>
       randanfang_;  // edge cell k: randstrecken_[randanfang_[k], randanfang_[k+1])
   std::vector<Strecke> randstrecken_;
