@@ -568,8 +568,7 @@ Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t feld
   return befund;
 }
 
-std::array<std::size_t, kLesarten> Lesarten(std::string_view zeile) {
-  const Feldzahlen zahlen = ZaehleFelder(zeile);
+std::array<std::size_t, kLesarten> Lesarten(const Feldzahlen& zahlen) {
   return {zahlen.tabulator, zahlen.semikolon, zahlen.komma, zahlen.leerzeichen,
           zahlen.jedes_komma};
 }
@@ -585,8 +584,18 @@ bool Lesartenzaehlung::nimm(std::string_view zeile, std::int64_t nummer) {
     zaehle_zeile(zeile, nummer);
     return true;
   }
+  // One split of the line by each separator tells its fields and whether
+  // it begins a record of more lines; only then, or while one waits, does
+  // the record's collector take it.
   wartet_ = false;
+  const Datenart art = Art(zeile);
+  const Feldzahlen zahlen = ZaehleFelder(zeile);
+  const std::array<std::size_t, kLesarten> felder = Lesarten(zahlen);
   for (std::size_t i = 0; i < kLesarten; ++i) {
+    if ((zahlen.offen >> i & 1u) == 0 && !sammler_[i].wartet()) {
+      if (art.ist_daten(kTrennungen[i])) zaehle_felder(i, felder[i], nummer);
+      continue;
+    }
     sammler_[i].nimm(zeile, nummer, [&](std::string_view satz, std::int64_t n, std::int64_t z) {
       zaehle_satz(i, satz, n, z);
     });
@@ -604,8 +613,9 @@ void Lesartenzaehlung::folge(const Lesartenzaehlung& danach, std::int64_t davor)
     if (mehrzeilige_[i] == 0 && danach.mehrzeilige_[i] > 0)
       erste_mehrzeilige_[i] = davor + danach.erste_mehrzeilige_[i];
     mehrzeilige_[i] += danach.mehrzeilige_[i];
-    // A part begins where no record can wait from the part before it: what
-    // waits at the end of the text is the last part's that has lines.
+    // No record waits at the end of a part before another (the runner
+    // joins such parts): what waits at the end of the text is the last
+    // part's that has lines.
     if (danach.sammler_[i].wartet()) {
       sammler_[i] = danach.sammler_[i];
       sammler_[i].verschiebe(davor);
@@ -623,20 +633,21 @@ void Lesartenzaehlung::beende() {
 }
 
 void Lesartenzaehlung::zaehle_zeile(std::string_view zeile, std::int64_t nummer) {
-  const bool semikolonzeile = !zeile.empty() && zeile[0] == ';';
-  if (semikolonzeile ? !HatZahlenfeld(zeile) : !IstDatenzeile(zeile)) return;
-  const std::array<std::size_t, kLesarten> felder = Lesarten(zeile);
+  const Datenart art = Art(zeile);
+  if (!art.daten) return;
+  const std::array<std::size_t, kLesarten> felder = Lesarten(ZaehleFelder(zeile));
   for (std::size_t i = 0; i < kLesarten; ++i)
-    if (!semikolonzeile || kTrennungen[i] == Trennung::Semikolon)
-      zaehle_felder(i, felder[i], nummer);
+    if (art.ist_daten(kTrennungen[i])) zaehle_felder(i, felder[i], nummer);
+}
+
+Lesartenzaehlung::Datenart Lesartenzaehlung::Art(std::string_view satz) {
+  const bool semikolonzeile = !satz.empty() && satz[0] == ';';
+  return {semikolonzeile, semikolonzeile ? HatZahlenfeld(satz) : IstDatenzeile(satz)};
 }
 
 void Lesartenzaehlung::zaehle_satz(std::size_t i, std::string_view satz, std::int64_t nummer,
                                    std::int64_t zeilen) {
-  const bool semikolonzeile = !satz.empty() && satz[0] == ';';
-  if (semikolonzeile ? kTrennungen[i] != Trennung::Semikolon || !HatZahlenfeld(satz)
-                     : !IstDatenzeile(satz))
-    return;
+  if (!Art(satz).ist_daten(kTrennungen[i])) return;
   zaehle_felder(i, TeileZeile(satz, kTrennungen[i], nullptr, 0), nummer);
   if (zeilen > 1 && mehrzeilige_[i]++ == 0) erste_mehrzeilige_[i] = nummer;
 }
@@ -790,7 +801,7 @@ Schritt FindeFelder(Durchgaenge& durchgaenge, const Kopfsuche& kopf,
                     TraceLog& log) {
   // How many fields each separator finds; not needed where fixed columns
   // are forced.
-  const std::array<std::size_t, kLesarten> erste = Lesarten(kopf.datentext());
+  const std::array<std::size_t, kLesarten> erste = Lesarten(ZaehleFelder(kopf.datentext()));
   Lesartenzaehlung lesarten(erste);
   if (erzwungen != Trennung::Spalten) {
     const Schritt schritt = durchgaenge.alle(lesarten);

@@ -139,9 +139,9 @@ inline std::size_t Lesart(Trennung trennung) {
                                   std::begin(kTrennungen));
 }
 
-// The number of fields each separator makes of a line (Feldzahlen), in the
-// order of kTrennungen.
-std::array<std::size_t, kLesarten> Lesarten(std::string_view zeile);
+// The number of fields each separator makes of a line, in the order of
+// kTrennungen (that of Feldzahlen's members).
+std::array<std::size_t, kLesarten> Lesarten(const Feldzahlen& zahlen);
 
 // How many fields each separator makes of the data records: the fewest and
 // the most, the records with more than the first data line, which has as
@@ -158,6 +158,11 @@ class Lesartenzaehlung {
   void folge(const Lesartenzaehlung& danach, std::int64_t davor);
   // Once every line has been taken: the records that still wait.
   void beende();
+  // Whether a record waits for lines behind the stretch read.
+  bool wartet() const {
+    return std::any_of(sammler_.begin(), sammler_.end(),
+                       [](const Datensatzsammler& s) { return s.wartet(); });
+  }
 
   // Whether separator i splits every data record into the same number of
   // fields, two at least (of more than 20, the first 20 are used).
@@ -182,6 +187,16 @@ class Lesartenzaehlung {
   // A record of separator i, of `zeilen` lines from line `nummer` on.
   void zaehle_satz(std::size_t i, std::string_view satz, std::int64_t nummer, std::int64_t zeilen);
   void zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer);
+  // Whether a record is data: a line that begins with ";" only where
+  // semicolons part the fields, and only with a number in a field.
+  struct Datenart {
+    bool semikolonzeile = false;
+    bool daten = false;
+    bool ist_daten(Trennung trennung) const {
+      return daten && (!semikolonzeile || trennung == Trennung::Semikolon);
+    }
+  };
+  static Datenart Art(std::string_view satz);
 
   std::array<std::size_t, kLesarten> erste_;
   std::array<std::size_t, kLesarten> wenigste_;

@@ -1,11 +1,7 @@
 #include "file/teilleser.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <iterator>
 #include <system_error>
-
-#include "plattform/dateien.h"
 
 namespace zekomat {
 
@@ -65,58 +61,15 @@ void Helfer::diene(std::size_t i) {
   }
 }
 
-namespace {
-
-// Bytes of the file before a part's start in which no double quote may
-// stand: more than a record of separated fields spans, 499 characters with
-// a CR LF or two UTF-16 bytes each.
-constexpr std::uint64_t kAnfuehrungsfenster = 2048;
-
-// Whether a double quote stands in the bytes [von, bis) of the file.
-bool HatAnfuehrung(std::FILE* datei, std::uint64_t von, std::uint64_t bis, std::uint64_t& stelle) {
-  char stueck[kAnfuehrungsfenster];
-  const std::size_t n = static_cast<std::size_t>(bis - von);
-  if (!Suche(datei, von) || std::fread(stueck, 1, n, datei) != n) return false;
-  const auto letzte = std::find(std::make_reverse_iterator(stueck + n),
-                                std::make_reverse_iterator(stueck), '"');
-  if (letzte == std::make_reverse_iterator(stueck)) return false;
-  stelle = von + static_cast<std::uint64_t>(letzte.base() - 1 - stueck);
-  return true;
-}
-
-}  // namespace
-
-// A record of separated fields goes on in the next line while its last
-// field is in open quotes, and keeps within 499 characters: a line start
-// with no quote in the window before it begins a record, whichever way the
-// fields are parted. Sought up to `bis`; the file's size where there is
-// none, so that the part before reads on.
-std::uint64_t Teilleser::satzanfang_ab(GkLeser& leser, std::FILE* datei, std::uint64_t ab,
-                                       std::uint64_t bis) {
-  const std::uint64_t groesse = leser.groesse();
-  for (std::uint64_t anfang = leser.zeilenanfang_ab(ab); anfang < groesse;) {
-    if (anfang >= bis) return groesse;
-    const std::uint64_t von = anfang > kAnfuehrungsfenster ? anfang - kAnfuehrungsfenster : 0;
-    std::uint64_t stelle = 0;
-    if (datei == nullptr || !HatAnfuehrung(datei, von, anfang, stelle)) return anfang;
-    anfang = leser.zeilenanfang_ab(stelle + kAnfuehrungsfenster);
-  }
-  return groesse;
-}
-
 void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
   // Each part has a read buffer of up to a MiB: more than eight help nothing.
   const unsigned anzahl = std::min(threads_, 8u);
   GkLeser& erster = teile_[0]->leser;
   const std::uint64_t groesse = erster.groesse();
-  std::FILE* const datei = anzahl > 1 ? OeffneDatei(pfad, "rb") : nullptr;
   std::vector<std::uint64_t> grenzen{0};
-  for (unsigned i = 1; i < anzahl && groesse > 0; ++i) {
-    const std::uint64_t nennwert = std::max(groesse * i / anzahl, ab);
-    grenzen.push_back(std::max(grenzen.back(), satzanfang_ab(erster, datei, nennwert,
-                                                             groesse * (i + 1) / anzahl)));
-  }
-  if (datei != nullptr) std::fclose(datei);
+  for (unsigned i = 1; i < anzahl && groesse > 0; ++i)
+    grenzen.push_back(std::max({grenzen.back(), erster.zeilenanfang_ab(groesse * i / anzahl),
+                                erster.zeilenanfang_ab(ab)}));
   grenzen.push_back(UINT64_MAX);
   for (std::size_t i = 1; i + 1 < grenzen.size(); ++i) {
     teile_.push_back(std::make_unique<Teil>());
@@ -132,6 +85,13 @@ void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
   }
   aktive_teile_ = teile_.size();
   helfer_.starte(teile_.size() - 1);
+}
+
+void Teilleser::verbinde(std::size_t i) {
+  teile_[i]->bis = teile_[i + 1]->bis;
+  teile_.erase(teile_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  --aktive_teile_;
+  vermessen_ = false;
 }
 
 std::vector<Teilleser::Lesung> Teilleser::lies_teile(

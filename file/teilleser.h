@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "file/durchgang.h"
@@ -64,6 +66,14 @@ class Helfer {
   std::exception_ptr fehler_;
   std::vector<std::thread> threads_;
 };
+
+// Whether a pass reads records that may span lines: it says whether one
+// waits at the end of what it has read.
+template <class Pass, class = void>
+struct MitDatensaetzen : std::false_type {};
+template <class Pass>
+struct MitDatensaetzen<Pass, std::void_t<decltype(std::declval<const Pass&>().wartet())>>
+    : std::true_type {};
 
 class Teilleser {
  public:
@@ -133,10 +143,9 @@ class Teilleser {
   // or behind `ab`; one part where the file cannot be opened again or its
   // size is unknown.
   void teile(const std::string& pfad, std::uint64_t ab);
-  // The first line start at or after `ab` that no record of an earlier
-  // line can reach into; `datei` reads the bytes before it.
-  static std::uint64_t satzanfang_ab(GkLeser& leser, std::FILE* datei, std::uint64_t ab,
-                                     std::uint64_t bis);
+  // Part i reads on through part i + 1, which goes; the parts are to be
+  // measured anew.
+  void verbinde(std::size_t i);
   // Runs lies(i) for every part, the first on this thread, the others
   // beside it on the helpers (where the system gave too few, here after
   // the first), and gives what they say in part order.
@@ -223,6 +232,22 @@ Schritt Teilleser::alle(Pass& pass) {
     staende[i] = std::move(stand);
     return lesung;
   });
+  // A record of separated fields may go on behind the end of a part (a cell
+  // with a line break): then the part reads on through the next, and the
+  // pass is run anew. Parts begin at line starts, and most records keep to
+  // one line.
+  if constexpr (MitDatensaetzen<Pass>::value) {
+    bool verbunden = false;
+    for (std::size_t i = aktive_teile_ - 1; i-- > 0;) {
+      if (lesungen[i].schritt != Schritt::Durch || !staende[i].wartet()) continue;
+      verbinde(i);
+      verbunden = true;
+    }
+    if (verbunden) {
+      --nummer_;
+      return alle(pass);
+    }
+  }
   if (erster) vermiss(lesungen);
   // In file order, up to the first part whose pass has had enough.
   for (std::size_t i = 0; i < aktive_teile_; ++i) {

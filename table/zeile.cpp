@@ -97,7 +97,7 @@ bool IstTrennstelle(std::string_view zeile, std::size_t i, Trennung trennung) {
 }  // namespace
 
 std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* felder,
-                       std::size_t hoechstens) {
+                       std::size_t hoechstens, bool* letztes_offen) {
   while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
   const bool leerzeichen = trennung == Trennung::Leerzeichen;
   const auto umgibt = [&](char c) { return UmgibtFeld(c, trennung); };
@@ -105,7 +105,10 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
   std::size_t pos = 0;
   for (;;) {
     while (pos < zeile.size() && umgibt(zeile[pos])) ++pos;
-    if (leerzeichen && pos == zeile.size()) return anzahl;
+    if (leerzeichen && pos == zeile.size()) {
+      if (letztes_offen != nullptr) *letztes_offen = false;  // the last field has ended
+      return anzahl;
+    }
     Feldstueck feld;
     feld.anfang = pos;
     std::size_t weiter = pos;  // where the search for the separator goes on
@@ -122,27 +125,20 @@ std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* fe
       while (feld.ende > feld.anfang && umgibt(zeile[feld.ende - 1])) --feld.ende;
     if (felder != nullptr && anzahl < hoechstens) felder[anzahl] = feld;
     ++anzahl;
-    if (weiter == zeile.size()) return anzahl;
+    if (weiter == zeile.size()) {
+      if (letztes_offen != nullptr)
+        *letztes_offen = feld.in_anfuehrung && feld.schluss == zeile.size();
+      return anzahl;
+    }
     pos = weiter + 1;
   }
 }
 
 bool AnfuehrungOffen(std::string_view satz, Trennung trennung) {
   if (trennung == Trennung::Spalten || satz.find('"') == std::string_view::npos) return false;
-  while (!satz.empty() && (satz.back() == '\n' || satz.back() == '\r')) satz.remove_suffix(1);
-  const auto umgibt = [&](char c) { return UmgibtFeld(c, trennung); };
-  for (std::size_t pos = 0;;) {
-    while (pos < satz.size() && umgibt(satz[pos])) ++pos;
-    std::size_t weiter = pos;
-    if (pos < satz.size() && satz[pos] == '"') {
-      const std::size_t schluss = AnfuehrungsEnde(satz, pos);
-      if (schluss == satz.size()) return true;
-      weiter = schluss + 1;
-    }
-    while (weiter < satz.size() && !IstTrennstelle(satz, weiter, trennung)) ++weiter;
-    if (weiter >= satz.size()) return false;
-    pos = weiter + 1;
-  }
+  bool offen = false;
+  TeileZeile(satz, trennung, nullptr, 0, &offen);
+  return offen;
 }
 
 bool Datensatzsammler::offen(std::string_view satz) const {
@@ -155,11 +151,13 @@ Feldzahlen ZaehleFelder(std::string_view zeile) {
   while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
   Feldzahlen zahlen;
   if (zeile.find('"') != std::string_view::npos) {
-    zahlen.tabulator = TeileZeile(zeile, Trennung::Tabulator, nullptr, 0);
-    zahlen.semikolon = TeileZeile(zeile, Trennung::Semikolon, nullptr, 0);
-    zahlen.komma = TeileZeile(zeile, Trennung::Komma, nullptr, 0);
-    zahlen.leerzeichen = TeileZeile(zeile, Trennung::Leerzeichen, nullptr, 0);
-    zahlen.jedes_komma = TeileZeile(zeile, Trennung::JedesKomma, nullptr, 0);
+    bool offen[5] = {};
+    zahlen.tabulator = TeileZeile(zeile, Trennung::Tabulator, nullptr, 0, &offen[0]);
+    zahlen.semikolon = TeileZeile(zeile, Trennung::Semikolon, nullptr, 0, &offen[1]);
+    zahlen.komma = TeileZeile(zeile, Trennung::Komma, nullptr, 0, &offen[2]);
+    zahlen.leerzeichen = TeileZeile(zeile, Trennung::Leerzeichen, nullptr, 0, &offen[3]);
+    zahlen.jedes_komma = TeileZeile(zeile, Trennung::JedesKomma, nullptr, 0, &offen[4]);
+    for (unsigned i = 0; i < 5; ++i) zahlen.offen |= static_cast<unsigned>(offen[i]) << i;
     return zahlen;
   }
   // Most lines hold no tab, semicolon or comma at all.

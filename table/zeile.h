@@ -82,8 +82,10 @@ struct Feldstueck {
 // of blanks and tabs. Writes at most `hoechstens` fields into `felder` (may
 // be null) and returns how many the line holds; a line of separated fields
 // that holds no separator holds one.
+// With `letztes_offen`, also says whether the last field stands in quotes
+// that do not close (AnfuehrungOffen).
 std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* felder,
-                       std::size_t hoechstens);
+                       std::size_t hoechstens, bool* letztes_offen = nullptr);
 
 // How many fields a line holds, split as TeileZeile splits it, for every
 // separator at once: tabs, semicolons, commas, runs of blanks, every comma. One look at
@@ -94,6 +96,9 @@ struct Feldzahlen {
   std::size_t komma = 0;
   std::size_t leerzeichen = 0;
   std::size_t jedes_komma = 0;
+  // Where the last field stands in quotes that do not close
+  // (AnfuehrungOffen): a bit for each of the five, in their order, from bit 0.
+  unsigned offen = 0;
 };
 Feldzahlen ZaehleFelder(std::string_view zeile);
 

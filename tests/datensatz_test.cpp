@@ -124,15 +124,15 @@ TEST_F(Datensaetze, LinesCountInMessagesAndTraceLines) {
 }
 
 // Records over several lines across the blocks of the run (a MiB each) and
-// the parts of the analysis' threads, which begin behind a stretch without
-// quotes: every way reads the same records.
+// the parts of the analysis' threads: a part whose last record goes on
+// behind it reads on through the next. Every way reads the same records.
 TEST_F(Datensaetze, BlocksAndPartsBeginAtARecord) {
   std::string inhalt = "Nr;RW;HW;Bemerkung\n";
   for (int i = 0; i < 30000; ++i) {
     const std::string nr = std::to_string(i);
     inhalt += nr + ";35" + std::to_string(10000 + i % 90000) + ";55" +
               std::to_string(10000 + i % 90000) + ";";
-    inhalt += i % 200 == 0 ? "\"Zeile 1\nZeile 2\n\"\"" + nr + "\"\"\"\n" : "eine\n";
+    inhalt += i % 2 == 0 ? "\"Zeile 1\nZeile 2\n\"\"" + nr + "\"\"\"\n" : "eine\n";
   }
   inhalt += "1;3500000;5500000;\"offen\n" + Mal(40, "2;3500000;5500000;x\n");
   std::vector<FeldSatz> tabelle;
@@ -144,7 +144,7 @@ TEST_F(Datensaetze, BlocksAndPartsBeginAtARecord) {
     EXPECT_EQ(reporter_.meldungen,
               (std::vector<Meldung>{{"Die Punktdatei besteht aus 4 Feldern, getrennt durch "
                                      "Semikolon.\nDatensätze über mehrere Zeilen "
-                                     "(Zeilenumbruch in Anführungszeichen): 150 (erste: "
+                                     "(Zeilenumbruch in Anführungszeichen): 15000 (erste: "
                                      "Zeile 2).",
                                      "Ergebnis der Analyse", Symbol::Information}}));
     if (tabelle.empty()) tabelle = engine_.tabelle().feld_liste();
