@@ -13,11 +13,14 @@
 // field's columns amin..emax (separator column tr = emax + 1), and a check
 // pass (Trennerpruefung) tests every data line for a separator behind the
 // field and for separators inside it. Separated fields: one pass
-// (Lesartenzaehlung) counts the fields each data line holds when it is split
-// at tabs, semicolons, commas or runs of blanks. A last, short pass
-// (Anfangslauf) takes the field texts from the first data line and looks at
-// the numbers of the first data lines for a proposal of the Rechtswert and
-// Hochwert fields. The columns behind the end of a short line are blank.
+// (Lesartenzaehlung) counts the fields each data record holds when it is
+// split at tabs, semicolons, commas or runs of blanks (a record spans lines
+// where a cell in quotes holds a line break). A last, short pass
+// (Anfangslauf) takes the field texts from the first data record and looks
+// at the numbers of the first data records for a proposal of the Rechtswert
+// and Hochwert fields, from the numbers, where their points lie and the
+// header's names (SchlageVor). The columns behind the end of a short line
+// are blank.
 //
 // A rule of a line is changed in the nimm() of its pass. A new kind of pass
 // is a class with nimm() and folge() here, named in durchgang.h and run

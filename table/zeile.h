@@ -2,7 +2,9 @@
 // its characters up to and including its line feed (the last line may have
 // none), at most 499 of them before it. Columns behind the line are blank:
 // nothing of an earlier, longer line shows there. Its fields stand in fixed
-// columns, or one after the other with a separator between them.
+// columns, or one after the other with a separator between them; separated
+// fields make records, which span several lines where a cell in quotes
+// holds a line break (Datensatzsammler).
 #pragma once
 
 #include <algorithm>
