@@ -350,8 +350,23 @@ void CZEKOMATDlg::OnBnClickedSelectGk() {
 }
 
 void CZEKOMATDlg::GkDateiGewaehlt(const wxString& pfad) {
+  FolgeBlDemGk(pfad);
   m_sIN = pfad;
   UpdateData(false);
+}
+
+void CZEKOMATDlg::BestaetigeBl(const wxString& bl) { bl_bestaetigt_ = {bl, gk_datei_->GetValue()}; }
+
+void CZEKOMATDlg::FolgeBlDemGk(const wxString& neu) {
+  const wxFileName alt_gk(gk_datei_->GetValue());
+  const wxFileName bl(bl_datei_->GetValue());
+  if (!alt_gk.HasName() || !bl.HasExt() || bl.GetPath() != alt_gk.GetPath() ||
+      bl.GetName() != alt_gk.GetName())
+    return;
+  wxFileName neu_bl(neu);
+  neu_bl.SetExt(bl.GetExt());
+  m_sBL = neu_bl.GetFullPath();
+  bl_datei_->ChangeValue(m_sBL);
 }
 
 void CZEKOMATDlg::AnalysiereBeimZeigen(const wxString& pfad) {
@@ -371,7 +386,7 @@ void CZEKOMATDlg::OnBnClickedSelectBl() {
     // The chooser has asked before a file of that name is replaced; a name
     // typed without extension gets that of the filter shown (".bl" under
     // "Alle"), and with it a name the chooser has not asked about.
-    bl_bestaetigt_ = gewaehlt->pfad;
+    BestaetigeBl(gewaehlt->pfad);
     m_sBL = gewaehlt->pfad;
     if (!wxFileName(m_sBL).HasExt())
       m_sBL += "." + (gewaehlt->filterendung.empty() ? wxString("bl") : gewaehlt->filterendung);
@@ -385,13 +400,15 @@ bool CZEKOMATDlg::DarfBlErsetzen() {
   // is not the one analysed, or the BL file is the GK file.
   const wxString bl = bl_datei_->GetValue();
   const std::string gk = Pfad(gk_datei_->GetValue());
-  if (bl == bl_bestaetigt_ || !wxFileName::FileExists(bl) ||
+  const bool bestaetigt =
+      bl == bl_bestaetigt_.bl && IstDieselbeDatei(Pfad(bl_bestaetigt_.gk), gk);
+  if (bestaetigt || !wxFileName::FileExists(bl) ||
       !IstDieselbeDatei(engine_.tabelle().gk_datei(), gk) || IstDieselbeDatei(gk, Pfad(bl)))
     return true;
   const wxString frage = wxString::Format(Text("Die BL-Datei %s gibt es schon. Ersetzen?"), bl);
   if (MessageBox(frage, std::nullopt, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
     return false;
-  bl_bestaetigt_ = bl;
+  BestaetigeBl(bl);
   return true;
 }
 
@@ -509,7 +526,7 @@ void CZEKOMATDlg::OnBnClickedStart() {
   if (!GkDateiWarOffen(ergebnis.status))
     std::tie(m_nZuweisung, m_sBL, m_nEllipsoid) = mitglieder;
   ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
-  if (ergebnis.status == LaufStatus::Fertig) bl_bestaetigt_ = m_sBL;
+  if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(m_sBL);
 }
 
 LaufZiel CZEKOMATDlg::Umrechnung() {

@@ -141,9 +141,20 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxStaticText* status_ = nullptr;
 
   wxStopWatch lauf_uhr_;  // the run's seconds, without the message boxes
-  // The BL path that may replace its file: the file chooser has asked, the
-  // user has said "Ja", or a run of this dialog has written it.
-  wxString bl_bestaetigt_;
+  // The BL path that may replace its file, and the GK file it was given
+  // with: the file chooser has asked, the user has said "Ja", or a run of
+  // this dialog has written it from that GK file. For another GK file the
+  // dialog asks again.
+  struct Bestaetigung {
+    wxString bl;
+    wxString gk;
+  };
+  Bestaetigung bl_bestaetigt_;
+  // Takes the BL path as confirmed for the GK file the field names.
+  void BestaetigeBl(const wxString& bl);
+  // Where the "Ausgabe BL:" field holds a name made from the GK file shown
+  // (its folder and name, any extension), the same name made from `neu`.
+  void FolgeBlDemGk(const wxString& neu);
 
   wxStopWatch fortschritt_uhr_;
   long fortschritt_ab_ms_ = 1000;  // work this long shows the progress dialog

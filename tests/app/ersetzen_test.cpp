@@ -112,6 +112,42 @@ TEST_F(ErsetzenTest, NewFileIsNotAskedAbout) {
   EXPECT_EQ(LiesDatei(Ordner() / "neu.bl"), kVierFelderBl);
 }
 
+// A confirmation holds for the GK file it was given with: after a run of
+// one GK file, a run of another asks before it replaces that BL file.
+TEST_F(ErsetzenTest, AnotherGkFileAsksAgain) {
+  BlFeld().ChangeValue(Pfad("punkte.bl"));
+  modal_.ja_nein = wxID_YES;
+  Druecke(res::IDC_START);
+  ASSERT_EQ(LiesDatei(Ordner() / "punkte.bl"), kVierFelderBl);
+  Druecke(res::IDC_START);
+  ASSERT_EQ(modal_.boxen.size(), 1u) << "the same GK file is not asked about again";
+
+  GkFeld().ChangeValue(Datei("zweiter.pp", kVierFelder));
+  Druecke(res::IDC_ANALYSE);
+  modal_.boxen.clear();
+  modal_.ja_nein = wxID_NO;
+  Druecke(res::IDC_START);
+  EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{Frage(Pfad("punkte.bl"))});
+  EXPECT_EQ(Status(), "Keine Umrechnung: Die BL-Datei bleibt, wie sie ist.");
+}
+
+// A BL name made from the GK file follows a GK file chosen anew, in its
+// folder, with the same extension; another name stays.
+TEST_F(ErsetzenTest, TheBlNameMadeFromTheGkFileFollowsIt) {
+  std::filesystem::create_directory(Ordner() / "neu");
+  const wxString neu = Datei("neu/Aufmaß Nord.pp", kVierFelder);
+  BlFeld().ChangeValue(Pfad("gut.gpkg"));
+  antworten_ = {neu};
+  Druecke(res::IDC_SELECT_GK);
+  EXPECT_EQ(BlFeld().GetValue(), Pfad("neu/Aufmaß Nord.gpkg"));
+
+  antworten_ = {Pfad("eigener Name.bl")};
+  Druecke(res::IDC_SELECT_BL);
+  antworten_ = {Pfad("gut.pp")};
+  Druecke(res::IDC_SELECT_GK);
+  EXPECT_EQ(BlFeld().GetValue(), Pfad("eigener Name.bl"));
+}
+
 // Where the run would not begin anyway, the engine says why, and nobody is
 // asked about the BL file.
 TEST_F(ErsetzenTest, NoQuestionWhereTheRunCannotBegin) {
