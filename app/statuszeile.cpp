@@ -90,6 +90,8 @@ wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
       return U("Umrechnung abgebrochen.");
     case LaufStatus::GitterFehlt:
       return U("Keine Umrechnung: Das Gitter BeTA2007 wurde nicht gefunden.");
+    case LaufStatus::Wgs84Verlangt:
+      return U("Keine Umrechnung: KML und GPX verlangen WGS84-Koordinaten.");
   }
   return wxString();
 }

@@ -64,6 +64,7 @@ enum class LaufStatus {
   Schreibfehler,
   Abgebrochen,       // cancelled by the user through the progress report
   GitterFehlt,       // the official route: PROJ did not find the grid BeTA2007
+  Wgs84Verlangt,     // KML or GPX, which hold WGS84, without datum shift (Bessel)
 };
 
 // Line numbers are 1-based and count every line of the file.

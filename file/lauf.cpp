@@ -230,6 +230,18 @@ std::optional<Verweigerung> PruefeTabelle(const FeldTabelle& tabelle, const Zuwe
   return std::nullopt;
 }
 
+// KML and GPX hold WGS84 by definition: a run without datum shift, whose
+// points are DHDN's, cannot write them.
+std::optional<Verweigerung> PruefeBezug(const LaufZiel& ziel) {
+  const bool wgs84_format = ziel.format == Ausgabeformat::Kml || ziel.format == Ausgabeformat::Gpx;
+  if (wgs84_format && ziel.verfahren == Verfahren::Klassisch && ziel.ellipsoid == nullptr)
+    return Verweigerung{{"KML und GPX enthalten WGS84-Koordinaten: bitte WGS84, GRS80 oder ETRS89 "
+                         "wählen.",
+                         "Bezugssystem", Symbol::Fehler},
+                        LaufStatus::Wgs84Verlangt};
+  return std::nullopt;
+}
+
 }  // namespace
 
 // What a run holds from its opening to its end: its files, the converting
@@ -396,6 +408,7 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
   const Zuweisung zuweisung = FindeZuweisung(tabelle_);
   if (const std::optional<Verweigerung> v = PruefeTabelle(tabelle_, zuweisung, gk_pfad))
     return verweigert(*v);
+  if (const std::optional<Verweigerung> v = PruefeBezug(ziel)) return verweigert(*v);
 
   log_.zeile("m_sIN=%s\n", gk_pfad.c_str());
   auto lauf = std::make_unique<Lauf>(gk_pfad, ziel);

@@ -156,6 +156,29 @@ TEST_F(GisLaufTest, EachRouteNamesItsReferenceAndGivesTheNumbersOfTheBlFile) {
   }
 }
 
+// KML and GPX hold WGS84: a run without datum shift is refused before any
+// file is written; every route that gives WGS84 or ETRS89 writes them.
+TEST_F(GisLaufTest, KmlAndGpxWithoutDatumShiftAreRefusedBeforeAnythingIsWritten) {
+  AnalysiereMit(kKopf + kErster + kDritter, true);
+  const Meldung verweigert{
+      "KML und GPX enthalten WGS84-Koordinaten: bitte WGS84, GRS80 oder ETRS89 wählen.",
+      "Bezugssystem", Symbol::Fehler};
+  for (const char* name : {"punkte.kml", "punkte.gpx"}) {
+    SCOPED_TRACE(name);
+    const std::string pfad = ordner_ / name;
+    const Ausgabeformat format = FormatNachDateiname(name);
+    reporter_.meldungen.clear();
+    EXPECT_EQ(Starte(pfad, format, nullptr).status, LaufStatus::Wgs84Verlangt);
+    EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{verweigert});
+    EXPECT_EQ(Dateien(), std::vector<std::string>{});
+    EXPECT_EQ(Starte(pfad, format, &kGRS80).status, LaufStatus::Fertig);
+    EXPECT_EQ(Starte(pfad, format, nullptr, Verfahren::Amtlich).status, LaufStatus::Fertig);
+    fs::remove(pfad);
+  }
+  EXPECT_EQ(Starte(ordner_ / "punkte.geojson", Ausgabeformat::GeoJson, nullptr).status,
+            LaufStatus::Fertig);
+}
+
 // Blocks converted side by side are written in file order, the same on one
 // thread and on three, and a GeoPackage holds the points of the BL file.
 TEST_F(GisLaufTest, ManyBlocksOnSeveralThreadsGiveTheRecordsInFileOrder) {

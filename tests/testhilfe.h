@@ -95,6 +95,7 @@ inline void PrintTo(LaufStatus status, std::ostream* os) {
     case LaufStatus::Schreibfehler: *os << "Schreibfehler"; break;
     case LaufStatus::Abgebrochen: *os << "Abgebrochen"; break;
     case LaufStatus::GitterFehlt: *os << "GitterFehlt"; break;
+    case LaufStatus::Wgs84Verlangt: *os << "Wgs84Verlangt"; break;
   }
 }
 
