@@ -5,7 +5,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zekomat {
 
@@ -22,6 +24,12 @@ std::optional<Ausgabeformat> FormatNachName(std::string_view name);
 
 // The format's name as FormatNachName takes it: GDAL's driver name, or "BL".
 const char* FormatName(Ausgabeformat format);
+
+// Every file a run writes or removes for the output file `pfad` (UTF-8) in
+// `format`: the file itself; for a Shapefile (".shp" added to a name
+// without it) its .shp, .shx, .dbf, .prj and .cpg, in the letter case of
+// its extension, and the spatial indexes .qix, .sbn and .sbx of an old one.
+std::vector<std::string> Ausgabedateien(const std::string& pfad, Ausgabeformat format);
 
 // Whether the format is text written from front to back, so that it can go
 // to standard output or a pipe: all but GeoPackage and Shapefile.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -156,10 +157,18 @@ int LegeFeldAn(OGRLayer& ebene, const std::string& name) {
   return felder.GetFieldCount() > vorher ? vorher : felder.GetFieldIndex(name.c_str());
 }
 
-// The layer's name: the file's, without extension.
-std::string Ebenenname(const fs::path& pfad) {
+// The layer's name: the file's, without extension. A GeoPackage's layer is
+// an SQLite table, whose name GDAL refuses where it begins with "gpkg" or a
+// special character, and SQLite where it begins with "sqlite_": such a name
+// gets "punkte_" before it.
+std::string Ebenenname(const fs::path& pfad, Ausgabeformat format) {
   const std::string stamm = pfad.stem().string();
-  return stamm.empty() ? "punkte" : stamm;
+  if (stamm.empty()) return "punkte";
+  const bool vorbehalten =
+      format == Ausgabeformat::GeoPackage &&
+      (EQUALN(stamm.c_str(), "gpkg", 4) || EQUALN(stamm.c_str(), "sqlite_", 7) ||
+       std::strchr("`~!@#$%^&*()+-={}|[]\\:\";'<>?,./", stamm[0]) != nullptr);
+  return vorbehalten ? "punkte_" + stamm : stamm;
 }
 
 // The name of the file GDAL writes for `ziel`: its own, and for a Shapefile
@@ -333,7 +342,7 @@ bool GisDatei::oeffne(const std::string& pfad, Ausgabeformat format, const GisAu
     merke_fehler(text_.fehlernummer());
     return false;
   }
-  return beginne(kGdalStrom, format, aufbau, Ebenenname(pfad));
+  return beginne(kGdalStrom, format, aufbau, Ebenenname(pfad, format));
 }
 
 bool GisDatei::nimm(std::FILE* strom, Ausgabeformat format, const GisAufbau& aufbau) {
@@ -370,7 +379,7 @@ bool GisDatei::oeffne_im_ordner(const std::string& pfad, Ausgabeformat format,
   std::vector<fs::path> temporaere = Teile(haupt, format);
   temporaere.push_back(ordner_);
   MerkeTemporaere(temporaere);
-  return beginne(haupt.string(), format, aufbau, Ebenenname(pfad));
+  return beginne(haupt.string(), format, aufbau, Ebenenname(pfad, format));
 }
 
 bool GisDatei::beginne(const std::string& gdal_pfad, Ausgabeformat format,

@@ -230,6 +230,14 @@ std::optional<Verweigerung> PruefeTabelle(const FeldTabelle& tabelle, const Zuwe
   return std::nullopt;
 }
 
+// Whether the run would write or remove the GK file: the BL file, or for a
+// Shapefile one of the files beside it, is the GK file.
+bool SchreibtGkDatei(const std::string& gk_pfad, const LaufZiel& ziel) {
+  const std::vector<std::string> dateien = Ausgabedateien(ziel.bl_pfad, ziel.format);
+  return std::any_of(dateien.begin(), dateien.end(),
+                     [&](const std::string& datei) { return IstDieselbeDatei(gk_pfad, datei); });
+}
+
 // KML and GPX hold WGS84 by definition: a run without datum shift, whose
 // points are DHDN's, cannot write them.
 std::optional<Verweigerung> PruefeBezug(const LaufZiel& ziel) {
@@ -418,7 +426,7 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
   lauf->leser.setze_trennung(tabelle_.trennung());
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
   if (ziel.verfahren == Verfahren::Amtlich) log_.zeile("Transformation=%s\n", kAmtlich);
-  if (ziel.bl_strom == nullptr && IstDieselbeDatei(gk_pfad, ziel.bl_pfad))
+  if (ziel.bl_strom == nullptr && SchreibtGkDatei(gk_pfad, ziel))
     return verweigert({{"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch", Symbol::Fehler},
                        LaufStatus::BlIstGk});
 

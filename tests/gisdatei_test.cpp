@@ -279,6 +279,34 @@ TEST(GisGeoPackage, TransactionsCarryOnOverManyBlocks) {
   EXPECT_EQ(ebene.GetFeatureCount(), 1);
 }
 
+// The layer is named after the file; a name that GDAL or SQLite keeps for
+// itself gets "punkte_" before it, and the file is written all the same.
+TEST(GisGeoPackage, ReservedLayerNamesGetAValidOne) {
+  GDALAllRegister();
+  test::TempOrdner ordner;
+  const std::pair<const char*, const char*> faelle[] = {
+      {"gpkg_punkte.gpkg", "punkte_gpkg_punkte"}, {"GPKG.gpkg", "punkte_GPKG"},
+      {"sqlite_punkte.gpkg", "punkte_sqlite_punkte"}, {"SQLite_Master.gpkg", "punkte_SQLite_Master"},
+      {"-alt.gpkg", "punkte_-alt"},                {"(1).gpkg", "punkte_(1)"},
+      {"alt-neu.gpkg", "alt-neu"},                 {"Höhe 1.gpkg", "Höhe 1"},
+      {"sqlite.gpkg", "sqlite"},
+  };
+  for (const auto& [name, ebene] : faelle) {
+    SCOPED_TRACE(name);
+    const std::string pfad = ordner / name;
+    GisDatei datei;
+    ASSERT_TRUE(datei.oeffne(pfad, Ausgabeformat::GeoPackage, Aufbau(4326, true)))
+        << datei.fehlergrund();
+    SchreibeBeispiel(datei, true);
+    ASSERT_TRUE(datei.schliesse(true)) << datei.fehlergrund();
+    GDALDatasetUniquePtr datensatz(GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    ASSERT_TRUE(datensatz);
+    ASSERT_EQ(datensatz->GetLayerCount(), 1);
+    EXPECT_STREQ(datensatz->GetLayer(0)->GetName(), ebene);
+    EXPECT_EQ(datensatz->GetLayer(0)->GetFeatureCount(), 3);
+  }
+}
+
 TEST(GisGeoPackage, SpatialIndexOnlyWhenAskedFor) {
   GDALAllRegister();
   test::TempOrdner ordner;
