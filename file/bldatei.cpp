@@ -10,6 +10,7 @@
 #endif
 
 #include "file/fehlergrund.h"
+#include "file/temporaer.h"
 #include "plattform/dateien.h"
 
 namespace zekomat {
@@ -137,9 +138,11 @@ bool BlDatei::oeffne(const std::string& pfad) {
 void BlDatei::oeffne_temporaer(const fs::file_status& status) {
   // A short name in the same folder, so that a BL name of the longest length
   // still gets one; "x": a file someone else made is never overwritten.
+  // What killed runs left there goes first.
+  RaeumeVerwaisteAuf(ziel_.parent_path());
   std::random_device zufall;
   for (int versuch = 0; versuch < 10 && strom_ == nullptr; ++versuch) {
-    temporaer_ = ziel_.parent_path() / (".zekomat-" + std::to_string(zufall()) + ".bl");
+    temporaer_ = TemporaererPlatz(ziel_.parent_path(), zufall(), ".bl");
     strom_ = OeffneDatei(temporaer_.u8string(), "wx");
   }
   if (strom_ == nullptr) {

@@ -1,7 +1,9 @@
 #include "plattform/dateien.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace zekomat {
@@ -20,6 +22,20 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
 
 bool Suche(std::FILE* datei, std::uint64_t pos) {
   return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
+
+std::uint64_t ProzessNummer() { return static_cast<std::uint64_t>(getpid()); }
+
+bool ProzessLaeuft(std::uint64_t nummer) {
+  const auto pid = static_cast<pid_t>(nummer);
+  if (pid <= 0 || static_cast<std::uint64_t>(pid) != nummer) return true;
+  return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+std::string Rechnername() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
 }
 
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {

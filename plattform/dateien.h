@@ -23,6 +23,13 @@ std::FILE* OeffneDatei(const std::string& pfad, const char* modus);
 // fseek to the offset `pos` from the file's start, also beyond 2 GiB.
 bool Suche(std::FILE* datei, std::uint64_t pos);
 
+// This process's id, and whether a process of that id runs on this
+// computer (one that may not be asked counts as running).
+std::uint64_t ProzessNummer();
+bool ProzessLaeuft(std::uint64_t nummer);
+// The computer's name, as the system gives it; empty if it gives none.
+std::string Rechnername();
+
 // Whether two paths name the same file: the same text, or the same file
 // reached through links or another relative path.
 bool IstDieselbeDatei(const std::string& a, const std::string& b);

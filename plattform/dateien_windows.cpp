@@ -115,6 +115,25 @@ bool Suche(std::FILE* datei, std::uint64_t pos) {
   return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
 }
 
+std::uint64_t ProzessNummer() { return GetCurrentProcessId(); }
+
+bool ProzessLaeuft(std::uint64_t nummer) {
+  if (nummer > 0xFFFFFFFFu) return true;
+  HANDLE prozess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(nummer));
+  if (prozess == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool laeuft = GetExitCodeProcess(prozess, &code) == 0 || code == STILL_ACTIVE;
+  CloseHandle(prozess);
+  return laeuft;
+}
+
+std::string Rechnername() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD laenge = MAX_COMPUTERNAME_LENGTH + 1;
+  if (GetComputerNameW(name, &laenge) == 0) return "";
+  return Utf8(name);
+}
+
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus) {
   const std::wstring breit = Breit(pfad);
   if (breit.empty()) {
