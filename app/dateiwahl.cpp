@@ -10,10 +10,13 @@ namespace zekomat::app {
 namespace {
 
 // On GTK a pattern matches with the letter case as written; "*.[pP][pP]"
-// matches both a.pp and A.PP, as the pattern "*.pp" does elsewhere.
-wxString MusterFuerPlattform(wxString muster) {
+// matches both a.pp and A.PP, as the pattern "*.pp" does elsewhere. "*.*"
+// shows every file on Windows, but only names with a point on GTK, where
+// "*" shows them all.
+wxString EinMusterFuerPlattform(wxString muster) {
   muster.Trim(true).Trim(false);
 #if defined(__WXGTK__)
+  if (muster == "*.*") return "*";
   wxString ohne_gross;
   for (const wxUniChar c : muster) {
     if (wxIsalpha(c))
@@ -25,6 +28,16 @@ wxString MusterFuerPlattform(wxString muster) {
 #else
   return muster;
 #endif
+}
+
+// Several patterns, as in "*.csv;*.txt", each for this platform.
+wxString MusterFuerPlattform(const wxString& muster) {
+  wxString ergebnis;
+  for (const wxString& teil : wxSplit(muster, ';', '\0')) {
+    if (!ergebnis.empty()) ergebnis << ';';
+    ergebnis << EinMusterFuerPlattform(teil);
+  }
+  return ergebnis;
 }
 
 }  // namespace

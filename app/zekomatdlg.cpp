@@ -35,7 +35,11 @@ namespace {
 
 constexpr int IDM_ABOUTBOX = 0x0010;
 
-const char kGkFilter[] = "pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|Alle (*.*)|*.*||";
+// The separated files (CSV, text, TSV) that spreadsheets and instruments
+// export; "Alle" shows every file, also one without an extension.
+const char kGkFilter[] =
+    "pp (*.pp)|*.PP |CSV, Text (*.csv, *.txt, *.tsv)|*.csv;*.txt;*.tsv|DAT (*.dat)|*.dat |"
+    "Text (*.txt)|*.txt|Alle (*.*)|*.*||";
 // The BL text, then the files for GIS programs: the BL file's extension
 // chooses its format.
 // A program without them offers only the BL text.

@@ -14,9 +14,10 @@ namespace zekomat::app::test {
 namespace {
 
 const char kGkFilter[] =
-    "pp (*.pp)|*.[pP][pP]|DAT (*.dat)|*.[dD][aA][tT]|Text (*.txt)|*.[tT][xX][tT]|Alle (*.*)|*.*";
+    "pp (*.pp)|*.[pP][pP]|CSV, Text (*.csv, *.txt, *.tsv)|*.[cC][sS][vV];*.[tT][xX][tT];"
+    "*.[tT][sS][vV]|DAT (*.dat)|*.[dD][aA][tT]|Text (*.txt)|*.[tT][xX][tT]|Alle (*.*)|*";
 const char kBlFilter[] =
-    "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*.*|GeoPackage (*.gpkg)|*.[gG][pP][kK][gG]|"
+    "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*|GeoPackage (*.gpkg)|*.[gG][pP][kK][gG]|"
     "GeoJSON (*.geojson)|*.[gG][eE][oO][jJ][sS][oO][nN]|KML (*.kml)|*.[kK][mM][lL]|"
     "GPX (*.gpx)|*.[gG][pP][xX]|CSV (*.csv)|*.[cC][sS][vV]|Shapefile (*.shp)|*.[sS][hH][pP]";
 
@@ -234,11 +235,17 @@ TEST_P(FilterTest, ChooserGetsAFilterThatMatchesEitherCase) {
   }
   for (std::size_t i = 0; i < fall.namen.size(); ++i) {
     const std::string muster = Utf8(teile[2 * i + 1]);
-    // GTK's file filter matches its patterns as fnmatch does.
+    // GTK's file filter shows a name that one of its patterns, split at
+    // ";", matches as fnmatch does.
+    const auto zeigt = [&](const char* name) {
+      for (const wxString& teil : wxSplit(teile[2 * i + 1], ';', '\0'))
+        if (fnmatch(Utf8(teil).c_str(), name, 0) == 0) return true;
+      return false;
+    };
     for (const char* name : fall.namen[i].first)
-      EXPECT_EQ(fnmatch(muster.c_str(), name, 0), 0) << muster << " hides " << name;
+      EXPECT_TRUE(zeigt(name)) << muster << " hides " << name;
     for (const char* name : fall.namen[i].second)
-      EXPECT_NE(fnmatch(muster.c_str(), name, 0), 0) << muster << " shows " << name;
+      EXPECT_FALSE(zeigt(name)) << muster << " shows " << name;
   }
 }
 
@@ -247,12 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FilterFall{"Gk", res::IDC_SELECT_GK, kGkFilter, false,
                    {{{"a.pp", "A.PP", "Punkte.Pp"}, {"a.ppx", "a.p", "app", "a.dat"}},
+                    {{"Punkte Aufmaß.csv", "P.CSV", "t.txt", "T.Txt", "m.tsv", "M.TSV"},
+                     {"a.pp", "a.cs", "a.csvx", "KOORD", "a.dat"}},
                     {{"x.dat", "X.DAT"}, {"x.da", "x.pp"}},
                     {{"t.txt", "T.TXT"}, {"t.text"}},
-                    {{"a.pp", "b.bl", "x.y.z"}, {}}}},
+                    // Also files without an extension, as instruments export them.
+                    {{"a.pp", "b.bl", "x.y.z", "KOORD", "Punkte Aufmaß.csv"}, {}}}},
         FilterFall{"Bl", res::IDC_SELECT_BL, kBlFilter, true,
                    {{{"a.bl", "A.BL", "b.Bl"}, {"a.blx", "a.b", "abl"}},
-                    {{"a.bl", "a.pp"}, {}},
+                    {{"a.bl", "a.pp", "ERGEBNIS"}, {}},
                     {{"a.gpkg", "A.GPKG"}, {"a.gpk", "a.bl"}},
                     {{"a.geojson", "A.GeoJSON"}, {"a.json"}},
                     {{"a.kml", "A.KML"}, {"a.kmz"}},
@@ -261,13 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a.shp", "A.SHP"}, {"a.shx", "a.dbf"}}}}),
     [](const testing::TestParamInfo<FilterFall>& info) { return info.param.name; });
 
+// On GTK "*.*" becomes "*", which also shows names without a point.
 TEST(FilterFuerPlattform, DropsClosingBarsAndBlanksBehindPatterns) {
-  EXPECT_EQ(FilterFuerPlattform("pp (*.pp)|*.PP |DAT (*.dat)|*.dat |Text (*.txt)|*.txt|"
-                                "Alle (*.*)|*.*||"),
-            kGkFilter);
   EXPECT_EQ(FilterFuerPlattform("BL (*.bl)|*.bl |Alle (*.*)|*.*||"),
-            "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*.*");
+            "BL (*.bl)|*.[bB][lL]|Alle (*.*)|*");
   EXPECT_EQ(FilterFuerPlattform("Zahlen (*.1)|*.1|"), "Zahlen (*.1)|*.1");
+  EXPECT_EQ(FilterFuerPlattform("Zwei (*.a, *.b)|*.a ; *.B |Punkt (*.x.*)|*.x.*|"),
+            "Zwei (*.a, *.b)|*.[aA];*.[bB]|Punkt (*.x.*)|*.[xX].*");
 }
 
 // The platform's chooser as the dialog opens it, caught before it is shown.
