@@ -82,6 +82,9 @@ struct LaufErgebnis {
   std::int64_t ausserhalb = 0;          // points outside the German GK grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
   std::int64_t strg_z_zeile = 0;        // line of a Ctrl-Z with text behind it, 0 if none
+  // Texts of a Shapefile cut to the 254 bytes a DBF field holds.
+  std::int64_t gekuerzte_texte = 0;
+  std::int64_t erste_gekuerzte = 0;
 };
 
 // The fields that the first data lines show to hold the Rechtswert and the

@@ -101,18 +101,37 @@ std::vector<std::string> Vorbelegt(Ausgabeformat format) {
   return {};
 }
 
+// The first `bytes` bytes of the UTF-8 text at most, cut before a
+// character that would not fit whole.
+std::string_view Utf8Anfang(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t ende = bytes;
+  while (ende > 0 && (static_cast<unsigned char>(text[ende]) & 0xC0) == 0x80) --ende;
+  return text.substr(0, ende);
+}
+
+// A Shapefile's field names: 10 bytes.
+constexpr std::size_t kDbfName = 10;
+
 // `namen` in their order, each that `vergeben` or an earlier one has
-// already, in any letter case, with "_2", "_3", … behind it.
+// already, in any letter case, with "_2", "_3", … behind it; with
+// `hoechstens`, each cut to that many bytes of UTF-8 first, and cut further
+// where the number behind it needs the room.
 std::vector<std::string> EindeutigeNamen(std::vector<std::string> vergeben,
-                                         const std::vector<std::string>& namen) {
+                                         const std::vector<std::string>& namen,
+                                         std::size_t hoechstens = std::string::npos) {
   const auto frei = [&vergeben](const std::string& name) {
     return std::none_of(vergeben.begin(), vergeben.end(),
                         [&name](const std::string& v) { return EQUAL(v.c_str(), name.c_str()); });
   };
   std::vector<std::string> eindeutig;
   for (const std::string& name : namen) {
-    std::string neu = name;
-    for (int n = 2; !frei(neu); ++n) neu = name + "_" + std::to_string(n);
+    std::string neu(Utf8Anfang(name, hoechstens));
+    for (int n = 2; !frei(neu); ++n) {
+      const std::string hinten = "_" + std::to_string(n);
+      const std::size_t platz = hoechstens > hinten.size() ? hoechstens - hinten.size() : 0;
+      neu = std::string(Utf8Anfang(name, platz)) + hinten;
+    }
     vergeben.push_back(neu);
     eindeutig.push_back(neu);
   }
@@ -224,6 +243,8 @@ struct GisDatei::Gdal {
   bool lege_felder_an(const GisAufbau& aufbau);
   bool schreibe(const GisPunkt& punkt);
   void setze_punkt(const GisPunkt& punkt);
+  // Sets a text attribute; a Shapefile's is cut to kDbfText bytes, counted.
+  void setze_text(int feld, std::string_view text, const GisPunkt& punkt);
   // Commits the last transaction and closes the dataset; false if GDAL
   // failed.
   bool schliesse();
@@ -237,6 +258,8 @@ struct GisDatei::Gdal {
   bool transaktionen = false;
   std::size_t in_transaktion = 0;  // records written in the open transaction
   std::string puffer;
+  std::int64_t gekuerzte = 0;  // texts cut to kDbfText bytes
+  std::int64_t erste_gekuerzte = 0;
 };
 
 bool GisDatei::Gdal::oeffne(const std::string& pfad, const GisAufbau& aufbau,
@@ -280,7 +303,9 @@ bool GisDatei::Gdal::lege_felder_an(const GisAufbau& aufbau) {
   }
   std::vector<std::string> namen;
   for (const std::string& name : aufbau.felder) namen.emplace_back(Utf8(name, puffer));
-  for (const std::string& name : EindeutigeNamen(vergeben, namen)) {
+  const std::size_t hoechstens =
+      format == Ausgabeformat::Shapefile ? kDbfName : std::string::npos;
+  for (const std::string& name : EindeutigeNamen(vergeben, namen, hoechstens)) {
     felder.push_back(LegeFeldAn(*ebene, name));
     if (felder.back() < 0) return false;
   }
@@ -304,15 +329,24 @@ void GisDatei::Gdal::setze_punkt(const GisPunkt& punkt) {
 bool GisDatei::Gdal::schreibe(const GisPunkt& punkt) {
   setze_punkt(punkt);
   if (satz->GetGeometryRef() == nullptr && LaesstUngueltigeAus(format)) return true;
-  if (nummer >= 0) satz->SetField(nummer, Utf8(punkt.nummer, puffer));
-  for (std::size_t i = 0; i < felder.size(); ++i)
-    satz->SetField(felder[i], Utf8(punkt.felder[i], puffer));
+  if (nummer >= 0) setze_text(nummer, punkt.nummer, punkt);
+  for (std::size_t i = 0; i < felder.size(); ++i) setze_text(felder[i], punkt.felder[i], punkt);
   satz->SetFID(OGRNullFID);  // a new record, whatever the last one was given
   if (ebene->CreateFeature(satz.get()) != OGRERR_NONE) return false;
   if (!transaktionen || ++in_transaktion < kTransaktion) return true;
   in_transaktion = 0;
   return datensatz->CommitTransaction() == OGRERR_NONE &&
          datensatz->StartTransaction() == OGRERR_NONE;
+}
+
+void GisDatei::Gdal::setze_text(int feld, std::string_view text, const GisPunkt& punkt) {
+  const char* utf8 = Utf8(text, puffer);
+  if (format == Ausgabeformat::Shapefile && puffer.size() > kDbfText) {
+    puffer.resize(Utf8Anfang(puffer, kDbfText).size());
+    utf8 = puffer.c_str();
+    if (gekuerzte++ == 0) erste_gekuerzte = punkt.zeile;
+  }
+  satz->SetField(feld, utf8);
 }
 
 bool GisDatei::Gdal::schliesse() {
@@ -331,6 +365,7 @@ void GisDatei::fange_an(Ausgabeformat format) {
   schliesse(false);
   fehlernummer_ = 0;
   gdal_meldung_.clear();
+  gekuerzte_ = erste_gekuerzte_ = 0;
   format_ = format;
 }
 
@@ -415,6 +450,10 @@ bool GisDatei::schreibe(const GisPunkt* punkte, std::size_t anzahl) {
 bool GisDatei::schliesse(bool uebernehmen) {
   const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
   if (gdal_ && !gdal_->schliesse()) merke_gdal_fehler();
+  if (gdal_) {
+    gekuerzte_ = gdal_->gekuerzte;
+    erste_gekuerzte_ = gdal_->erste_gekuerzte;
+  }
   gdal_.reset();
   const bool fertig = uebernehmen && fehlerfrei();
   if (text_.strom() != nullptr) {
@@ -451,6 +490,12 @@ void GisDatei::uebernimm() {
   if (format_ == Ausgabeformat::Shapefile)
     for (const char* endung : {".qix", ".sbn", ".sbx"})
       fs::remove(fs::path(ziel_).replace_extension(endung), fehler);
+}
+
+std::int64_t GisDatei::gekuerzte_texte() const { return gdal_ ? gdal_->gekuerzte : gekuerzte_; }
+
+std::int64_t GisDatei::erste_gekuerzte() const {
+  return gdal_ ? gdal_->erste_gekuerzte : erste_gekuerzte_;
 }
 
 bool GisDatei::direkt() const { return IstTextformat(format_) && text_.direkt(); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -38,7 +39,9 @@ struct GisAufbau {
   bool mit_nummer = false;
   // The names of the other fields' text attributes, in their order: the
   // header's names, else "feld1", "feld2", … . A name that the number or an
-  // earlier name has already (in any letter case) gets "_2", "_3", … .
+  // earlier name has already (in any letter case) gets "_2", "_3", … . A
+  // Shapefile's names are cut to 10 bytes on a UTF-8 character boundary
+  // first, and made distinct within those 10 bytes.
   // Texts that are not UTF-8, here and in the fields, are taken as
   // Windows-1252.
   std::vector<std::string> felder;
@@ -59,6 +62,7 @@ struct GisPunkt {
   std::string_view breite;
   std::string_view nummer;                   // with GisAufbau::mit_nummer
   const std::string_view* felder = nullptr;  // one per GisAufbau::felder
+  std::int64_t zeile = 0;                    // its line in the GK file (from 1)
 };
 
 // Used from one thread. Only one at a time may write a text format, as
@@ -91,6 +95,13 @@ class GisDatei {
   // removed); without, the temporary files are removed. False if written
   // points were lost.
   bool schliesse(bool uebernehmen);
+
+  // A Shapefile's DBF holds kDbfText bytes of a text: longer texts are cut
+  // there on a UTF-8 character boundary. How many were cut since the file
+  // was opened, and the line (GisPunkt::zeile) of the first.
+  static constexpr std::size_t kDbfText = 254;
+  std::int64_t gekuerzte_texte() const;
+  std::int64_t erste_gekuerzte() const;
   // Whether the points go straight to their target (see BlDatei::direkt).
   bool direkt() const;
 
@@ -123,6 +134,8 @@ class GisDatei {
   std::filesystem::path ordner_;  // … and the folder the new files are in
   int fehlernummer_ = 0;          // the first failure's
   std::string gdal_meldung_;      // the first failure's, where GDAL gave it
+  std::int64_t gekuerzte_ = 0;    // of the file closed last (see gekuerzte_texte())
+  std::int64_t erste_gekuerzte_ = 0;
 };
 
 }  // namespace zekomat

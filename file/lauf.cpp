@@ -105,6 +105,12 @@ class Ausgabe {
     return gis_ ? gis_->schliesse(uebernehmen) : bl_.schliesse(uebernehmen);
   }
   bool direkt() const { return gis_ ? gis_->direkt() : bl_.direkt(); }
+  // Texts of a Shapefile cut to the bytes a DBF field holds.
+  void zaehle_gekuerzte(LaufErgebnis& e) const {
+    if (!gis_) return;
+    e.gekuerzte_texte = gis_->gekuerzte_texte();
+    e.erste_gekuerzte = gis_->erste_gekuerzte();
+  }
   std::string fehlergrund() const {
     return gis_ ? gis_->fehlergrund() : Fehlergrund(bl_.fehlernummer());
   }
@@ -129,7 +135,8 @@ bool Ausgabe::schreibe_gis(const Stapel& stapel) {
   for (std::size_t i = 0; i < punkte_.size(); ++i) {
     const std::string_view* zeile = texte_.data() + i * je_zeile;
     punkte_[i] = {stapel.gradtexte[2 * i], stapel.gradtexte[2 * i + 1],
-                  vor_feldern > 0 ? zeile[0] : std::string_view(), zeile + vor_feldern};
+                  vor_feldern > 0 ? zeile[0] : std::string_view(), zeile + vor_feldern,
+                  stapel.gis_zeilen[i]};
   }
   return gis_->schreibe(punkte_.data(), punkte_.size());
 }
@@ -162,7 +169,7 @@ void MeldeLangeZeilen(const LaufErgebnis& e, Reporter& reporter) {
 
 // What a completed run has to tell besides its BL file, in this order: long
 // lines, a Ctrl-Z before further text, points without coordinates, points
-// outside the grid.
+// outside the grid, texts a Shapefile cut.
 void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
   MeldeLangeZeilen(e, reporter);
   if (e.strg_z_zeile > 0) reporter.melde(StrgZMeldung(e.strg_z_zeile));
@@ -174,6 +181,9 @@ void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
                 "Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile %lld).\n"
                 "Sind Rechtswert und Hochwert vertauscht?",
                 "Plausibilität");
+  MeldeZaehlung(reporter, e.gekuerzte_texte, e.erste_gekuerzte,
+                "Texte länger als 254 Byte wurden gekürzt: %lld (erste: Zeile %lld).",
+                "Shapefile");
 }
 
 // Adds a block's counts to the run's.
@@ -470,6 +480,7 @@ void Engine::beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis) {
   lauf.leser.schliesse();
   lauf.schreibfehler =
       !lauf.bl->schliesse(vollstaendig) && !lauf.abgebrochen && !lauf.lesefehler;
+  if (vollstaendig) lauf.bl->zaehle_gekuerzte(ergebnis);
   if (ergebnis.datenzeilen > lauf.protokolliert)
     log_.zeile("… %lld weitere Punkte nicht protokolliert\n",
                static_cast<long long>(ergebnis.datenzeilen - lauf.protokolliert));

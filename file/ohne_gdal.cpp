@@ -25,6 +25,8 @@ bool GisDatei::nimm(std::FILE*, Ausgabeformat format, const GisAufbau& aufbau) {
 bool GisDatei::schreibe(const GisPunkt*, std::size_t) { return false; }
 bool GisDatei::schliesse(bool) { return true; }  // nothing was written
 bool GisDatei::direkt() const { return false; }
+std::int64_t GisDatei::gekuerzte_texte() const { return 0; }
+std::int64_t GisDatei::erste_gekuerzte() const { return 0; }
 std::string GisDatei::fehlergrund() const { return gdal_meldung_; }
 
 }  // namespace zekomat

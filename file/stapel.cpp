@@ -70,6 +70,7 @@ void SchreibePunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_t
   if (auftrag.gis) {
     stapel.gradtexte.haenge_an(laenge.sicht());
     stapel.gradtexte.haenge_an(breite.sicht());
+    stapel.gis_zeilen.push_back(zeile + 1);
     return;
   }
   if (auftrag.nummer) {
@@ -250,6 +251,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.trace.clear();
   stapel.zeilentexte.leere();
   stapel.gradtexte.leere();
+  stapel.gis_zeilen.clear();
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
   stapel.abgeschnittene = stapel.erste_abgeschnittene = 0;
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;

@@ -91,6 +91,7 @@ struct Stapel {
   // For a GIS file: longitude and latitude of every data line in turn, as
   // the BL line would show them ("*" for none).
   Textfolge gradtexte;
+  std::vector<std::int64_t> gis_zeilen;  // … and its line number (from 1)
   std::int64_t datenzeilen = 0;
   std::int64_t ungueltige = 0;        // points marked "* *"
   std::int64_t erste_ungueltige = 0;  // 1-based line number, 0 if none

@@ -179,6 +179,33 @@ TEST_F(GisLaufTest, KmlAndGpxWithoutDatumShiftAreRefusedBeforeAnythingIsWritten)
             LaufStatus::Fertig);
 }
 
+// A Shapefile's texts longer than the 254 bytes of a DBF field are cut, and
+// the run says so once, with the first line; other formats keep them whole.
+TEST_F(GisLaufTest, TextsCutForAShapefileAreCountedAndWarnedOnce) {
+  const std::string lang(300, 'l');
+  AnalysiereMit(kKopf + kErster + "2002;2567350,245;5645210,837;" + lang + "\n" + kOhne +
+                    "2004;2567350,245;5645210,837;" + lang + "\n",
+                true);
+  const LaufErgebnis e = Starte(ordner_ / "punkte.shp", Ausgabeformat::Shapefile);
+  EXPECT_EQ(e.status, LaufStatus::Fertig);
+  EXPECT_EQ(e.gekuerzte_texte, 2);
+  EXPECT_EQ(e.erste_gekuerzte, 3);
+  EXPECT_EQ(reporter_.meldungen,
+            (std::vector<Meldung>{
+                Ungueltig(1, 4),
+                {"Texte länger als 254 Byte wurden gekürzt: 2 (erste: Zeile 3).", "Shapefile",
+                 Symbol::Warnung}}));
+  reporter_.meldungen.clear();
+  const std::string gpkg = ordner_ / "punkte.gpkg";
+  EXPECT_EQ(Starte(gpkg, Ausgabeformat::GeoPackage).gekuerzte_texte, 0);
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{Ungueltig(1, 4)});
+  GDALDatasetUniquePtr datensatz(GDALDataset::Open(gpkg.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_TRUE(datensatz);
+  const OGRFeatureUniquePtr zweiter(datensatz->GetLayer(0)->GetFeature(2));
+  ASSERT_TRUE(zweiter);
+  EXPECT_EQ(test::Feld(*zweiter, "Bemerkung"), lang);
+}
+
 // Blocks converted side by side are written in file order, the same on one
 // thread and on three, and a GeoPackage holds the points of the BL file.
 TEST_F(GisLaufTest, ManyBlocksOnSeveralThreadsGiveTheRecordsInFileOrder) {

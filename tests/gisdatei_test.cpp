@@ -255,6 +255,64 @@ TEST(GisTexte, NulBecomesTheReplacementCharacterInEveryFormat) {
   }
 }
 
+// A DBF holds 10 bytes of a field name and 254 of a text: both are cut on a
+// UTF-8 character boundary (the .cpg says UTF-8), names stay distinct, and
+// the cut texts are counted with the line of the first.
+TEST(GisShapefile, NamesAndTextsAreCutOnACharacterBoundary) {
+  GDALAllRegister();
+  test::TempOrdner ordner;
+  const std::string pfad = ordner / "punkte.shp";
+  const std::string a254(254, 'a');
+  const std::string a255(255, 'a');
+  std::string ae200;  // 400 bytes in UTF-8
+  for (int i = 0; i < 200; ++i) ae200 += "ä";
+  const std::string windows(200, '\xE4');  // the same in Windows-1252
+  const std::string x253 = std::string(253, 'x') + "ü";
+  const std::string_view texte1[] = {a254, "kurz", "ok"};
+  const std::string_view texte2[] = {a255, ae200, "ok"};
+  const std::string_view texte3[] = {"kurz", windows, x253};
+  const GisPunkt punkte[] = {{"6.087290", "50.782460", "1", texte1, 4},
+                             {"*", "*", "2", texte2, 7},  // left out: not cut
+                             {"6.087290", "50.782460", "3", texte2, 9},
+                             {"6.087290", "50.782460", "4", texte3, 12}};
+  GisDatei datei;
+  ASSERT_TRUE(datei.oeffne(pfad, Ausgabeformat::Shapefile,
+                           {4326, true, {"Höhe_Ä_ö_ü_ß", "Höhe_Ä_ö_x", "Bemerkungen"}}));
+  ASSERT_TRUE(datei.schreibe(punkte, std::size(punkte)));
+  EXPECT_EQ(datei.gekuerzte_texte(), 4);
+  EXPECT_EQ(datei.erste_gekuerzte(), 9);
+  ASSERT_TRUE(datei.schliesse(true)) << datei.fehlergrund();
+  EXPECT_EQ(datei.gekuerzte_texte(), 4);
+  EXPECT_EQ(datei.erste_gekuerzte(), 9);
+
+  GDALDatasetUniquePtr datensatz(GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_TRUE(datensatz);
+  OGRLayer& ebene = *datensatz->GetLayer(0);
+  std::vector<std::string> namen;
+  for (int feld = 0; feld < ebene.GetLayerDefn()->GetFieldCount(); ++feld)
+    namen.push_back(ebene.GetLayerDefn()->GetFieldDefn(feld)->GetNameRef());
+  EXPECT_EQ(namen, (std::vector<std::string>{"nr", "Höhe_Ä_", "Höhe_Ä_2", "Bemerkunge"}));
+  std::string ae127;
+  for (int i = 0; i < 127; ++i) ae127 += "ä";
+  const std::vector<std::vector<std::string>> erwartet = {
+      {"1", a254, "kurz", "ok"},
+      {"3", a254, ae127, "ok"},
+      {"4", "kurz", ae127, std::string(253, 'x')},
+  };
+  std::vector<std::vector<std::string>> gelesen;
+  for (const OGRFeatureUniquePtr& satz : ebene) {
+    std::vector<std::string> werte;
+    for (int feld = 0; feld < 4; ++feld) werte.push_back(satz->GetFieldAsString(feld));
+    gelesen.push_back(werte);
+  }
+  EXPECT_EQ(gelesen, erwartet);
+
+  // A file opened anew counts from 0.
+  ASSERT_TRUE(datei.oeffne(pfad, Ausgabeformat::Shapefile, {4326, true, {"a"}}));
+  EXPECT_EQ(datei.gekuerzte_texte(), 0);
+  EXPECT_TRUE(datei.schliesse(false));
+}
+
 TEST(GisGeoPackage, TransactionsCarryOnOverManyBlocks) {
   GDALAllRegister();
   test::TempOrdner ordner;
