@@ -47,6 +47,17 @@ wxString Warnungen(const LaufErgebnis& e) {
   return text + ".";
 }
 
+// The target as the status line names it, without brackets inside its
+// brackets: "ETRS89 (amtlich, BeTA2007)" becomes "ETRS89, amtlich, BeTA2007".
+wxString Ziel(wxString ellipsoid) {
+  const int klammer = ellipsoid.Find(" (");
+  if (klammer != wxNOT_FOUND && ellipsoid.EndsWith(")")) {
+    ellipsoid.RemoveLast();
+    ellipsoid.replace(static_cast<std::size_t>(klammer), 2, ", ");
+  }
+  return ellipsoid;
+}
+
 }  // namespace
 
 wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
@@ -71,7 +82,7 @@ wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
   switch (ergebnis.status) {
     case LaufStatus::Fertig:
       return Anzahl(ergebnis.datenzeilen, "Punkt", "Punkte") + " umgerechnet nach " + bl_name +
-             " (" + ellipsoid + ") in " + Sekunden(sekunden) + " s." + Warnungen(ergebnis);
+             " (" + Ziel(ellipsoid) + ") in " + Sekunden(sekunden) + " s." + Warnungen(ergebnis);
     case LaufStatus::AnalyseFehlt:
       return U("Keine Umrechnung: Die GK-Datei ist nicht analysiert.");
     case LaufStatus::ZuweisungFehlt:

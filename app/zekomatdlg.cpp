@@ -236,7 +236,8 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
 
   UpdateData(true);
   OeffneProtokoll();
-  beenden_->SetFocus();
+  // The work begins with the GK file.
+  gk_datei_->SetFocus();
 }
 
 CZEKOMATDlg::~CZEKOMATDlg() { BeendeFortschritt(); }

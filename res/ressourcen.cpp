@@ -48,7 +48,8 @@ constexpr Steuerelement kHauptElemente[] = {
     {IDC_START, Art::Knopf, "&Start", 250, 165, 57, 14, kRechts | kUnten,
      "Die GK-Datei in die BL-Datei umrechnen."},
     {IDOK, Art::Knopf, "&Beenden", 250, 188, 57, 14, kRechts | kUnten, "ZEKOMAT beenden."},
-    {IDC_STATUS, Art::Statuszeile, "", 7, 186, 236, 26, kBreiter | kUnten,
+    // Five lines: a run to a long BL name with every warning takes four.
+    {IDC_STATUS, Art::Statuszeile, "", 7, 186, 236, 42, kBreiter | kUnten,
      "Was die letzte Analyse oder Umrechnung ergeben hat."},
 };
 
@@ -78,7 +79,7 @@ constexpr Steuerelement kInfoElemente[] = {
 
 }  // namespace
 
-const Dialogvorlage kHauptdialog{"ZEKOMAT", 314, 219, kHauptElemente,
+const Dialogvorlage kHauptdialog{"ZEKOMAT", 314, 235, kHauptElemente,
                                  std::size(kHauptElemente)};
 const Dialogvorlage kInfodialog{"Info über ZEKOMAT", 228, 145, kInfoElemente,
                                 std::size(kInfoElemente)};

@@ -57,9 +57,9 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
   EXPECT_EQ(Dlg().m_listFelder->GetItemCount(), 0);
   EXPECT_EQ(Dlg().engine().tabelle().feld_anzahl(), 0);
 
-  // "Beenden" has the focus. No button is the default: Enter in a control
-  // that has no use for it ends nothing.
-  EXPECT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
+  // The "GK-File:" field has the focus, where the work begins. No button is
+  // the default: Enter in a control that has no use for it ends nothing.
+  EXPECT_EQ(wxWindow::FindFocus(), &GkFeld());
   EXPECT_EQ(Dlg().GetDefaultItem(), nullptr);
   // The buttons show their texts; Alt and the underlined letter press them.
   const struct {
@@ -96,7 +96,7 @@ TEST_F(StartTest, EveryControlHasATooltip) {
 // From the top left to the bottom right of the screen.
 TEST_F(StartTest, TabKeyFollowsTheScreen) {
   Zeige();
-  ASSERT_EQ(wxWindow::FindFocus(), &Knopf(wxID_OK));
+  ASSERT_EQ(wxWindow::FindFocus(), &GkFeld());
   // The focused window, or the control it belongs to.
   auto fokus = [this]() -> wxWindow* {
     wxWindow* fenster = wxWindow::FindFocus();
@@ -104,7 +104,7 @@ TEST_F(StartTest, TabKeyFollowsTheScreen) {
     return fenster;
   };
   const std::vector<wxWindow*> reihenfolge{
-      &GkFeld(),    &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
+      &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
       Dlg().m_listFelder, &Zuweisung(),         &Ellipsoid(),
       &BlFeld(),    &Knopf(res::IDC_SELECT_BL), &Knopf(res::IDC_START),
       &Knopf(wxID_OK), &GkFeld()};

@@ -3,6 +3,7 @@
 // nothing was done.
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "tests/app/dialoghilfe.h"
@@ -88,10 +89,16 @@ TEST_P(LaufStatusTest, StatusLineSaysWhatTheRunDid) {
   KlickeKnopf(res::IDC_START);
   EXPECT_EQ(OhneSekunden(Status()), wxString::FromUTF8(fall.status));
   // A long text breaks into lines: the line keeps its place and size, which
-  // holds three lines.
+  // holds all of them at the size the dialog opens with.
   EXPECT_EQ(status.GetRect(), platz);
-  EXPECT_GE(platz.height, 3 * status.GetCharHeight());
+  EXPECT_EQ(Dlg().GetClientSize(), Dlg().GetMinClientSize());
+  EXPECT_GE(platz.height, 5 * status.GetCharHeight());
+  wxStaticText probe(&Dlg(), wxID_ANY, wxString());
+  probe.SetLabelText(Status());
+  probe.Wrap(platz.width);
+  EXPECT_LE(probe.GetBestSize().y, platz.height) << Utf8(probe.GetLabelText());
   EXPECT_LT(platz.GetRight(), Knopf(wxID_OK).GetRect().x);
+  EXPECT_LT(platz.GetBottom(), Dlg().GetClientSize().y);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaufStatusFall{"EinPunktBessel", "1001  3500000.000  5500000.000\n", 2, nullptr,
                        "ergebnis.bl", "1 Punkt umgerechnet nach ergebnis.bl (Bessel) in #,# s."},
         LaufStatusFall{"ZweiPunkteAmtlich", kVierFelder, 3, nullptr, "punkte.bl",
-                       "2 Punkte umgerechnet nach punkte.bl (ETRS89 (amtlich, BeTA2007)) in #,# s."},
+                       "2 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich, BeTA2007) in #,# s."},
         LaufStatusFall{"Warnungen", kMitWarnungen, 1,
                        [](DialogTest& t) {
                          t.Zuweise(1, 1);
@@ -112,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "4 Punkte umgerechnet nach punkte.bl (WGS84) in #,# s. 1 Zeile ohne "
                        "gültige Koordinaten, 1 Punkt außerhalb des Netzes, 1 Zeile mit mehr als "
                        "499 Zeichen, Rest hinter Strg-Z in Zeile 6 nicht gelesen."},
+        // Four lines at the width the dialog opens with.
+        LaufStatusFall{"LangerNameUndWarnungen", kMitWarnungen, 1,
+                       [](DialogTest& t) {
+                         t.Zuweise(1, 1);
+                         t.Zuweise(2, 2);
+                       },
+                       "Umrechnung Baugebiet Nordwest, Aufmaß März 2026.bl",
+                       "4 Punkte umgerechnet nach Umrechnung Baugebiet Nordwest, Aufmaß März "
+                       "2026.bl (WGS84) in #,# s. 1 Zeile ohne gültige Koordinaten, 1 Punkt "
+                       "außerhalb des Netzes, 1 Zeile mit mehr als 499 Zeichen, Rest hinter "
+                       "Strg-Z in Zeile 6 nicht gelesen."},
         LaufStatusFall{"ZuweisungFehlt", kOhneVorschlag, 0, nullptr, "punkte.bl",
                        "Keine Umrechnung: Rechtswert und Hochwert sind nicht zugewiesen."},
         LaufStatusFall{"AnalyseFehlt", kVierFelder, 0,
