@@ -138,6 +138,73 @@ std::vector<std::string> EindeutigeNamen(std::vector<std::string> vergeben,
   return eindeutig;
 }
 
+// The code point of the UTF-8 character at `text[i]`, whose length goes to
+// `laenge`; the text is valid UTF-8.
+char32_t Zeichen(std::string_view text, std::size_t i, std::size_t& laenge) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char erstes = byte(0);
+  laenge = erstes < 0x80 ? 1 : erstes < 0xE0 ? 2 : erstes < 0xF0 ? 3 : 4;
+  if (laenge == 1) return erstes;
+  char32_t zeichen = erstes & (0x7F >> laenge);
+  for (std::size_t k = 1; k < laenge; ++k) zeichen = (zeichen << 6) | (byte(k) & 0x3F);
+  return zeichen;
+}
+
+// Whether XML lets an element's name begin with `c` (NameStartChar of XML
+// 1.0, without the colon of namespaces).
+bool XmlNamensanfang(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C ||
+         c == 0x200D || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// Whether XML lets `c` stand inside an element's name (NameChar).
+bool XmlNamenszeichen(char32_t c) {
+  return XmlNamensanfang(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// A GPX file holds each attribute as an element named after it: `name`
+// (UTF-8) with "_" for every character that no XML name may hold, and "_"
+// before it where it would begin with a character no name may begin with,
+// or with "xml", which XML keeps for itself. GDAL's writer takes "__" for
+// the colon of a namespace: several "_" in a row become one, and none ends
+// the name, so that a number behind it ("_2") makes no "__" either.
+std::string XmlName(std::string_view name) {
+  std::string xml;
+  const auto haenge_an = [&xml](std::string_view zeichen) {
+    if (zeichen != "_" || xml.empty() || xml.back() != '_') xml.append(zeichen);
+  };
+  for (std::size_t i = 0, laenge = 0; i < name.size(); i += laenge) {
+    const char32_t c = Zeichen(name, i, laenge);
+    if (i == 0 && (!XmlNamensanfang(c) || EQUALN(name.data(), "xml", 3))) haenge_an("_");
+    haenge_an(XmlNamenszeichen(c) ? name.substr(i, laenge) : "_");
+  }
+  while (xml.size() > 1 && xml.back() == '_') xml.pop_back();
+  return xml.empty() ? "_" : xml;
+}
+
+// GDAL's KML writer puts a name into the attributes of SimpleField and
+// SimpleData as it is: escaped here, so that the file stays well-formed and
+// a reader finds the name itself; GDAL would drop a '"'. Control
+// characters, which no XML text holds, become "_".
+std::string KmlName(std::string_view name) {
+  std::string kml;
+  for (const char c : name) {
+    switch (c) {
+      case '&': kml += "&amp;"; break;
+      case '<': kml += "&lt;"; break;
+      case '>': kml += "&gt;"; break;
+      case '"': kml += "&quot;"; break;
+      default: kml += static_cast<unsigned char>(c) < 0x20 ? '_' : c;
+    }
+  }
+  return kml;
+}
+
 // Formats that have no record without a point.
 bool LaesstUngueltigeAus(Ausgabeformat format) {
   return format == Ausgabeformat::Kml || format == Ausgabeformat::Gpx ||
@@ -302,11 +369,14 @@ bool GisDatei::Gdal::lege_felder_an(const GisAufbau& aufbau) {
     vergeben.emplace_back(NummerName(format));
   }
   std::vector<std::string> namen;
-  for (const std::string& name : aufbau.felder) namen.emplace_back(Utf8(name, puffer));
+  for (const std::string& name : aufbau.felder) {
+    Utf8(name, puffer);
+    namen.push_back(format == Ausgabeformat::Gpx ? XmlName(puffer) : puffer);
+  }
   const std::size_t hoechstens =
       format == Ausgabeformat::Shapefile ? kDbfName : std::string::npos;
   for (const std::string& name : EindeutigeNamen(vergeben, namen, hoechstens)) {
-    felder.push_back(LegeFeldAn(*ebene, name));
+    felder.push_back(LegeFeldAn(*ebene, format == Ausgabeformat::Kml ? KmlName(name) : name));
     if (felder.back() < 0) return false;
   }
   return true;

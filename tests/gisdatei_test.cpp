@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cpl_json.h>
+#include <expat.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -229,6 +230,72 @@ TEST(GisNamen, TakenNamesAreNumberedAndWindowsTextBecomesUtf8) {
     const OGRFeatureUniquePtr satz(ebene.GetNextFeature());
     ASSERT_TRUE(satz);
     EXPECT_STREQ(satz->GetFieldAsString(1), "Grün");
+  }
+}
+
+// Why `text` is no well-formed XML with namespaces (expat's reason and
+// line); empty where it is.
+std::string XmlFehler(const std::string& text) {
+  XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');  // every prefix declared
+  const bool gut = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) ==
+                   XML_STATUS_OK;
+  const std::string fehler =
+      gut ? "" : std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " in line " +
+                     std::to_string(XML_GetCurrentLineNumber(parser));
+  XML_ParserFree(parser);
+  return fehler;
+}
+
+// Header names that no XML element name can be: KML keeps each as it is
+// (escaped in its attributes), GPX makes an element name of it, "_" for
+// every character no name may hold. Both files are well-formed, and GDAL's
+// reader and ogrinfo read every attribute back under its name.
+TEST(GisNamen, KmlKeepsOddNamesAndGpxMakesValidOnes) {
+  GDALAllRegister();
+  test::TempOrdner ordner;
+  const std::vector<std::string> namen = {
+      "Höhe (m)", "Höhe [m]", "Höhe/m",  "Höhe=NN", "Lage & Höhe", "a<b>c",
+      "q\"r",     "x&amp;y",  "1. Wert", "xml_alt", "Tab\tx",      "Bemerkung"};
+  const std::vector<std::string> gpx = {
+      "Höhe_m", "Höhe_m_2", "Höhe_m_3", "Höhe_NN",  "Lage_Höhe", "a_b_c",
+      "q_r",    "x_amp_y",  "_1._Wert", "_xml_alt", "Tab_x",     "Bemerkung"};
+  std::vector<std::string> werte;
+  for (std::size_t i = 0; i < namen.size(); ++i) werte.push_back("w" + std::to_string(i + 1));
+  const std::vector<std::string_view> texte(werte.begin(), werte.end());
+  const GisPunkt punkt{"6.087290", "50.782460", "2001", texte.data()};
+  for (const Lesart& lesart : {kLesarten[2], kLesarten[3]}) {
+    SCOPED_TRACE(lesart.name);
+    const std::string pfad = ordner / lesart.name;
+    GisDatei datei;
+    ASSERT_TRUE(datei.oeffne(pfad, lesart.format, {4326, true, namen}));
+    ASSERT_TRUE(datei.schreibe(&punkt, 1));
+    ASSERT_TRUE(datei.schliesse(true)) << datei.fehlergrund();
+    EXPECT_EQ(XmlFehler(LiesDatei(pfad)), "");
+
+    GDALDatasetUniquePtr datensatz(
+        GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    ASSERT_TRUE(datensatz);
+    OGRLayer* ebene = lesart.ebene != nullptr ? datensatz->GetLayerByName(lesart.ebene)
+                                              : datensatz->GetLayer(0);
+    ASSERT_NE(ebene, nullptr);
+    const OGRFeatureUniquePtr satz(ebene->GetNextFeature());
+    ASSERT_TRUE(satz);
+    EXPECT_EQ(test::Feld(*satz, lesart.nummer), "2001");
+    for (std::size_t i = 0; i < namen.size(); ++i) {
+      const std::string name =
+          lesart.format == Ausgabeformat::Kml ? (i == 10 ? "Tab_x" : namen[i]) : "ogr_" + gpx[i];
+      EXPECT_EQ(test::Feld(*satz, name.c_str()), werte[i]) << name;
+    }
+    if (std::system("command -v ogrinfo > /dev/null 2>&1") == 0) {
+      std::FILE* ausgabe = popen(("ogrinfo -ro -al '" + pfad + "' 2>&1").c_str(), "r");
+      ASSERT_NE(ausgabe, nullptr);
+      std::string text;
+      char zeile[512];
+      while (std::fgets(zeile, sizeof zeile, ausgabe) != nullptr) text += zeile;
+      EXPECT_EQ(pclose(ausgabe), 0) << text;
+      EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+      EXPECT_NE(text.find("w12"), std::string::npos) << text;
+    }
   }
 }
 
