@@ -170,9 +170,9 @@ bool XmlNamenszeichen(char32_t c) {
 // A GPX file holds each attribute as an element named after it: `name`
 // (UTF-8) with "_" for every character that no XML name may hold, and "_"
 // before it where it would begin with a character no name may begin with,
-// or with "xml", which XML keeps for itself. GDAL's writer takes "__" for
-// the colon of a namespace: several "_" in a row become one, and none ends
-// the name, so that a number behind it ("_2") makes no "__" either.
+// or with "xml", which XML keeps for itself. Several "_" in a row become
+// one and none ends the name, so that it reads as the header's
+// ("Höhe (m)": "Höhe_m").
 std::string XmlName(std::string_view name) {
   std::string xml;
   const auto haenge_an = [&xml](std::string_view zeichen) {
