@@ -1,10 +1,16 @@
 // File selection: the platform's file chooser and its type filters.
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
 
 #include "app/zekomatdlg.h"
+#include "file/ausgabeformat.h"
+
+#if defined(__WXGTK__)
+#include <gtk/gtk.h>
+#endif
 
 namespace zekomat::app {
 namespace {
@@ -40,7 +46,46 @@ wxString MusterFuerPlattform(const wxString& muster) {
   return ergebnis;
 }
 
+// The format that a name's extension stands for.
+Ausgabeformat FormatDesNamens(const wxString& name) {
+  return FormatNachDateiname(std::string(name.utf8_str()));
+}
+
+#if defined(__WXGTK__)
+// GTK's save chooser: another filter picked gives the name in its entry the
+// filter's extension at once, so that the name the user sees, and the one
+// GTK asks about before it replaces a file, is the one the dialog writes.
+extern "C" void FilterGewechselt(GObject* objekt, GParamSpec*, gpointer) {
+  GtkFileChooser* waehler = GTK_FILE_CHOOSER(objekt);
+  GtkFileFilter* filter = gtk_file_chooser_get_filter(waehler);
+  if (filter == nullptr) return;
+  const char* beschreibung = gtk_file_filter_get_name(filter);
+  const wxString endung = Filterendung(wxString::FromUTF8(beschreibung ? beschreibung : ""));
+  gchar* eintrag = gtk_file_chooser_get_current_name(waehler);  // UTF-8
+  if (eintrag == nullptr) return;
+  const wxString name = wxString::FromUTF8(eintrag);
+  g_free(eintrag);
+  if (name.empty()) return;
+  const wxString neu = NameFuerFilter(name, endung);
+  if (neu != name) gtk_file_chooser_set_current_name(waehler, neu.utf8_str());
+}
+#endif
+
 }  // namespace
+
+wxString NameFuerFilter(const wxString& pfad, const wxString& filterendung) {
+  if (filterendung.empty()) return pfad;
+  wxFileName name(pfad);
+  if (!name.HasExt()) return pfad + "." + filterendung;
+  if (FormatDesNamens(pfad) == FormatDesNamens("a." + filterendung)) return pfad;
+  // The extension of another format gives way; any other is part of the
+  // name.
+  if (FormatDesNamens(pfad) != Ausgabeformat::Bl || name.GetExt().IsSameAs("bl", false)) {
+    name.SetExt(filterendung);
+    return name.GetFullPath();
+  }
+  return pfad + "." + filterendung;
+}
 
 wxString Filterendung(const wxString& beschreibung) {
   const int anfang = beschreibung.Find("(*.");
@@ -66,6 +111,13 @@ wxString FilterFuerPlattform(const char* filter) {
 std::optional<Gewaehlt> PlattformDateiwahl(wxWindow* eltern, const Dateiwahl& wahl) {
   const long stil = wahl.speichern ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
   wxFileDialog dialog(eltern, wahl.titel, wahl.ordner, wahl.name, wahl.filter, stil);
+#if defined(__WXGTK__)
+  if (wahl.speichern)
+    g_signal_connect(dialog.GetHandle(), "notify::filter", G_CALLBACK(FilterGewechselt), nullptr);
+#endif
+  // Windows' own save dialog changes the extension of the name it shows
+  // when another file type is picked; what comes back goes through
+  // NameFuerFilter in the dialog all the same.
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   const wxArrayString teile = wxSplit(wahl.filter, '|', '\0');
   const std::size_t beschreibung = 2 * static_cast<std::size_t>(std::max(dialog.GetFilterIndex(), 0));

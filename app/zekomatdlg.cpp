@@ -388,13 +388,12 @@ void CZEKOMATDlg::OnBnClickedSelectBl() {
       this, {true, FilterFuerPlattform(BlFilter().c_str()), Text("BL-Datei auswählen"), Dateiordner(),
              name});
   if (gewaehlt) {
-    // The chooser has asked before a file of that name is replaced; a name
-    // typed without extension gets that of the filter shown (".bl" under
-    // "Alle"), and with it a name the chooser has not asked about.
+    // The chooser has asked before a file of that name is replaced; the
+    // filter shown decides the extension (".bl" under "Alle" for a name
+    // without one), and with it a name the chooser may not have asked about.
     BestaetigeBl(gewaehlt->pfad);
-    m_sBL = gewaehlt->pfad;
-    if (!wxFileName(m_sBL).HasExt())
-      m_sBL += "." + (gewaehlt->filterendung.empty() ? wxString("bl") : gewaehlt->filterendung);
+    m_sBL = NameFuerFilter(gewaehlt->pfad, gewaehlt->filterendung);
+    if (!wxFileName(m_sBL).HasExt()) m_sBL += ".bl";
     bl_datei_->ChangeValue(m_sBL);
   }
   UpdateData(true);

@@ -51,6 +51,15 @@ wxString FilterFuerPlattform(const char* filter);
 // The one extension a filter's description names: "gpkg" for
 // "GeoPackage (*.gpkg)", "" for "Alle (*.*)".
 wxString Filterendung(const wxString& beschreibung);
+// A file name or path for the filter with the extension `filterendung`, so
+// that its extension chooses the format that filter shows: a name without
+// extension gets the filter's; the extension of another format
+// ("Punkte.bl" under "gpkg") is replaced, the stem kept; a name whose
+// extension stands for the filter's format stays ("Punkte.txt" under "bl",
+// "Punkte.GPKG" under "gpkg"); any other extension is part of the name and
+// gets the filter's behind it ("Punkte 1.5" under "gpkg": "Punkte 1.5.gpkg").
+// Unchanged for a filter without one extension ("Alle (*.*)").
+wxString NameFuerFilter(const wxString& pfad, const wxString& filterendung);
 
 class CAboutDlg : public wxDialog {
  public:

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <fnmatch.h>
+#include <gtk/gtk.h>
 
 #include "tests/app/dialoghilfe.h"
 
@@ -185,9 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OrdnerFall{"Relativ", "./daten/punkte.pp", false, "", "punkte.bl"}),
     [](const testing::TestParamInfo<OrdnerFall>& info) { return info.param.name; });
 
-// A name typed into the BL chooser without extension gets that of the
-// filter shown, ".bl" under "Alle (*.*)".
-TEST_F(DateiwahlTest, BlNameWithoutExtensionGetsThatOfTheFilter) {
+// The filter shown when the BL chooser returns decides the extension, and
+// with it the format the run writes: a name without extension gets the
+// filter's (".bl" under "Alle (*.*)"), one with the extension of another
+// format gets the filter's in its place.
+TEST_F(DateiwahlTest, BlNameGetsTheExtensionOfTheFilter) {
   const struct {
     const char* gewaehlt;
     const char* filterendung;
@@ -195,15 +198,77 @@ TEST_F(DateiwahlTest, BlNameWithoutExtensionGetsThatOfTheFilter) {
   } faelle[] = {{"/daten/ergebnis", "bl", "/daten/ergebnis.bl"},
                 {"/daten/ergebnis", "", "/daten/ergebnis.bl"},
                 {"/daten/ergebnis", "gpkg", "/daten/ergebnis.gpkg"},
-                {"/daten/ergebnis.BL", "gpkg", "/daten/ergebnis.BL"},
+                {"/daten.alt/ergebnis", "shp", "/daten.alt/ergebnis.shp"},
+                // The proposed name under another filter.
+                {"/daten/Punkte.bl", "gpkg", "/daten/Punkte.gpkg"},
+                {"/daten/ergebnis.BL", "gpkg", "/daten/ergebnis.gpkg"},
+                {"/daten/Punkte.gpkg", "bl", "/daten/Punkte.bl"},
+                {"/daten/Punkte.kml", "geojson", "/daten/Punkte.geojson"},
+                {"/daten/Punkte.csv", "shp", "/daten/Punkte.shp"},
+                // The filter's format already.
                 {"/daten/ergebnis.txt", "bl", "/daten/ergebnis.txt"},
-                {"/daten.alt/ergebnis", "shp", "/daten.alt/ergebnis.shp"}};
+                {"/daten/Punkte.GPKG", "gpkg", "/daten/Punkte.GPKG"},
+                {"/daten/Punkte.gpkg", "", "/daten/Punkte.gpkg"},
+                {"/daten/Punkte.txt", "", "/daten/Punkte.txt"},
+                // An extension of no format is part of the name.
+                {"/daten/Messung 1.5", "gpkg", "/daten/Messung 1.5.gpkg"},
+                {"/daten/ergebnis.txt", "kml", "/daten/ergebnis.txt.kml"}};
   for (const auto& fall : faelle) {
     antworten_ = {Gewaehlt(fall.gewaehlt, fall.filterendung)};
     Druecke(res::IDC_SELECT_BL);
-    EXPECT_EQ(BlFeld().GetValue(), fall.feld);
+    EXPECT_EQ(BlFeld().GetValue(), fall.feld) << fall.gewaehlt << " under " << fall.filterendung;
     EXPECT_EQ(Dlg().m_sBL, fall.feld);
   }
+}
+
+// GTK's save chooser changes the extension of the name in its entry as soon
+// as another filter is picked; a name the user typed keeps its stem.
+TEST_F(DateiwahlTest, GtkBlChooserFollowsItsFilter) {
+  std::vector<std::string> fehler;
+  const auto zeige = [](GtkFileChooser* w) {
+    gchar* name = gtk_file_chooser_get_current_name(w);
+    const std::string text = name != nullptr ? name : "";
+    g_free(name);
+    return text;
+  };
+  modal_.beim_zeigen = [&](wxDialog* dialog) {
+    auto* datei = dynamic_cast<wxFileDialog*>(dialog);
+    if (datei == nullptr) return;
+    GtkFileChooser* w = GTK_FILE_CHOOSER(datei->GetHandle());
+    GSList* filter = gtk_file_chooser_list_filters(w);
+    const auto waehle = [&](const char* beschreibung) {
+      for (GSList* f = filter; f != nullptr; f = f->next)
+        if (std::string(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data))) == beschreibung)
+          gtk_file_chooser_set_filter(w, GTK_FILE_FILTER(f->data));
+    };
+    const struct {
+      const char* getippt;  // nullptr: the name as it stands
+      const char* filter;
+      const char* name;
+    } schritte[] = {{nullptr, "BL (*.bl)", "Punkte.bl"},
+                    {nullptr, "GeoPackage (*.gpkg)", "Punkte.gpkg"},
+                    {nullptr, "Alle (*.*)", "Punkte.gpkg"},
+                    {nullptr, "KML (*.kml)", "Punkte.kml"},
+                    {nullptr, "BL (*.bl)", "Punkte.bl"},
+                    {"Aufmaß Nord.BL", "Shapefile (*.shp)", "Aufmaß Nord.shp"},
+                    {"Aufmaß Nord", "GeoJSON (*.geojson)", "Aufmaß Nord.geojson"},
+                    {"Messung 1.5", "CSV (*.csv)", "Messung 1.5.csv"},
+                    {"", "GPX (*.gpx)", ""}};
+    for (const auto& schritt : schritte) {
+      if (schritt.getippt != nullptr) gtk_file_chooser_set_current_name(w, schritt.getippt);
+      waehle(schritt.filter);
+      if (zeige(w) != schritt.name)
+        fehler.push_back(std::string(schritt.filter) + ": \"" + zeige(w) + "\", expected \"" +
+                         schritt.name + "\"");
+    }
+    g_slist_free(filter);
+  };
+  GkFeld().ChangeValue("/daten/Punkte.pp");
+  antworten_.clear();
+  Dlg().setze_dateiwaehler(PlattformDateiwahl);
+  Druecke(res::IDC_SELECT_BL);
+  EXPECT_TRUE(fehler.empty()) << testing::PrintToString(fehler);
+  modal_.unerwartet.clear();  // the chooser was expected here
 }
 
 struct FilterFall {
