@@ -205,6 +205,94 @@ std::string KmlName(std::string_view name) {
   return kml;
 }
 
+// GDAL's GeoJSON writer writes a text that reads as a JSON array or object
+// as that array or object (GDAL 3.6 has no option against it), and its GPX
+// writer embeds a text that reads as XML as elements (and a comment as a
+// comment, which readers pass over). Such a text goes to GDAL as a stand-in,
+// a mark of the file's own with the text's number behind it, and the stream
+// of the text formats gives the text in its place, escaped for the format.
+struct Ersatz {
+  Ausgabeformat format = Ausgabeformat::GeoJson;
+  std::string marke;               // letters and digits, written by GDAL as they are
+  std::vector<std::string> texte;  // the record's texts behind the stand-ins
+};
+constexpr std::size_t kErsatzStellen = 6;  // digits of a text's number behind the mark
+
+// The stand-ins of the text format being written (one at a time, as
+// /vsistdout/ is one for the process).
+Ersatz* g_ersatz = nullptr;
+
+bool BrauchtErsatz(Ausgabeformat format, const std::string& text) {
+  if (text.size() < 2) return false;
+  if (format == Ausgabeformat::GeoJson)
+    return (text.front() == '[' && text.back() == ']') ||
+           (text.front() == '{' && text.back() == '}');
+  return format == Ausgabeformat::Gpx && text.front() == '<' && text.back() == '>';
+}
+
+// `text` as a JSON string's content or as XML character data. XML holds
+// no control character but tab, line feed and carriage return: the others
+// are left out, and a carriage return is written as a reference, which a
+// reader does not turn into a line feed.
+std::string Escaped(Ausgabeformat format, std::string_view text) {
+  std::string e;
+  for (const char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (format == Ausgabeformat::GeoJson) {
+      switch (c) {
+        case '"': e += "\\\""; break;
+        case '\\': e += "\\\\"; break;
+        case '\n': e += "\\n"; break;
+        case '\r': e += "\\r"; break;
+        case '\t': e += "\\t"; break;
+        default:
+          if (b < 0x20) {
+            char u[8];
+            std::snprintf(u, sizeof u, "\\u%04x", b);
+            e += u;
+          } else {
+            e += c;
+          }
+      }
+      continue;
+    }
+    switch (c) {
+      case '&': e += "&amp;"; break;
+      case '<': e += "&lt;"; break;
+      case '>': e += "&gt;"; break;
+      case '\r': e += "&#13;"; break;
+      default:
+        if (b >= 0x20 || c == '\t' || c == '\n') e += c;
+    }
+  }
+  return e;
+}
+
+// The stream of the text formats: what GDAL writes, with each stand-in
+// replaced by its text.
+std::size_t SchreibeMitErsatz(const void* daten, std::size_t groesse, std::size_t anzahl,
+                              std::FILE* strom) {
+  const std::string_view text(static_cast<const char*>(daten), groesse * anzahl);
+  const Ersatz* ersatz = g_ersatz;
+  if (ersatz == nullptr || ersatz->texte.empty() || text.find(ersatz->marke) == text.npos)
+    return std::fwrite(daten, groesse, anzahl, strom);
+  std::string ausgabe;
+  for (std::size_t pos = 0;;) {
+    const std::size_t fund = text.find(ersatz->marke, pos);
+    const std::size_t nummer_pos = fund + ersatz->marke.size();
+    if (fund == text.npos || nummer_pos + kErsatzStellen > text.size()) {
+      ausgabe.append(text.substr(pos));
+      break;
+    }
+    ausgabe.append(text.substr(pos, fund - pos));
+    std::size_t nummer = 0;
+    std::from_chars(text.data() + nummer_pos, text.data() + nummer_pos + kErsatzStellen, nummer);
+    if (nummer < ersatz->texte.size()) ausgabe += Escaped(ersatz->format, ersatz->texte[nummer]);
+    pos = nummer_pos + kErsatzStellen;
+  }
+  return std::fwrite(ausgabe.data(), 1, ausgabe.size(), strom) == ausgabe.size() ? anzahl : 0;
+}
+
 // Formats that have no record without a point.
 bool LaesstUngueltigeAus(Ausgabeformat format) {
   return format == Ausgabeformat::Kml || format == Ausgabeformat::Gpx ||
@@ -327,6 +415,7 @@ struct GisDatei::Gdal {
   std::string puffer;
   std::int64_t gekuerzte = 0;  // texts cut to kDbfText bytes
   std::int64_t erste_gekuerzte = 0;
+  Ersatz ersatz;  // GeoJSON, GPX: the stand-ins of the record being written
 };
 
 bool GisDatei::Gdal::oeffne(const std::string& pfad, const GisAufbau& aufbau,
@@ -402,7 +491,9 @@ bool GisDatei::Gdal::schreibe(const GisPunkt& punkt) {
   if (nummer >= 0) setze_text(nummer, punkt.nummer, punkt);
   for (std::size_t i = 0; i < felder.size(); ++i) setze_text(felder[i], punkt.felder[i], punkt);
   satz->SetFID(OGRNullFID);  // a new record, whatever the last one was given
-  if (ebene->CreateFeature(satz.get()) != OGRERR_NONE) return false;
+  const OGRErr geschrieben = ebene->CreateFeature(satz.get());
+  ersatz.texte.clear();  // the writers of both formats write each record at once
+  if (geschrieben != OGRERR_NONE) return false;
   if (!transaktionen || ++in_transaktion < kTransaktion) return true;
   in_transaktion = 0;
   return datensatz->CommitTransaction() == OGRERR_NONE &&
@@ -411,6 +502,13 @@ bool GisDatei::Gdal::schreibe(const GisPunkt& punkt) {
 
 void GisDatei::Gdal::setze_text(int feld, std::string_view text, const GisPunkt& punkt) {
   const char* utf8 = Utf8(text, puffer);
+  if (BrauchtErsatz(format, puffer) && ersatz.texte.size() < 1000000) {
+    char nummer[kErsatzStellen + 1];
+    std::snprintf(nummer, sizeof nummer, "%06zu", ersatz.texte.size());
+    ersatz.texte.push_back(puffer);
+    puffer = ersatz.marke + nummer;
+    utf8 = puffer.c_str();
+  }
   if (format == Ausgabeformat::Shapefile && puffer.size() > kDbfText) {
     puffer.resize(Utf8Anfang(puffer, kDbfText).size());
     utf8 = puffer.c_str();
@@ -491,8 +589,14 @@ bool GisDatei::beginne(const std::string& gdal_pfad, Ausgabeformat format,
                        const GisAufbau& aufbau, const std::string& ebene) {
   const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
   CPLErrorReset();
-  if (text_.strom() != nullptr) VSIStdoutSetRedirection(std::fwrite, text_.strom());
   gdal_ = std::make_unique<Gdal>(format);
+  if (format == Ausgabeformat::GeoJson || format == Ausgabeformat::Gpx) {
+    std::random_device zufall;
+    gdal_->ersatz.format = format;
+    gdal_->ersatz.marke = "zekomat" + std::to_string(zufall()) + "x" + std::to_string(zufall()) + "n";
+    g_ersatz = &gdal_->ersatz;
+  }
+  if (text_.strom() != nullptr) VSIStdoutSetRedirection(SchreibeMitErsatz, text_.strom());
   if (gdal_->oeffne(gdal_pfad, aufbau, ebene)) return true;
   merke_gdal_fehler();
   schliesse(false);
@@ -520,6 +624,7 @@ bool GisDatei::schreibe(const GisPunkt* punkte, std::size_t anzahl) {
 bool GisDatei::schliesse(bool uebernehmen) {
   const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
   if (gdal_ && !gdal_->schliesse()) merke_gdal_fehler();
+  if (gdal_ && g_ersatz == &gdal_->ersatz) g_ersatz = nullptr;
   if (gdal_) {
     gekuerzte_ = gdal_->gekuerzte;
     erste_gekuerzte_ = gdal_->erste_gekuerzte;

@@ -299,6 +299,56 @@ TEST(GisNamen, KmlKeepsOddNamesAndGpxMakesValidOnes) {
   }
 }
 
+// Every text reads back as it was in every format: GDAL's GeoJSON writer
+// would write a text that reads as JSON as an array or object, its GPX
+// writer a text that reads as XML as elements. The XML formats are
+// well-formed. GDAL's GPX reader leaves out the line feeds of a text, which
+// the file holds.
+TEST(GisTexte, OddTextsReadBackByteForByteInEveryFormat) {
+  GDALAllRegister();
+  test::TempOrdner ordner;
+  const std::vector<std::string> werte = {
+      "[1, 2]",      "{\"a\": 1}",      "<b>fett</b>", "<!-- x -->", "a & b < c > d",
+      "\"zitiert\"", "Zeile 1\nZeile 2", "Tab\tx",      "Back\\slash", "ü € \xF0\x9F\x98\x80",
+      "<![CDATA[x]]>", "{kein JSON}",   "[",           "<",          "<a/><b/>"};
+  std::vector<std::string> namen;
+  for (std::size_t i = 0; i < werte.size(); ++i) namen.push_back("f" + std::to_string(i + 1));
+  const std::vector<std::string_view> texte(werte.begin(), werte.end());
+  const GisPunkt punkte[] = {{"6.087290", "50.782460", "[1001]", texte.data()},
+                             {"6.087290", "50.782460", "{\"n\": 2}", texte.data()}};
+  for (const Lesart& lesart : kLesarten) {
+    SCOPED_TRACE(lesart.name);
+    const std::string pfad = ordner / lesart.name;
+    GisDatei datei;
+    ASSERT_TRUE(datei.oeffne(pfad, lesart.format, {4326, true, namen}));
+    ASSERT_TRUE(datei.schreibe(punkte, 2));
+    ASSERT_TRUE(datei.schliesse(true)) << datei.fehlergrund();
+    if (lesart.format == Ausgabeformat::Kml || lesart.format == Ausgabeformat::Gpx)
+      EXPECT_EQ(XmlFehler(LiesDatei(pfad)), "");
+    const bool gpx = lesart.format == Ausgabeformat::Gpx;
+    if (gpx) EXPECT_NE(LiesDatei(pfad).find(">Zeile 1\nZeile 2<"), std::string::npos);
+
+    std::vector<const char*> optionen = lesart.oeffnen;
+    optionen.push_back(nullptr);
+    GDALDatasetUniquePtr datensatz(GDALDataset::Open(
+        pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, optionen.data(), nullptr));
+    ASSERT_TRUE(datensatz);
+    OGRLayer* ebene = lesart.ebene != nullptr ? datensatz->GetLayerByName(lesart.ebene)
+                                              : datensatz->GetLayer(0);
+    ASSERT_NE(ebene, nullptr);
+    std::vector<std::string> nummern;
+    for (const OGRFeatureUniquePtr& satz : *ebene) {
+      nummern.push_back(test::Feld(*satz, lesart.nummer));
+      for (std::size_t i = 0; i < werte.size(); ++i) {
+        const std::string name = (gpx ? "ogr_" : "") + namen[i];
+        const std::string wert = gpx && i == 6 ? "Zeile 1Zeile 2" : werte[i];
+        EXPECT_EQ(test::Feld(*satz, name.c_str()), wert) << name;
+      }
+    }
+    EXPECT_EQ(nummern, (std::vector<std::string>{"[1001]", "{\"n\": 2}"}));
+  }
+}
+
 // GDAL takes C strings: a NUL byte in a number or a field becomes U+FFFD
 // and the text goes on behind it, in UTF-8 and in Windows-1252 alike.
 TEST(GisTexte, NulBecomesTheReplacementCharacterInEveryFormat) {
