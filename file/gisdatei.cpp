@@ -17,6 +17,7 @@
 #include <ogrsf_frmts.h>
 
 #include "file/fehlergrund.h"
+#include "file/temporaer.h"
 #include "plattform/dateien.h"
 
 namespace zekomat {
@@ -377,9 +378,11 @@ int Hindernis(const fs::path& platz) {
 // A new folder with a short name beside `ziel`; empty, with the reason in
 // `fehler`, if none can be made.
 fs::path NeuerOrdner(const fs::path& ziel, std::error_code& fehler) {
+  // What killed runs left there goes first.
+  RaeumeVerwaisteAuf(ziel.parent_path());
   std::random_device zufall;
   for (int versuch = 0; versuch < 10; ++versuch) {
-    const fs::path ordner = ziel.parent_path() / (".zekomat-" + std::to_string(zufall()));
+    const fs::path ordner = TemporaererPlatz(ziel.parent_path(), zufall(), "");
     if (fs::create_directory(ordner, fehler)) return ordner;
     if (fehler) return {};
   }
