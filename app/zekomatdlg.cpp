@@ -409,7 +409,15 @@ bool CZEKOMATDlg::DarfBlErsetzen() {
   if (bestaetigt || !wxFileName::FileExists(bl) ||
       !IstDieselbeDatei(engine_.tabelle().gk_datei(), gk) || IstDieselbeDatei(gk, Pfad(bl)))
     return true;
-  const wxString frage = wxString::Format(Text("Die BL-Datei %s gibt es schon. Ersetzen?"), bl);
+  // A GeoPackage keeps its other layers: only the run's layer is replaced.
+  wxString frage = wxString::Format(Text("Die BL-Datei %s gibt es schon. Ersetzen?"), bl);
+  if (FormatNachDateiname(Pfad(bl)) == Ausgabeformat::GeoPackage) {
+    const GeoPackageInhalt inhalt = Inhalt(Pfad(bl));
+    if (inhalt.ist_geopackage && !inhalt.ebene) return true;  // a layer more, nothing replaced
+    if (inhalt.ebene)
+      frage = wxString::Format(Text("Die Ebene %s der GeoPackage-Datei %s gibt es schon. Ersetzen?"),
+                               wxString::FromUTF8(*inhalt.ebene), bl);
+  }
   if (MessageBox(frage, std::nullopt, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
     return false;
   BestaetigeBl(bl);

@@ -311,6 +311,8 @@ CPLStringList EbenenOptionen(Ausgabeformat format, const GisAufbau& aufbau) {
   switch (format) {
     case Ausgabeformat::GeoPackage:
       optionen.SetNameValue("SPATIAL_INDEX", aufbau.raeumlicher_index ? "YES" : "NO");
+      // In a GeoPackage there already, the layer of that name is replaced.
+      optionen.SetNameValue("OVERWRITE", "YES");
       break;
     case Ausgabeformat::GeoJson: optionen.SetNameValue("COORDINATE_PRECISION", "6"); break;
     case Ausgabeformat::Csv: optionen.SetNameValue("GEOMETRY", "AS_XY"); break;
@@ -394,6 +396,20 @@ fs::path NeuerOrdner(const fs::path& ziel, std::error_code& fehler) {
 
 bool GisDateienEnthalten() { return true; }
 
+GeoPackageInhalt Inhalt(const std::string& pfad) {
+  RegistriereTreiber();
+  const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
+  const char* const nur_gpkg[] = {"GPKG", nullptr};
+  const std::unique_ptr<GDALDataset> datensatz(
+      GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nur_gpkg));
+  GeoPackageInhalt inhalt;
+  if (!datensatz) return inhalt;
+  inhalt.ist_geopackage = true;
+  const std::string name = Ebenenname(pfad, Ausgabeformat::GeoPackage);
+  if (datensatz->GetLayerByName(name.c_str()) != nullptr) inhalt.ebene = name;
+  return inhalt;
+}
+
 struct GisDatei::Gdal {
   explicit Gdal(Ausgabeformat f) : format(f) {}
 
@@ -429,11 +445,17 @@ bool GisDatei::Gdal::oeffne(const std::string& pfad, const GisAufbau& aufbau,
     CPLError(CE_Failure, CPLE_AppDefined, "GDAL driver %s not available", FormatName(format));
     return false;
   }
-  datensatz.reset(treiber->Create(pfad.c_str(), 0, 0, 0, GDT_Unknown, DatensatzOptionen(format)));
+  // A GeoPackage copied from one there already is written into; every
+  // other file is made anew.
+  const char* const nur_gpkg[] = {"GPKG", nullptr};
+  datensatz.reset(format == Ausgabeformat::GeoPackage && fs::exists(pfad)
+                      ? GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nur_gpkg)
+                      : treiber->Create(pfad.c_str(), 0, 0, 0, GDT_Unknown,
+                                        DatensatzOptionen(format)));
   if (!datensatz) return false;
   if (format == Ausgabeformat::GeoPackage) {
-    // The file is new and removed if the run fails: SQLite need not keep a
-    // journal on disk nor wait for the disk.
+    // The file is new or a copy, and removed if the run fails: SQLite need
+    // not keep a journal on disk nor wait for the disk.
     for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
       datensatz->ReleaseResultSet(datensatz->ExecuteSQL(pragma, nullptr, nullptr));
   }
@@ -585,6 +607,15 @@ bool GisDatei::oeffne_im_ordner(const std::string& pfad, Ausgabeformat format,
   std::vector<fs::path> temporaere = Teile(haupt, format);
   temporaere.push_back(ordner_);
   MerkeTemporaere(temporaere);
+  // A GeoPackage there already keeps its other layers: the run writes its
+  // layer into a copy, which takes the file's place only when the run has
+  // completed, so that a failed or cancelled run leaves it as it was.
+  if (format == Ausgabeformat::GeoPackage && Inhalt(ziel_.string()).ist_geopackage &&
+      !fs::copy_file(ziel_, haupt, fehler)) {
+    merke_fehler(fehler.value());
+    schliesse(false);
+    return false;
+  }
   return beginne(haupt.string(), format, aufbau, Ebenenname(pfad, format));
 }
 

@@ -9,6 +9,8 @@ struct GisDatei::Gdal {};
 
 bool GisDateienEnthalten() { return false; }
 
+GeoPackageInhalt Inhalt(const std::string&) { return {}; }
+
 GisDatei::GisDatei() = default;
 GisDatei::~GisDatei() = default;
 

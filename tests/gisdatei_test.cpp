@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -480,6 +481,59 @@ TEST(GisGeoPackage, ReservedLayerNamesGetAValidOne) {
     EXPECT_STREQ(datensatz->GetLayer(0)->GetName(), ebene);
     EXPECT_EQ(datensatz->GetLayer(0)->GetFeatureCount(), 3);
   }
+}
+
+// A GeoPackage there already keeps its other layers; a run replaces only
+// the layer of its points, and one that does not complete leaves the file
+// as it was.
+TEST(GisGeoPackage, ARunReplacesItsOwnLayerOnly) {
+  GDALAllRegister();
+  test::TempOrdner ordner;
+  const std::string pfad = ordner / "projekt.gpkg";
+  {
+    GDALDriver* treiber = GetGDALDriverManager()->GetDriverByName("GPKG");
+    GDALDatasetUniquePtr datensatz(treiber->Create(pfad.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_TRUE(datensatz);
+    for (const char* name : {"strassen", "gebaeude"}) {
+      OGRLayer* ebene = datensatz->CreateLayer(name, nullptr, wkbNone, nullptr);
+      ASSERT_NE(ebene, nullptr);
+      OGRFieldDefn feld("name", OFTString);
+      ASSERT_EQ(ebene->CreateField(&feld), OGRERR_NONE);
+      OGRFeatureUniquePtr satz(OGRFeature::CreateFeature(ebene->GetLayerDefn()));
+      satz->SetField("name", name);
+      ASSERT_EQ(ebene->CreateFeature(satz.get()), OGRERR_NONE);
+    }
+  }
+  EXPECT_TRUE(Inhalt(pfad).ist_geopackage);
+  EXPECT_EQ(Inhalt(pfad).ebene, std::nullopt);
+  const auto lauf = [&](bool uebernehmen) {
+    GisDatei datei;
+    ASSERT_TRUE(datei.oeffne(pfad, Ausgabeformat::GeoPackage, Aufbau(4326, true)))
+        << datei.fehlergrund();
+    SchreibeBeispiel(datei, true);
+    ASSERT_TRUE(datei.schliesse(uebernehmen)) << datei.fehlergrund();
+  };
+  const auto ebenen = [&] {
+    GDALDatasetUniquePtr datensatz(GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    std::map<std::string, GIntBig> saetze;
+    for (int i = 0; datensatz && i < datensatz->GetLayerCount(); ++i)
+      saetze[datensatz->GetLayer(i)->GetName()] = datensatz->GetLayer(i)->GetFeatureCount();
+    return saetze;
+  };
+  const std::map<std::string, GIntBig> mit_punkten = {{"strassen", 1}, {"gebaeude", 1}, {"projekt", 3}};
+  lauf(true);
+  EXPECT_EQ(ebenen(), mit_punkten);
+  EXPECT_EQ(Inhalt(pfad).ebene, "projekt");
+  const std::string vorher = test::LiesDatei(pfad);
+  lauf(false);
+  EXPECT_EQ(test::LiesDatei(pfad), vorher) << "a run that did not complete";
+  lauf(true);
+  EXPECT_EQ(ebenen(), mit_punkten) << "the layer replaced, not added to";
+
+  // A file of that name that is no GeoPackage is replaced whole.
+  const std::string text = ordner / "notiz.gpkg";
+  test::SchreibeDatei(text, "alt\n");
+  EXPECT_FALSE(Inhalt(text).ist_geopackage);
 }
 
 TEST(GisGeoPackage, SpatialIndexOnlyWhenAskedFor) {

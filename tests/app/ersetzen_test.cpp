@@ -148,6 +148,33 @@ TEST_F(ErsetzenTest, TheBlNameMadeFromTheGkFileFollowsIt) {
   EXPECT_EQ(BlFeld().GetValue(), Pfad("eigener Name.bl"));
 }
 
+// A GeoPackage keeps its other layers: the question names the layer that a
+// run replaces, and where the file holds none of that name, nothing is
+// replaced and nobody is asked.
+TEST_F(ErsetzenTest, AGeoPackageIsAskedAboutItsLayer) {
+  BlFeld().ChangeValue(Pfad("punkte.gpkg"));
+  Druecke(res::IDC_START);
+  ASSERT_TRUE(std::filesystem::exists(Ordner() / "punkte.gpkg"));
+  std::filesystem::copy_file(Ordner() / "punkte.gpkg", Ordner() / "andere.gpkg");
+  GkFeld().ChangeValue(Datei("zweiter.pp", kVierFelder));
+  Druecke(res::IDC_ANALYSE);
+  modal_.boxen.clear();
+
+  modal_.ja_nein = wxID_NO;
+  Druecke(res::IDC_START);
+  EXPECT_EQ(modal_.boxen,
+            std::vector<Meldungsbox>{Box(
+                wxString::Format("Die Ebene punkte der GeoPackage-Datei %s gibt es schon. Ersetzen?",
+                                 Pfad("punkte.gpkg")),
+                Programmname(), wxYES_NO | wxICON_QUESTION)});
+
+  modal_.boxen.clear();
+  BlFeld().ChangeValue(Pfad("andere.gpkg"));
+  Druecke(res::IDC_START);
+  EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{});
+  EXPECT_EQ(OhneSekunden(Status()), "2 Punkte umgerechnet nach andere.gpkg (GRS80) in #,# s.");
+}
+
 // Where the run would not begin anyway, the engine says why, and nobody is
 // asked about the BL file.
 TEST_F(ErsetzenTest, NoQuestionWhereTheRunCannotBegin) {
