@@ -62,11 +62,14 @@ TEST_F(Nebendateien, NoFileOfTheShapefileMayBeTheGkFile) {
               (std::vector<Meldung>{{"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
                                      Symbol::Fehler}}));
   }
-  // The same file under another name: a link.
+#if !defined(_WIN32)
+  // The same file under another name: a link (Windows has them only for
+  // its administrators).
   const std::string gk = GkDatei(punkte, "eingabe.pp");
   std::filesystem::create_symlink(gk, ordner_ / "karte.dbf");
   EXPECT_EQ(Starte(gk, ordner_ / "karte.shp").status, LaufStatus::BlIstGk);
   EXPECT_EQ(LiesDatei(gk), punkte);
+#endif
 }
 
 }  // namespace
