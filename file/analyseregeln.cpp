@@ -526,8 +526,14 @@ void Kopfsuche::nimm_satz(std::string_view satz, std::int64_t nummer, std::int64
     return;
   }
   if (kommentar && satz[0] != ';') return;
-  if (vorspann_.size() == kHoechstensVorspann) {
-    genug_ = true;
+  // Lines that begin with ";" are comments in most files: any number of
+  // them may stand in front, and the first of them are kept in case
+  // semicolons part the fields.
+  const auto anzahl = static_cast<std::size_t>(std::count_if(
+      vorspann_.begin(), vorspann_.end(),
+      [&](const Vorspannzeile& z) { return z.nur_semikolon == kommentar; }));
+  if (anzahl == kHoechstensVorspann) {
+    genug_ = !kommentar;
     return;
   }
   vorspann_.push_back({nummer, std::string(satz), zeilen, kommentar});

@@ -133,6 +133,14 @@ TEST_F(Kopf, FieldsNamesAndProposalAsTheUserMeantThem) {
        ";RW;HW;Bemerkung\n;3500000;5500000;a\n;3510000;5510000;b\n", {"", "RW", "HW", "Bemerkung"},
        {"", "3500000", "5500000", "a"}, std::pair{2, 3},
        Ergebnis("4 Feldern, getrennt durch Semikolon.")},
+      {"many ';' comments above the header of a file of blanks",
+       std::string(30, ';') + "\n" + [] {
+         std::string zeilen;
+         for (int i = 0; i < 30; ++i) zeilen += "; Kommentar " + std::to_string(i) + "\n";
+         return zeilen;
+       }() + "Nr RW HW\n1 3500000 5500000\n2 3510000 5510000\n",
+       {"Nr", "RW", "HW"}, {"1", "3500000", "5500000"}, std::pair{2, 3},
+       "Die Punkteatei besteht aus 3 Felder."},
       {"a ';' comment above the header of a semicolon file is a title",
        "; Kommentar\nNr;RW;HW\n1;3500000;5500000\n", {"Nr", "RW", "HW"},
        {"1", "3500000", "5500000"}, std::pair{2, 3},
