@@ -401,14 +401,6 @@ std::size_t GetrennteFelder(const Lesartenzaehlung& lesarten, const Kopfsuche& k
   return lesarten.meiste(i);
 }
 
-char Trennzeichen(Trennung trennung) {
-  switch (trennung) {
-    case Trennung::Tabulator: return '\t';
-    case Trennung::Semikolon: return ';';
-    default: return ',';
-  }
-}
-
 // Whether a field in fixed columns holds the separator: then the columns
 // are aligned, but the separator parts the fields ("3001, 5400157.556").
 bool TrennerInFeldern(const std::vector<FeldSatz>& spalten, Trennung trennung) {

@@ -133,7 +133,6 @@ Kopfbefund WaehleKopf(const Kopfsuche& kopf, Trennung trennung, std::size_t feld
 constexpr Trennung kTrennungen[] = {Trennung::Tabulator, Trennung::Semikolon, Trennung::Komma,
                                     Trennung::Leerzeichen, Trennung::JedesKomma};
 constexpr std::size_t kLesarten = std::size(kTrennungen);
-constexpr std::size_t kErsteTrenner = 3;  // tab, semicolon, comma
 constexpr std::size_t kLeerzeichen = 3;
 
 // The index of `trennung` in kTrennungen.

@@ -344,12 +344,8 @@ void Engine::Lauf::sammle_datensaetze(Stapel& stapel) {
   std::int64_t zeile = stapel.erste_zeile;
   const auto nimm_zeilen = [&] {
     while (pos < stapel.gk.size()) {
-      const char* const anfang = stapel.gk.data();
-      const void* lf = std::memchr(anfang + pos, '\n', stapel.gk.size() - pos);
-      const std::size_t ende =
-          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1
-                        : stapel.gk.size();
-      sammler.nimm(std::string_view(anfang + pos, ende - pos), zeile++, merke);
+      const std::size_t ende = Zeilenende(stapel.gk, pos);
+      sammler.nimm(std::string_view(stapel.gk.data() + pos, ende - pos), zeile++, merke);
       pos = ende;
     }
   };

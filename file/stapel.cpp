@@ -114,16 +114,13 @@ void FuerJedenPunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, Punkt&& p
   const Schnitt* const schnitte_ende = schnitt + stapel.schnitte.size();
   const Mehrzeilig* mehrzeilig = stapel.mehrzeilige.data();  // the next record of several lines
   const Mehrzeilig* const mehrzeilige_ende = mehrzeilig + stapel.mehrzeilige.size();
-  const auto zeilenende = [&](std::size_t pos) {
-    const void* lf = std::memchr(anfang + pos, '\n', groesse - pos);
-    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - anfang) + 1 : groesse;
-  };
   std::int64_t zeile = stapel.erste_zeile;
   for (std::size_t pos = 0, zeilen = 1; pos < groesse; zeile += static_cast<std::int64_t>(zeilen)) {
-    std::size_t ende = zeilenende(pos);
+    std::size_t ende = Zeilenende(stapel.gk, pos);
     zeilen = 1;
     if (mehrzeilig != mehrzeilige_ende && mehrzeilig->zeile == zeile) {
-      for (; zeilen < static_cast<std::size_t>(mehrzeilig->zeilen); ++zeilen) ende = zeilenende(ende);
+      for (; zeilen < static_cast<std::size_t>(mehrzeilig->zeilen); ++zeilen)
+        ende = Zeilenende(stapel.gk, ende);
       ++mehrzeilig;
     }
     const std::string_view text(anfang + pos, ende - pos);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,6 +65,14 @@ class Textfolge {
   std::string texte_;
   std::vector<std::size_t> enden_;
 };
+
+// Where the line that begins at `pos` of a block's text ends: behind its
+// LF, or at the end of the text.
+inline std::size_t Zeilenende(const std::vector<char>& text, std::size_t pos) {
+  const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
+  return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1
+                       : text.size();
+}
 
 // A record of separated fields over several lines: the line counter (from
 // 0) of its first line and how many lines it spans.

@@ -16,16 +16,6 @@ namespace {
 bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
 bool IstLeer(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char Trennzeichen(Trennung trennung) {
-  switch (trennung) {
-    case Trennung::Tabulator: return '\t';
-    case Trennung::Semikolon: return ';';
-    case Trennung::Komma:
-    case Trennung::JedesKomma: return ',';
-    default: return ' ';
-  }
-}
-
 // A comma between digits inside a number of the form [sign]digits,digits
 // (bounded by blanks, tabs, semicolons, quotes or the line's ends) is the
 // number's decimal comma.
@@ -95,6 +85,16 @@ bool IstTrennstelle(std::string_view zeile, std::size_t i, Trennung trennung) {
 }
 
 }  // namespace
+
+char Trennzeichen(Trennung trennung) {
+  switch (trennung) {
+    case Trennung::Tabulator: return '\t';
+    case Trennung::Semikolon: return ';';
+    case Trennung::Komma:
+    case Trennung::JedesKomma: return ',';
+    default: return ' ';
+  }
+}
 
 std::size_t TeileZeile(std::string_view zeile, Trennung trennung, Feldstueck* felder,
                        std::size_t hoechstens, bool* letztes_offen) {

@@ -104,6 +104,10 @@ struct Feldzahlen {
 };
 Feldzahlen ZaehleFelder(std::string_view zeile);
 
+// The character that separates the fields: a tab, ";" or ","; a blank for
+// runs of blanks and for fixed columns.
+char Trennzeichen(Trennung trennung);
+
 // The separators that the analysis may find by itself (every comma only
 // the user chooses).
 constexpr Trennung kTrennzeichenArten[] = {Trennung::Tabulator, Trennung::Semikolon,

@@ -79,8 +79,9 @@ class Datensaetze : public test::EngineTest {
   LaufErgebnis Starte(unsigned threads, int nummer = 0) {
     EXPECT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
     EXPECT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
-    if (nummer > 0)
+    if (nummer > 0) {
       EXPECT_TRUE(engine_.tabelle().setze_format(nummer - 1, Kennzeichen::Punktnummer));
+    }
     engine_.setze_threads(threads);
     reporter_.meldungen.clear();
     const LaufErgebnis e = engine_.starte(gkpfad_, LaufZiel{blpfad_, nullptr, &kWGS84});
