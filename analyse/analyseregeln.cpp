@@ -5,7 +5,7 @@
 // field texts and the proposal. Separated fields: a separator that splits
 // every data line into the same number of fields wins over fixed columns
 // unless those read the file without a word and find the same fields.
-#include "file/analyseregeln.h"
+#include "analyse/analyseregeln.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "core/core.h"
-#include "file/formatiere.h"
 #include "gebiet/deutschland.h"
+#include "meldung/formatiere.h"
 
 namespace zekomat {
 namespace {

@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file/durchgang.h"
-#include "file/engine.h"
+#include "analyse/analyse.h"
+#include "analyse/durchgang.h"
 #include "log/tracelog.h"
 #include "table/feldtabelle.h"
 #include "table/zeile.h"
@@ -367,32 +367,5 @@ struct Vorschlagsbefund {
 Vorschlagsbefund SchlageVor(const Wertebild& bild, const std::vector<FeldSatz>& saetze,
                             Trennung trennung);
 
-// What the column analysis found in a file.
-struct Analysebefund {
-  AnalyseErgebnis ergebnis = AnalyseErgebnis::Fehlgeschlagen;
-  // Where it completed: the new records, how their fields are found, the
-  // header and title lines and the proposal, and the message that says so.
-  std::vector<FeldSatz> saetze;
-  Trennung trennung = Trennung::Spalten;
-  std::int64_t kopfzeile = 0;
-  std::vector<std::int64_t> vorspann;  // every line of the header and the titles
-  std::optional<Vorschlag> vorschlag;
-  Meldung ergebnismeldung;
-};
-
-// How the analysis is asked for.
-struct Analyseauftrag {
-  std::string gk_pfad;
-  std::optional<Trennung> trennung;  // fields found only this way; none: the analysis decides
-  bool vorbelegen = false;           // the proposed fields are labelled "X" and "Y"
-};
-
-// The column analysis of the file that `laeufer` reads: it says what goes
-// wrong to `reporter` and leaves its trace lines in `log`, but the message
-// of a completed analysis only SageErgebnis() says, once the caller has put
-// the new records in force.
-Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Reporter& reporter,
-                         TraceLog& log);
-void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log);
 
 }  // namespace zekomat

@@ -1,4 +1,4 @@
-#include "file/teilleser.h"
+#include "analyse/teilleser.h"
 
 #include <algorithm>
 #include <system_error>

@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "file/durchgang.h"
-#include "file/gkleser.h"
-#include "file/meldung.h"
+#include "analyse/durchgang.h"
+#include "lesen/gkleser.h"
+#include "meldung/meldung.h"
 
 namespace zekomat {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/zekomatdlg.h"
-#include "file/ausgabeformat.h"
+#include "ausgabe/ausgabeformat.h"
 
 #if defined(__WXGTK__)
 #include <gtk/gtk.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "file/engine.h"
+#include "engine/engine.h"
 
 namespace zekomat::app {
 

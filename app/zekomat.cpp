@@ -5,7 +5,7 @@
 
 #include "app/vorlage.h"
 #include "app/zekomatdlg.h"
-#include "file/fehlergrund.h"
+#include "meldung/fehlergrund.h"
 
 namespace zekomat::app {
 

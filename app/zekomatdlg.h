@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "file/engine.h"
+#include "engine/engine.h"
 
 class wxButton;
 class wxComboBox;

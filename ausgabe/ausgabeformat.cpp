@@ -1,4 +1,4 @@
-#include "file/ausgabeformat.h"
+#include "ausgabe/ausgabeformat.h"
 
 #include <cstddef>
 #include <filesystem>

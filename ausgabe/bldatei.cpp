@@ -1,4 +1,4 @@
-#include "file/bldatei.h"
+#include "ausgabe/bldatei.h"
 
 #include <csignal>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <unistd.h>
 #endif
 
-#include "file/fehlergrund.h"
-#include "file/temporaer.h"
+#include "ausgabe/temporaer.h"
+#include "meldung/fehlergrund.h"
 #include "plattform/dateien.h"
 
 namespace zekomat {

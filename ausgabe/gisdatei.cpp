@@ -1,4 +1,4 @@
-#include "file/gisdatei.h"
+#include "ausgabe/gisdatei.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +16,8 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include "file/fehlergrund.h"
-#include "file/temporaer.h"
+#include "ausgabe/temporaer.h"
+#include "meldung/fehlergrund.h"
 #include "plattform/dateien.h"
 
 namespace zekomat {

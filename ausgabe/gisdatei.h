@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file/ausgabeformat.h"
-#include "file/bldatei.h"
+#include "ausgabe/ausgabeformat.h"
+#include "ausgabe/bldatei.h"
 
 namespace zekomat {
 

@@ -1,7 +1,7 @@
 // The files for GIS programs where the program is built without GDAL: none
 // is opened, the reason says that they are not contained. Callers ask
 // GisDateienEnthalten() before they offer them.
-#include "file/gisdatei.h"
+#include "ausgabe/gisdatei.h"
 
 namespace zekomat {
 

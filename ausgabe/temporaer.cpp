@@ -1,4 +1,4 @@
-#include "file/temporaer.h"
+#include "ausgabe/temporaer.h"
 
 #include <cstdint>
 #include <optional>

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file/bldatei.h"
-#include "file/gisdatei.h"
+#include "ausgabe/bldatei.h"
+#include "ausgabe/gisdatei.h"
 
 namespace {
 

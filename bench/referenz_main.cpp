@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "tests/referenz/referenzlauf.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "bench/punktdatei.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "amtlich/amtlich.h"
-#include "file/gisdatei.h"
-#include "file/threads.h"
+#include "ausgabe/gisdatei.h"
 #include "plattform/dateien.h"
+#include "umrechnung/threads.h"
 
 namespace zekomat::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ausgabe/ausgabeformat.h"
 #include "core/core.h"
-#include "file/ausgabeformat.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 
 namespace zekomat::cli {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ausgabe/bldatei.h"
 #include "cli/aufruf.h"
-#include "file/bldatei.h"
-#include "file/engine.h"
-#include "file/fehlergrund.h"
-#include "file/formatiere.h"
+#include "engine/engine.h"
+#include "meldung/fehlergrund.h"
+#include "meldung/formatiere.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN

@@ -1,9 +1,9 @@
 // "Analyse": the column analysis of the GK file (analyseregeln.h), its
 // passes read in parts side by side (teilleser.h); a completed analysis
 // replaces the field table.
-#include "file/analyseregeln.h"
-#include "file/engine.h"
-#include "file/teilleser.h"
+#include "analyse/analyseregeln.h"
+#include "analyse/teilleser.h"
+#include "engine/engine.h"
 
 namespace zekomat {
 

@@ -13,31 +13,16 @@
 #include <optional>
 #include <string>
 
+#include "analyse/analyse.h"
+#include "ausgabe/ausgabeformat.h"
 #include "core/core.h"
-#include "file/ausgabeformat.h"
-#include "file/meldung.h"
-#include "file/threads.h"
 #include "log/tracelog.h"
+#include "meldung/meldung.h"
 #include "table/feldtabelle.h"
+#include "umrechnung/route.h"
+#include "umrechnung/threads.h"
 
 namespace zekomat {
-
-enum class AnalyseErgebnis {
-  Abgeschlossen,    // a new field table is in force
-  NichtGeoeffnet,   // the GK file could not be opened or read
-  Fehlgeschlagen,   // stopped with an error message: the old table stays
-  Benutzerabbruch,  // cancelled through the progress report: the old table stays
-};
-
-// How the points reach latitude and longitude.
-enum class Verfahren {
-  // The classical conversion of the core: the inverse Gauss-Krüger
-  // projection on Bessel, then the datum shift onto LaufZiel::ellipsoid.
-  Klassisch,
-  // The official transformation DHDN -> ETRS89 with the correction grid
-  // BeTA2007, through PROJ (amtlich/); LaufZiel::ellipsoid is not used.
-  Amtlich,
-};
 
 // Where the BL file goes, onto which ellipsoid and in which format, given
 // when the run starts. The run looks at it only once the GK file is open: a
@@ -85,13 +70,6 @@ struct LaufErgebnis {
   // Texts of a Shapefile cut to the 254 bytes a DBF field holds.
   std::int64_t gekuerzte_texte = 0;
   std::int64_t erste_gekuerzte = 0;
-};
-
-// The fields that the first data lines show to hold the Rechtswert and the
-// Hochwert, numbered from 1.
-struct Vorschlag {
-  int rechtswert_feld = 0;
-  int hochwert_feld = 0;
 };
 
 class Engine {

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "file/bldatei.h"
-#include "file/engine.h"
-#include "file/formatiere.h"
-#include "file/gisdatei.h"
-#include "file/gkleser.h"
-#include "file/stapel.h"
+#include "ausgabe/bldatei.h"
+#include "ausgabe/gisdatei.h"
+#include "engine/engine.h"
+#include "lesen/gkleser.h"
+#include "meldung/formatiere.h"
 #include "plattform/dateien.h"
 #include "table/zeile.h"
+#include "umrechnung/stapel.h"
 
 namespace zekomat {
 namespace {

@@ -1,4 +1,4 @@
-#include "file/gkleser.h"
+#include "lesen/gkleser.h"
 
 #include <cerrno>
 #include <cstring>

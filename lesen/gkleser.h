@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "file/fehlergrund.h"
+#include "meldung/fehlergrund.h"
 #include "table/zeile.h"
 
 #if defined(__SSE2__) || defined(_M_X64)

@@ -1,4 +1,4 @@
-#include "file/fehlergrund.h"
+#include "meldung/fehlergrund.h"
 
 #include <clocale>
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "file/fehlergrund.h"
-#include "file/meldung.h"
+#include "meldung/fehlergrund.h"
+#include "meldung/meldung.h"
 
 namespace zekomat {
 

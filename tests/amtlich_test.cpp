@@ -17,8 +17,8 @@
 
 #include "amtlich/amtlich.h"
 #include "core/core.h"
-#include "file/engine.h"
-#include "file/formatiere.h"
+#include "engine/engine.h"
+#include "meldung/formatiere.h"
 #include "testhilfe.h"
 
 namespace zekomat {

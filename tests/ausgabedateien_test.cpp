@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file/ausgabeformat.h"
-#include "file/engine.h"
+#include "ausgabe/ausgabeformat.h"
+#include "engine/engine.h"
 #include "testhilfe.h"
 
 namespace zekomat {

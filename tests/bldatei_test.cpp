@@ -17,9 +17,9 @@
 #include <unistd.h>
 #endif
 
-#include "file/bldatei.h"
-#include "file/engine.h"
-#include "file/formatiere.h"
+#include "ausgabe/bldatei.h"
+#include "engine/engine.h"
+#include "meldung/formatiere.h"
 #include "testhilfe.h"
 
 namespace zekomat {

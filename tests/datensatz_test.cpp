@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "table/zeile.h"
 #include "testhilfe.h"
 #include "tests/referenz/referenzlauf.h"

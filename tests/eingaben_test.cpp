@@ -32,7 +32,7 @@
 #endif
 
 #include "core/core.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "testhilfe.h"
 
 using namespace std::string_literals;

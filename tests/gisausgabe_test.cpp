@@ -17,10 +17,10 @@
 #include <cpl_json.h>
 
 #include "core/core.h"
-#include "file/engine.h"
-#include "file/fehlergrund.h"
-#include "file/formatiere.h"
+#include "engine/engine.h"
 #include "gishilfe.h"
+#include "meldung/fehlergrund.h"
+#include "meldung/formatiere.h"
 #include "testhilfe.h"
 
 namespace zekomat {

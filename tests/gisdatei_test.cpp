@@ -28,10 +28,10 @@
 #include <unistd.h>
 #endif
 
-#include "file/ausgabeformat.h"
-#include "file/fehlergrund.h"
-#include "file/gisdatei.h"
+#include "ausgabe/ausgabeformat.h"
+#include "ausgabe/gisdatei.h"
 #include "gishilfe.h"
+#include "meldung/fehlergrund.h"
 #include "testhilfe.h"
 
 namespace zekomat {

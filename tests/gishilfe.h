@@ -15,7 +15,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include "file/ausgabeformat.h"
+#include "ausgabe/ausgabeformat.h"
 
 namespace zekomat::test {
 

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "file/gkleser.h"
+#include "lesen/gkleser.h"
 #include "testhilfe.h"
 
 namespace zekomat {

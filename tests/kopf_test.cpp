@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "testhilfe.h"
 
 namespace zekomat {

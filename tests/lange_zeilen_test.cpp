@@ -15,7 +15,7 @@
 
 #include "amtlich/amtlich.h"
 #include "core/core.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "testhilfe.h"
 #include "tests/referenz/referenzlauf.h"
 

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "core/core.h"
-#include "file/engine.h"
-#include "file/formatiere.h"
+#include "engine/engine.h"
+#include "meldung/formatiere.h"
 #include "testhilfe.h"
 
 namespace zekomat {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "file/formatiere.h"
-#include "file/meldung.h"
+#include "meldung/formatiere.h"
+#include "meldung/meldung.h"
 
 namespace zekomat::test {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file/temporaer.h"
+#include "ausgabe/temporaer.h"
 #include "plattform/dateien.h"
 #include "testhilfe.h"
 

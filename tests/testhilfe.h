@@ -29,8 +29,8 @@
 #endif
 
 #include "dateitext.h"
-#include "file/engine.h"
-#include "file/meldung.h"
+#include "engine/engine.h"
+#include "meldung/meldung.h"
 #include "meldungen.h"
 #include "plattform/dateien.h"
 #include "sichtbar.h"

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plattform/dateien.h"
-#include "file/engine.h"
-#include "file/formatiere.h"
+#include "engine/engine.h"
 #include "log/tracelog.h"
+#include "meldung/formatiere.h"
+#include "plattform/dateien.h"
 #include "testhilfe.h"
 
 namespace zekomat {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "testhilfe.h"
 #include "tests/referenz/referenzlauf.h"
 

@@ -1,4 +1,4 @@
-#include "file/stapel.h"
+#include "umrechnung/stapel.h"
 
 #include <algorithm>
 #include <charconv>

@@ -16,9 +16,9 @@
 
 #include "amtlich/amtlich.h"
 #include "core/core.h"
-#include "file/engine.h"
-#include "file/gkleser.h"
+#include "lesen/gkleser.h"
 #include "table/feldtabelle.h"
+#include "umrechnung/route.h"
 
 namespace zekomat {
 

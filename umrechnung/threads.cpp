@@ -1,4 +1,4 @@
-#include "file/threads.h"
+#include "umrechnung/threads.h"
 
 #include <algorithm>
 #include <thread>

@@ -13,7 +13,7 @@
 
 #include "app/vorlage.h"
 #include "app/zekomatdlg.h"
-#include "file/fehlergrund.h"
+#include "meldung/fehlergrund.h"
 
 class TestApp : public wxApp {
  public:

@@ -15,7 +15,7 @@
 #include <optional>
 #include <regex>
 
-#include "file/fehlergrund.h"
+#include "meldung/fehlergrund.h"
 #include "tests/app/dialoghilfe.h"
 
 namespace zekomat::app::test {

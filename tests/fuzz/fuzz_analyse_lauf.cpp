@@ -76,9 +76,9 @@
 #include <vector>
 
 #include "core/core.h"
-#include "file/engine.h"
-#include "file/meldung.h"
+#include "engine/engine.h"
 #include "log/tracelog.h"
+#include "meldung/meldung.h"
 #include "table/feldtabelle.h"
 #include "tests/referenz/referenzanalyse.h"
 #include "tests/referenz/referenzlauf.h"

@@ -43,7 +43,7 @@
 #include <gdal_priv.h>
 
 #include "core/core.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "tests/gdalvergleich/erzeuger.h"
 #include "tests/gdalvergleich/lesung.h"
 #include "tests/testhilfe.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/punktdatei.h"
-#include "file/engine.h"
+#include "engine/engine.h"
 #include "tests/referenz/referenzlauf.h"
 
 namespace zekomat {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "file/durchgang.h"
+#include "analyse/durchgang.h"
 #include "tests/referenz/text.h"
 
 namespace zekomat::referenz {
