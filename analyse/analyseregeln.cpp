@@ -92,7 +92,8 @@ class Spaltenanalyse {
   Schritt lies_feldtexte(std::vector<FeldSatz>& saetze);
   // Field i as found so far, without its text.
   FeldSatz satz(int i) const {
-    return {"", "", feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_err_[i], ""};
+    return {Kennzeichen::Keins, "", feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_luecke_[i],
+            ""};
   }
 
   Durchgaenge& durchgaenge_;
@@ -102,7 +103,7 @@ class Spaltenanalyse {
   std::array<int, kMaxFelder + 1> feld_amin_{};
   std::array<int, kMaxFelder + 1> feld_emax_{};
   std::array<int, kMaxFelder + 1> feld_tr_{};
-  std::array<int, kMaxFelder + 1> feld_err_{};
+  std::array<bool, kMaxFelder + 1> feld_luecke_{};
   int anzahl_ = 0;
   std::optional<Wertebild> bild_;
   bool mehr_felder_ = false;
@@ -141,7 +142,7 @@ Schritt Spaltenanalyse::pruefe_trenner(int k) {
                                k, feld_amin_[k] + 1, feld_emax_[k] + 1,
                                static_cast<long long>(pruefung.innen())),
                     "Trennzeichen im Feld", Symbol::Fehler});
-    feld_err_[k] = 1;
+    feld_luecke_[k] = true;
   }
   if (pruefung.ohne() != 0) {
     ausgabe_.melde({Formatiere("Nach Feld%d von %d bis %d  steht in Zeile "
@@ -176,7 +177,8 @@ Schritt Spaltenanalyse::lies_feldtexte(std::vector<FeldSatz>& saetze) {
       FeldSatz feld = satz(i);
       feld.feld = amin < zeile.size() ? zeile.substr(amin, breite) : std::string();
       ausgabe_.zeile(Formatiere("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i,
-                                feld.amin, feld.emax, feld.tr, feld.err, feld.feld.c_str()));
+                                feld.amin, feld.emax, feld.tr, feld.luecke ? 1 : 0,
+                                feld.feld.c_str()));
       saetze.push_back(std::move(feld));
     }
     bild_ = lauf.bild();
@@ -223,7 +225,11 @@ Schritt LiesGetrennteFelder(Durchgaenge& durchgaenge, Trennung trennung, std::si
   if (lauf.erste()) {
     std::vector<std::string> texte = Feldtexte(*lauf.erste(), trennung);
     texte.resize(anzahl);
-    for (std::string& text : texte) saetze.push_back({"", std::move(text), 0, 0, 0, 0, ""});
+    for (std::string& text : texte) {
+      FeldSatz satz;
+      satz.feld = std::move(text);
+      saetze.push_back(std::move(satz));
+    }
     bild = lauf.bild();
   }
   return schritt;
@@ -344,7 +350,7 @@ std::string MarkierteFelder(const std::vector<FeldSatz>& saetze, int& anzahl) {
   std::string liste;
   anzahl = 0;
   for (std::size_t i = 0; i < saetze.size(); ++i) {
-    if (saetze[i].err != 1) continue;
+    if (!saetze[i].luecke) continue;
     if (anzahl++ > 0) liste += ", ";
     liste += std::to_string(i + 1);
   }
@@ -868,10 +874,8 @@ Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Report
   meldung.text += felder.zusatz + Titelhinweis(kopfbefund) + vorschlag.hinweis;
   if (vorschlag.vorschlag && auftrag.vorbelegen) {
     const Vorschlag& v = *vorschlag.vorschlag;
-    saetze[static_cast<std::size_t>(v.rechtswert_feld - 1)].format =
-        KennzeichenText(Kennzeichen::Rechtswert);
-    saetze[static_cast<std::size_t>(v.hochwert_feld - 1)].format =
-        KennzeichenText(Kennzeichen::Hochwert);
+    saetze[static_cast<std::size_t>(v.rechtswert_feld - 1)].kennzeichen = Kennzeichen::Rechtswert;
+    saetze[static_cast<std::size_t>(v.hochwert_feld - 1)].kennzeichen = Kennzeichen::Hochwert;
     meldung.text += Formatiere("\nRechtswert und Hochwert wurden vorbelegt (Feld %d, Feld %d).",
                                v.rechtswert_feld, v.hochwert_feld);
   }
@@ -885,10 +889,10 @@ void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log
   for (const FeldSatz& satz : befund.saetze) {
     if (befund.trennung == Trennung::Spalten)
       log.zeile("Liste amin=%d emax=%d tr=%d  feld=%s format=%s\n", satz.amin, satz.emax,
-                satz.tr, satz.feld.c_str(), satz.format.c_str());
+                satz.tr, satz.feld.c_str(), KennzeichenText(satz.kennzeichen));
     else
-      log.zeile("Liste feld=%s format=%s name=%s\n", satz.feld.c_str(), satz.format.c_str(),
-                satz.name.c_str());
+      log.zeile("Liste feld=%s format=%s name=%s\n", satz.feld.c_str(),
+                KennzeichenText(satz.kennzeichen), satz.name.c_str());
   }
 }
 

@@ -489,7 +489,7 @@ void CZEKOMATDlg::ZeigeKennzeichen() {
   // a completed analysis has put in force.
   const FeldTabelle& tabelle = engine_.tabelle();
   for (int r = 0; r < tabelle.feld_anzahl(); ++r)
-    m_listFelder->SetItem(r, 3, Text(tabelle.satz(r).format.c_str()));
+    m_listFelder->SetItem(r, 3, Text(KennzeichenText(tabelle.satz(r).kennzeichen)));
 }
 
 void CZEKOMATDlg::OnNMClickFeldliste() {
@@ -508,7 +508,7 @@ void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
 
   // A label that another row carried moves to this one: every row is shown
   // anew.
-  engine_.tabelle().setze_format(zeile, kennzeichen);
+  engine_.tabelle().setze_kennzeichen(zeile, kennzeichen);
   ZeigeKennzeichen();
 }
 

@@ -79,8 +79,8 @@ void BM_Lauf(benchmark::State& state) {
   StummerReporter reporter;
   Engine engine(reporter);
   if (engine.analysiere(Daten().gk) != AnalyseErgebnis::Abgeschlossen ||
-      !engine.tabelle().setze_format(1, Kennzeichen::Rechtswert) ||
-      !engine.tabelle().setze_format(2, Kennzeichen::Hochwert)) {
+      !engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert) ||
+      !engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert)) {
     state.SkipWithError("the analysis did not find the fields");
     return;
   }

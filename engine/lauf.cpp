@@ -36,9 +36,9 @@ std::string_view ErstePunkte(const std::string& trace, std::int64_t punkte) {
   return {trace.data(), ende};
 }
 
-// The records that carry the Rechtswert ("X"), the Hochwert ("Y") and the
-// point number ("N"), by their index; when several carry the same label,
-// the last one in field order counts.
+// The records assigned the Rechtswert, the Hochwert and the point number,
+// by their index; when several carry the same assignment, the last one in
+// field order counts.
 struct Zuweisung {
   std::optional<std::size_t> rechtswert;
   std::optional<std::size_t> hochwert;
@@ -49,9 +49,9 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
   Zuweisung z;
   const std::vector<FeldSatz>& saetze = tabelle.feld_liste();
   for (std::size_t i = 0; i < saetze.size(); ++i) {
-    if (saetze[i].format == KennzeichenText(Kennzeichen::Rechtswert)) z.rechtswert = i;
-    if (saetze[i].format == KennzeichenText(Kennzeichen::Hochwert)) z.hochwert = i;
-    if (saetze[i].format == KennzeichenText(Kennzeichen::Punktnummer)) z.nummer = i;
+    if (saetze[i].kennzeichen == Kennzeichen::Rechtswert) z.rechtswert = i;
+    if (saetze[i].kennzeichen == Kennzeichen::Hochwert) z.hochwert = i;
+    if (saetze[i].kennzeichen == Kennzeichen::Punktnummer) z.nummer = i;
   }
   return z;
 }

@@ -12,13 +12,12 @@ const char* KennzeichenText(Kennzeichen kennzeichen) {
   return "";
 }
 
-bool FeldTabelle::setze_format(int r, Kennzeichen kennzeichen) {
+bool FeldTabelle::setze_kennzeichen(int r, Kennzeichen kennzeichen) {
   if (r < 0 || r >= feld_anzahl()) return false;
-  const std::string label = KennzeichenText(kennzeichen);
   if (kennzeichen != Kennzeichen::Keins)
     for (FeldSatz& satz : feld_liste_)
-      if (satz.format == label) satz.format.clear();
-  feld_liste_[static_cast<std::size_t>(r)].format = label;
+      if (satz.kennzeichen == kennzeichen) satz.kennzeichen = Kennzeichen::Keins;
+  feld_liste_[static_cast<std::size_t>(r)].kennzeichen = kennzeichen;
   return true;
 }
 

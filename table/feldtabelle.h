@@ -24,20 +24,20 @@ enum class Trennung { Spalten, Tabulator, Semikolon, Komma, Leerzeichen, JedesKo
 
 // One field of the GK file. Columns are 0-based positions in a line as read;
 // they describe the field only where the fields stand in fixed columns.
-// What a field is assigned to. Its label, as the field list shows it and
-// the record's `format` holds it, is "X", "Y", "N" or empty.
+// What a field is assigned to.
 enum class Kennzeichen { Keins, Rechtswert, Hochwert, Punktnummer };
 
-// "X", "Y", "N" or "".
+// Its label as the field list shows it and the trace log writes it: "X",
+// "Y", "N" or "".
 const char* KennzeichenText(Kennzeichen kennzeichen);
 
 struct FeldSatz {
-  std::string format;  // label of the assignment: KennzeichenText(), "" none
+  Kennzeichen kennzeichen = Kennzeichen::Keins;  // what the field is assigned to
   std::string feld;    // the field's characters in the first data line
   int amin = 0;        // leftmost column at which the field begins
   int emax = 0;        // rightmost column at which it ends
   int tr = 0;          // separator column after the field, emax + 1
-  int err = 0;         // 1: a blank or tab stands inside the field
+  bool luecke = false;  // a blank or tab stands inside the field
   std::string name;    // the field's name in the header line, "" if none
 };
 
@@ -49,11 +49,10 @@ class FeldTabelle {
   const std::vector<FeldSatz>& feld_liste() const { return feld_liste_; }
   const FeldSatz& satz(int r) const { return feld_liste_.at(static_cast<std::size_t>(r)); }
 
-  // Writes the label of an assignment into the record's `format`; false (and
-  // nothing changed) for a row that has no record. Each assignment stands
-  // on one record at most: its label is taken from every other record that
-  // carries it.
-  bool setze_format(int r, Kennzeichen kennzeichen);
+  // Assigns record r; false (and nothing changed) for a row that has no
+  // record. Each assignment stands on one record at most: it is taken from
+  // every other record that carries it.
+  bool setze_kennzeichen(int r, Kennzeichen kennzeichen);
 
   // Replaces the whole table, assignments included, with the records found
   // in the GK file `gk_datei`, whose fields are found as `trennung` says,

@@ -193,8 +193,8 @@ std::string Zahl(double wert) { return Formatiere("%.3f", wert); }
 class AmtlicherLauf : public EngineTest {
  protected:
   AmtlicherLauf() {
-    const FeldSatz rechts{"X", "", 0, 15, 16, 0, ""};
-    const FeldSatz hoch{"Y", "", 17, 32, 33, 0, ""};
+    const FeldSatz rechts{Kennzeichen::Rechtswert, "", 0, 15, 16, false, ""};
+    const FeldSatz hoch{Kennzeichen::Hochwert, "", 17, 32, 33, false, ""};
     saetze_ = {rechts, hoch};
   }
 

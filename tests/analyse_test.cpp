@@ -49,9 +49,9 @@ std::string Liste(int amin, int emax, const std::string& text) {
                     text.c_str());
 }
 
-FeldSatz Satz(const std::string& text, int amin, int emax, int err = 0,
+FeldSatz Satz(const std::string& text, int amin, int emax, bool luecke = false,
               const std::string& format = "") {
-  return {format, text, amin, emax, emax + 1, err, ""};
+  return {KennzeichenDes(format), text, amin, emax, emax + 1, luecke, ""};
 }
 
 // A table with assignments, as the column assignment leaves it; an analysis
@@ -540,9 +540,9 @@ TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
   EXPECT_EQ(Tabelle(), erwartet);
   EXPECT_EQ(engine_.tabelle().gk_datei(), gkpfad_);
 
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
-  EXPECT_FALSE(engine_.tabelle().setze_format(3, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
+  EXPECT_FALSE(engine_.tabelle().setze_kennzeichen(3, Kennzeichen::Rechtswert));
 
   // The same file again: the same table, the same trace, no assignment left.
   EXPECT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
@@ -551,7 +551,7 @@ TEST_F(Analyse, CompletedAnalysisReplacesTableAndClearsAssignments) {
   EXPECT_EQ(Meldungen(), (std::vector<Meldung>{Felder(3), Felder(3)}));
 
   // A file without fields gives an empty table.
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
   EXPECT_EQ(Analysiere("# nichts\n"), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_anzahl(), 0);
 }
@@ -561,19 +561,19 @@ TEST(FeldTabelle, OneRecordAtMostCarriesXAndOneY) {
   tabelle.ersetze({Satz("a", 0, 0), Satz("b", 2, 2), Satz("c", 4, 4)}, "punkte.pp");
   const auto formate = [&] {
     std::vector<std::string> f;
-    for (const FeldSatz& satz : tabelle.feld_liste()) f.push_back(satz.format);
+    for (const FeldSatz& satz : tabelle.feld_liste()) f.push_back(KennzeichenText(satz.kennzeichen));
     return f;
   };
-  ASSERT_TRUE(tabelle.setze_format(0, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(tabelle.setze_format(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(tabelle.setze_kennzeichen(0, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(tabelle.setze_kennzeichen(1, Kennzeichen::Rechtswert));
   EXPECT_EQ(formate(), (std::vector<std::string>{"", "X", ""}));
-  ASSERT_TRUE(tabelle.setze_format(2, Kennzeichen::Hochwert));
-  ASSERT_TRUE(tabelle.setze_format(1, Kennzeichen::Hochwert));  // loses its X
+  ASSERT_TRUE(tabelle.setze_kennzeichen(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(tabelle.setze_kennzeichen(1, Kennzeichen::Hochwert));  // loses its X
   EXPECT_EQ(formate(), (std::vector<std::string>{"", "Y", ""}));
-  ASSERT_TRUE(tabelle.setze_format(0, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(tabelle.setze_format(1, Kennzeichen::Keins));
+  ASSERT_TRUE(tabelle.setze_kennzeichen(0, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(tabelle.setze_kennzeichen(1, Kennzeichen::Keins));
   EXPECT_EQ(formate(), (std::vector<std::string>{"X", "", ""}));
-  EXPECT_FALSE(tabelle.setze_format(3, Kennzeichen::Hochwert));
+  EXPECT_FALSE(tabelle.setze_kennzeichen(3, Kennzeichen::Hochwert));
   EXPECT_EQ(formate(), (std::vector<std::string>{"X", "", ""}));
 }
 
@@ -618,7 +618,7 @@ TEST_F(Analyse, FieldsOfRechtswerteAndHochwerteAreProposed) {
       EXPECT_EQ(engine_.vorschlag()->hochwert_feld, f.vorschlag->hochwert_feld);
     }
     // Without being asked to, the analysis labels nothing and says nothing of it.
-    for (const FeldSatz& satz : Tabelle()) EXPECT_EQ(satz.format, "");
+    for (const FeldSatz& satz : Tabelle()) EXPECT_EQ(satz.kennzeichen, Kennzeichen::Keins);
     ASSERT_EQ(Meldungen().size(), 1u);
     EXPECT_EQ(Meldungen()[0].text.find("vorbelegt"), std::string::npos);
   }

@@ -131,8 +131,8 @@ Umgewandelt AnalysiereUndWandleUm(unsigned threads, const std::string& gk, const
   Engine engine(reporter);
   engine.setze_threads(threads);
   if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
-    engine.tabelle().setze_format(1, Kennzeichen::Rechtswert);
-    engine.tabelle().setze_format(2, Kennzeichen::Hochwert);
+    engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
+    engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
     engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84});
   }
   return {reporter.meldungen, LiesDatei(bl)};

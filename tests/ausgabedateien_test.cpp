@@ -33,8 +33,8 @@ class Nebendateien : public test::EngineTest {
   LaufErgebnis Starte(const std::string& gk, const std::string& bl) {
     engine_.setze_trennung(Trennung::Leerzeichen);
     EXPECT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-    EXPECT_TRUE(engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert));
-    EXPECT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Hochwert));
+    EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert));
+    EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert));
     reporter_.meldungen.clear();
     LaufZiel ziel{bl, nullptr, &kWGS84};
     ziel.format = Ausgabeformat::Shapefile;

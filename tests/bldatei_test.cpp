@@ -38,8 +38,8 @@ class BlBesitz : public test::EngineTest {
     std::string inhalt;
     for (int i = 0; i < punkte; ++i) inhalt += "3500000 5500000\n";
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
-    engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
-    engine_.tabelle().setze_format(1, Kennzeichen::Hochwert);
+    engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+    engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
     reporter_.meldungen.clear();
   }
   LaufErgebnis Starte(const std::string& bl) {
@@ -93,8 +93,8 @@ TEST_F(BlBesitz, Utf8NamesReachTheirFilesInAnyLetterCase) {
   const fs::path gk = ordner_.pfad() / fs::u8path(u8"Gau\u00df Kr\u00fcger.pp");
   SchreibeDatei(gk, "3500000 5500000\n");
   ASSERT_EQ(engine_.analysiere(gk.u8string()), AnalyseErgebnis::Abgeschlossen);
-  engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
-  engine_.tabelle().setze_format(1, Kennzeichen::Hochwert);
+  engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+  engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
   const fs::path bl = ordner_.pfad() / fs::u8path(u8"Ergebnis \u00e4\u00f6\u00fc.bl");
   EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{bl.u8string(), nullptr, &kWGS84}).status,
             LaufStatus::Fertig);
@@ -192,8 +192,8 @@ TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
       Engine engine(reporter);
       engine.setze_threads(1);
       if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
-        engine.tabelle().setze_format(0, Kennzeichen::Rechtswert);
-        engine.tabelle().setze_format(1, Kennzeichen::Hochwert);
+        engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+        engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
         engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84});
       }
       _exit(0);  // the signal did not end the run

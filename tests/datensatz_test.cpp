@@ -77,10 +77,10 @@ class Datensaetze : public test::EngineTest {
   // (and `nummer` as point number) and checks the BL file against the
   // straightforward run's.
   LaufErgebnis Starte(unsigned threads, int nummer = 0) {
-    EXPECT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-    EXPECT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+    EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+    EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
     if (nummer > 0) {
-      EXPECT_TRUE(engine_.tabelle().setze_format(nummer - 1, Kennzeichen::Punktnummer));
+      EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(nummer - 1, Kennzeichen::Punktnummer));
     }
     engine_.setze_threads(threads);
     reporter_.meldungen.clear();

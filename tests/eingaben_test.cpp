@@ -90,15 +90,15 @@ std::vector<Meldung> Warnungen(const LaufErgebnis& e) {
 
 // A record as the analysis makes it, and one with a label for the run.
 FeldSatz Feld(const std::string& text, int amin, int emax) {
-  return {"", text, amin, emax, emax + 1, 0, ""};
+  return {Kennzeichen::Keins, text, amin, emax, emax + 1, false, ""};
 }
 FeldSatz Spalten(const std::string& format, int amin, int emax) {
-  return {format, "", amin, emax, emax + 1, 0, ""};
+  return {KennzeichenDes(format), "", amin, emax, emax + 1, false, ""};
 }
 
 // The table that a stopped analysis must leave as it was.
 std::vector<FeldSatz> AlteTabelle() {
-  return {{"X", "alt", 0, 6, 7, 0, ""}, {"Y", "alt", 13, 19, 20, 0, ""}};
+  return {{Kennzeichen::Rechtswert, "alt", 0, 6, 7, false, ""}, {Kennzeichen::Hochwert, "alt", 13, 19, 20, false, ""}};
 }
 
 const char kPunkt[] = "8.998957 49.636715\n";  // 3500000 5500000 on WGS84
@@ -160,8 +160,8 @@ void ErwarteGutenGang(Engine& engine, Protokollant& reporter, const TempOrdner& 
   EXPECT_EQ(engine.tabelle().feld_liste(),
             (std::vector<FeldSatz>{Feld("1001", 0, 3), Feld("3500000.000", 6, 16),
                                    Feld("5500000.000", 19, 29)}));
-  EXPECT_TRUE(engine.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  EXPECT_TRUE(engine.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  EXPECT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  EXPECT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}),
             Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n8.393153 50.245505\n");
@@ -934,8 +934,8 @@ TEST_F(Zwischendurch, GkFileGoneOrReplacedBeforeTheRun) {
       engine_.setze_threads(threads);
       SchreibeDatei(gk, "# Nr  Rechtswert   Hochwert\n" + std::string(kGut) + kGut);
       ASSERT_EQ(engine_.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-      ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-      ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+      ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+      ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
       if (!f.neu) {
         fs::remove(gk);
       } else if (f.umbenannt) {

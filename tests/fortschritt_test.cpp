@@ -59,8 +59,8 @@ class FortschrittTest : public testing::Test {
   void SetUp() override { SchreibeDatei(gk_, VielePunkte()); }
 
   LaufErgebnis Starte() {
-    engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
-    engine_.tabelle().setze_format(1, Kennzeichen::Hochwert);
+    engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+    engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
     return engine_.starte(gk_, LaufZiel{bl_, nullptr, &kWGS84});
   }
 };
@@ -108,7 +108,7 @@ TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
 
 TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
   ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
-  engine_.tabelle().setze_format(0, Kennzeichen::Rechtswert);
+  engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
   const std::vector<FeldSatz> vorher = engine_.tabelle().feld_liste();
   reporter_.meldungen.clear();
 

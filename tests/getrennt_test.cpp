@@ -106,8 +106,8 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
       "5002  5499430.208  5668240.935\n";
   ASSERT_EQ(Analysiere(spalten, "spalten.pp"), AnalyseErgebnis::Abgeschlossen);
   const std::string spalten_pfad = gkpfad_;
-  engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert);
-  engine_.tabelle().setze_format(2, Kennzeichen::Hochwert);
+  engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
+  engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
   const std::string bl_pfad = ordner_ / "punkte.bl";
   ASSERT_EQ(engine_.starte(spalten_pfad, LaufZiel{bl_pfad, nullptr, &kGRS80}).status,
             LaufStatus::Fertig);
@@ -179,8 +179,8 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
     EXPECT_EQ(engine_.vorschlag()->rechtswert_feld, f.rechtswert);
     EXPECT_EQ(engine_.vorschlag()->hochwert_feld, f.hochwert);
 
-    engine_.tabelle().setze_format(f.rechtswert - 1, Kennzeichen::Rechtswert);
-    engine_.tabelle().setze_format(f.hochwert - 1, Kennzeichen::Hochwert);
+    engine_.tabelle().setze_kennzeichen(f.rechtswert - 1, Kennzeichen::Rechtswert);
+    engine_.tabelle().setze_kennzeichen(f.hochwert - 1, Kennzeichen::Hochwert);
     reporter_.meldungen.clear();
     EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl_pfad, nullptr, &kGRS80}).datenzeilen,
               3);
@@ -230,8 +230,8 @@ TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
   reporter_.meldungen.clear();
   ASSERT_EQ(Analysiere("1;3500000;5500000\n2;3500000\n"), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(engine_.tabelle().feld_anzahl(), 3);
-  engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert);
-  engine_.tabelle().setze_format(2, Kennzeichen::Hochwert);
+  engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
+  engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
   const std::string bl = ordner_ / "punkte.bl";
   const LaufErgebnis e = engine_.starte(gkpfad_, LaufZiel{bl, nullptr, nullptr});
   EXPECT_EQ(e.datenzeilen, 2);

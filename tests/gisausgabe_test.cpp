@@ -61,9 +61,9 @@ class GisLaufTest : public test::EngineTest {
   // field 1 "N".
   void AnalysiereMit(const std::string& inhalt, bool mit_nummer) {
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
-    ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-    ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
-    ASSERT_TRUE(engine_.tabelle().setze_format(0, mit_nummer ? Kennzeichen::Punktnummer : Kennzeichen::Keins));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(0, mit_nummer ? Kennzeichen::Punktnummer : Kennzeichen::Keins));
     reporter_.meldungen.clear();
   }
 
@@ -242,7 +242,7 @@ TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
   for (const auto& [feld, label] : {std::pair{0, Kennzeichen::Punktnummer},
                                     {1, Kennzeichen::Rechtswert},
                                     {2, Kennzeichen::Hochwert}})
-    ASSERT_TRUE(engine.tabelle().setze_format(feld, label));
+    ASSERT_TRUE(engine.tabelle().setze_kennzeichen(feld, label));
   const std::string gpkg = ordner_ / "punkte.gpkg";
   const std::string alt("alt\0\xFF\n", 6);
   SchreibeDatei(gpkg, alt);

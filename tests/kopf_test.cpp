@@ -197,8 +197,8 @@ TEST_F(Kopf, TheRunConvertsWhatTheProposalMeantAndWarnsOfTheSwappedOrder) {
   const std::string bl = ordner_ / "punkte.bl";
   ASSERT_EQ(Analysiere("Koordinatenliste Dresden\nPunkt;Y;X\n" + std::string(kDresdenRH)),
             AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   reporter_.meldungen.clear();
   EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84}),
             test::Ergebnis(LaufStatus::Fertig, 3));
@@ -206,8 +206,8 @@ TEST_F(Kopf, TheRunConvertsWhatTheProposalMeantAndWarnsOfTheSwappedOrder) {
             "13.729054 51.041303\n13.743065 51.050444\n13.765167 51.023710\n");
   EXPECT_TRUE(reporter_.meldungen.empty());
 
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert));
   EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84}),
             test::MitAusserhalb(test::Ergebnis(LaufStatus::Fertig, 3), 3, 3));
   EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{test::Ausserhalb(3, 3)});

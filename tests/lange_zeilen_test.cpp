@@ -58,10 +58,10 @@ class LangeZeilen : public test::EngineTest {
     const std::string gk = GkDatei(inhalt);
     std::vector<FeldSatz> saetze(4);
     if (trennung == Trennung::Spalten)
-      saetze = {{"", "", 0, 0, 1, 0, ""}, {"", "", 2, 482, 483, 0, ""},
-                {"", "", 484, 490, 491, 0, ""}, {"", "", 492, 498, 499, 0, ""}};
-    saetze[2].format = "X";
-    saetze[3].format = "Y";
+      saetze = {{Kennzeichen::Keins, "", 0, 0, 1, false, ""}, {Kennzeichen::Keins, "", 2, 482, 483, false, ""},
+                {Kennzeichen::Keins, "", 484, 490, 491, false, ""}, {Kennzeichen::Keins, "", 492, 498, 499, false, ""}};
+    saetze[2].kennzeichen = Kennzeichen::Rechtswert;
+    saetze[3].kennzeichen = Kennzeichen::Hochwert;
     engine_.tabelle().ersetze(saetze, gk, trennung);
     engine_.setze_threads(threads);
     reporter_.meldungen.clear();

@@ -55,7 +55,7 @@ std::string Bl(int n, const std::string& breite, const std::string& laenge) {
 }
 
 FeldSatz Satz(const std::string& format, int amin, int emax) {
-  return {format, "", amin, emax, emax + 1, 0, ""};
+  return {KennzeichenDes(format), "", amin, emax, emax + 1, false, ""};
 }
 
 // The usual layout: Rechtswert in columns 0 to 11, Hochwert in 13 to 24.
@@ -123,16 +123,16 @@ TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
                "; Zone 4\n"
                "1003  4468000.000  5322000.000\n"
                "1004  2600000.000  5900000.000\n"),
-       {{"", "1001", 0, 3, 4, 0, ""},
-        {"", "3500000.000", 6, 16, 17, 0, ""},
-        {"", "5500000.000", 19, 29, 30, 0, ""}},
+       {{Kennzeichen::Keins, "1001", 0, 3, 4, false, ""},
+        {Kennzeichen::Keins, "3500000.000", 6, 16, 17, false, ""},
+        {Kennzeichen::Keins, "5500000.000", 19, 29, 30, false, ""}},
        {1, 2, 4, 5}},
       // As DOS programs write it: CR LF line ends and a Ctrl-Z at its end.
       {"DOS file", std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp",
-       {{"", "1001", 1, 4, 5, 0, ""},
-        {"", "3500000.000", 7, 17, 18, 0, ""},
-        {"", "5500000.000", 20, 30, 31, 0, ""},
-        {"", "173.40", 34, 39, 40, 0, ""}},
+       {{Kennzeichen::Keins, "1001", 1, 4, 5, false, ""},
+        {Kennzeichen::Keins, "3500000.000", 7, 17, 18, false, ""},
+        {Kennzeichen::Keins, "5500000.000", 20, 30, 31, false, ""},
+        {Kennzeichen::Keins, "173.40", 34, 39, 40, false, ""}},
        {2, 3, 4, 5}},
   };
   const char* const rechtswerte[] = {"3500000.000", "3456789.123", "4468000.000", "2600000.000"};
@@ -144,8 +144,8 @@ TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
     SCOPED_TRACE(f.name);
     ASSERT_EQ(engine_.analysiere(f.gk), AnalyseErgebnis::Abgeschlossen);
     EXPECT_EQ(engine_.tabelle().feld_liste(), f.felder);
-    ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-    ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
     const std::vector<FeldSatz> tabelle = engine_.tabelle().feld_liste();
     NeuerLog();
     reporter_.meldungen.clear();
@@ -466,8 +466,8 @@ TEST_F(Lauf, OnlyTheFileOfTheLastCompletedAnalysisIsConverted) {
   // Nothing analysed yet.
   refused(a);
   ASSERT_EQ(engine_.analysiere(a), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   // Another file than the analysed one, which would not even pass an analysis.
   refused(b);
   // The analysis of b stops: neither b nor a is converted with a's columns.
@@ -478,8 +478,8 @@ TEST_F(Lauf, OnlyTheFileOfTheLastCompletedAnalysisIsConverted) {
   // The analysed file under another name of the same file is converted.
   reporter_.meldungen.clear();
   ASSERT_EQ(engine_.analysiere(a), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   reporter_.meldungen.clear();
   EXPECT_EQ(Starte((ordner_.pfad() / "." / "a.pp").string()), Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_EQ(BlDatei(), "8.998957 49.636715\n8.393151 50.245501\n");
@@ -534,8 +534,8 @@ TEST_F(Lauf, EveryLineIsReadAsTheUserWroteIt) {
     reporter_.meldungen.clear();
     ASSERT_EQ(Analysiere(f.inhalt), AnalyseErgebnis::Abgeschlossen);
     EXPECT_EQ(Meldungen(), f.analyse);
-    ASSERT_TRUE(engine_.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-    ASSERT_TRUE(engine_.tabelle().setze_format(2, Kennzeichen::Hochwert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
     reporter_.meldungen.clear();
     EXPECT_EQ(Starte(gkpfad_).status, LaufStatus::Fertig);
     EXPECT_EQ(BlDatei(), f.bl);

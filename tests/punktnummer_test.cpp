@@ -24,10 +24,10 @@ class Punktnummer : public EngineTest {
   // Analyses `inhalt` and labels the fields (from 1) as given; 0: none.
   void AnalysiereMit(const std::string& inhalt, int nummer, int rechtswert, int hochwert) {
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
-    ASSERT_TRUE(engine_.tabelle().setze_format(rechtswert - 1, Kennzeichen::Rechtswert));
-    ASSERT_TRUE(engine_.tabelle().setze_format(hochwert - 1, Kennzeichen::Hochwert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(rechtswert - 1, Kennzeichen::Rechtswert));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(hochwert - 1, Kennzeichen::Hochwert));
     if (nummer > 0) {
-      ASSERT_TRUE(engine_.tabelle().setze_format(nummer - 1, Kennzeichen::Punktnummer));
+      ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(nummer - 1, Kennzeichen::Punktnummer));
     }
   }
 
@@ -98,7 +98,7 @@ TEST_F(Punktnummer, SeveralThreadsWriteEveryLineWithItsNumber) {
   const std::string ohne = LiesDatei(blpfad_);
   const std::string log_ohne = NeuerLog();
 
-  ASSERT_TRUE(engine_.tabelle().setze_format(0, Kennzeichen::Punktnummer));
+  ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Punktnummer));
   // The first word of each GK line, then its BL line without number.
   std::string erwartet;
   std::size_t gk_pos = 0;
@@ -127,9 +127,9 @@ TEST(Feldtabelle, EachLabelStandsOnOneRecordAtMost) {
            {2, Kennzeichen::Hochwert},
            {3, Kennzeichen::Punktnummer},
            {0, Kennzeichen::Rechtswert}})
-    ASSERT_TRUE(tabelle.setze_format(zeile, label));
+    ASSERT_TRUE(tabelle.setze_kennzeichen(zeile, label));
   std::vector<std::string> labels;
-  for (const FeldSatz& satz : tabelle.feld_liste()) labels.push_back(satz.format);
+  for (const FeldSatz& satz : tabelle.feld_liste()) labels.push_back(KennzeichenText(satz.kennzeichen));
   EXPECT_EQ(labels, (std::vector<std::string>{"X", "", "Y", "N"}));
 }
 

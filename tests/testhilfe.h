@@ -42,8 +42,16 @@ inline bool operator==(const Meldung& a, const Meldung& b) {
 }
 
 inline bool operator==(const FeldSatz& a, const FeldSatz& b) {
-  return a.format == b.format && a.feld == b.feld && a.amin == b.amin &&
-         a.emax == b.emax && a.tr == b.tr && a.err == b.err && a.name == b.name;
+  return a.kennzeichen == b.kennzeichen && a.feld == b.feld && a.amin == b.amin &&
+         a.emax == b.emax && a.tr == b.tr && a.luecke == b.luecke && a.name == b.name;
+}
+
+// The assignment whose label the field list shows as `label` ("X", "Y",
+// "N"); any other text labels nothing.
+inline Kennzeichen KennzeichenDes(const std::string& label) {
+  for (const Kennzeichen k : {Kennzeichen::Rechtswert, Kennzeichen::Hochwert, Kennzeichen::Punktnummer})
+    if (label == KennzeichenText(k)) return k;
+  return Kennzeichen::Keins;
 }
 
 inline void PrintTo(Symbol symbol, std::ostream* os) {
@@ -68,8 +76,8 @@ inline void PrintTo(const Meldung& m, std::ostream* os) {
 }
 
 inline void PrintTo(const FeldSatz& s, std::ostream* os) {
-  *os << "{format=\"" << Sichtbar(s.format) << "\" feld=\"" << Sichtbar(s.feld)
-      << "\" amin=" << s.amin << " emax=" << s.emax << " tr=" << s.tr << " err=" << s.err
+  *os << "{format=\"" << KennzeichenText(s.kennzeichen) << "\" feld=\"" << Sichtbar(s.feld)
+      << "\" amin=" << s.amin << " emax=" << s.emax << " tr=" << s.tr << " err=" << s.luecke
       << " name=\"" << Sichtbar(s.name) << "\"}";
 }
 

@@ -219,8 +219,8 @@ TEST(TraceLog, EngineWorksWithoutLog) {
   const std::string bl = ordner / "punkte.bl";
   SchreibeDatei(gk, "1001 3500000 5500000\n1002 abc     5500000\n");
   EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}).status,
             LaufStatus::Fertig);
   EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n* *\n");
@@ -261,8 +261,8 @@ TEST(TraceLog, RunLeavesTheLogCompleteOnDiskAndLaterHandlersGoOnLogging) {
                            "BL-Zeile=1 xwert=49.636715 ywert=8.998957\n";
 
   ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   ASSERT_EQ(engine.starte(gk, ziel).status, LaufStatus::Fertig);
   // Complete on disk as soon as the run has ended, without anything else.
   const std::string banner2 = "\tvom 15.12.2026 08:05:00\n";
@@ -271,8 +271,8 @@ TEST(TraceLog, RunLeavesTheLogCompleteOnDiskAndLaterHandlersGoOnLogging) {
 
   // A second analysis and run in the same program run are logged too.
   ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
-  ASSERT_TRUE(engine.tabelle().setze_format(1, Kennzeichen::Rechtswert));
-  ASSERT_TRUE(engine.tabelle().setze_format(2, Kennzeichen::Hochwert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   ASSERT_EQ(engine.starte(gk, ziel).status, LaufStatus::Fertig);
   EXPECT_EQ(OhneErsteZeile(LiesDatei(logpfad)), banner2 + analyse + lauf + analyse + lauf);
   EXPECT_EQ(LiesDatei(logpfad).rfind(kBannerAnfang, 0), 0u);
@@ -300,8 +300,8 @@ TEST(TraceLogVoll, LostLinesAreSaidOnceAndTheWorkGoesOn) {
   EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
   ASSERT_EQ(reporter.meldungen.size(), 2u);
   EXPECT_EQ(reporter.meldungen[1], voll);
-  engine.tabelle().setze_format(1, Kennzeichen::Rechtswert);
-  engine.tabelle().setze_format(2, Kennzeichen::Hochwert);
+  engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
+  engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
   const std::string bl = ordner / "punkte.bl";
   EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}).status,
             LaufStatus::Fertig);

@@ -42,9 +42,9 @@ class UnicodeText : public test::EngineTest {
     a.meldungen = reporter_.meldungen;
     a.felder = engine_.tabelle().feld_liste();
     FeldTabelle& tabelle = engine_.tabelle();
-    if (!tabelle.setze_format(0, Kennzeichen::Punktnummer) ||
-        !tabelle.setze_format(1, Kennzeichen::Rechtswert) ||
-        !tabelle.setze_format(2, Kennzeichen::Hochwert))
+    if (!tabelle.setze_kennzeichen(0, Kennzeichen::Punktnummer) ||
+        !tabelle.setze_kennzeichen(1, Kennzeichen::Rechtswert) ||
+        !tabelle.setze_kennzeichen(2, Kennzeichen::Hochwert))
       return a;
     a.lauf = engine_.starte(gk, LaufZiel{blpfad_, nullptr, &kWGS84});
     a.bl = LiesDatei(blpfad_);
@@ -56,10 +56,10 @@ class UnicodeText : public test::EngineTest {
 
 TEST_F(UnicodeText, IsAnalysedAndConvertedAsTheSameFileInUtf8) {
   const std::vector<FeldSatz> felder = {
-      {"", "1001", 0, 0, 0, 0, "Punkt"},
-      {"", "3500000.000", 0, 0, 0, 0, "Rechtswert"},
-      {"", "5500000.000", 0, 0, 0, 0, "Hochwert"},
-      {"", "Grenzstein am M\xC3\xBChlbach", 0, 0, 0, 0, "Bemerkung"}};
+      {Kennzeichen::Keins, "1001", 0, 0, 0, false, "Punkt"},
+      {Kennzeichen::Keins, "3500000.000", 0, 0, 0, false, "Rechtswert"},
+      {Kennzeichen::Keins, "5500000.000", 0, 0, 0, false, "Hochwert"},
+      {Kennzeichen::Keins, "Grenzstein am M\xC3\xBChlbach", 0, 0, 0, false, "Bemerkung"}};
   const std::string bl = "1001 8.998957 49.636715\n1002 8.393153 50.245505\n"
                          "1003 11.569472 48.035309\n1004 7.496594 53.222609\n";
   const Ausgang utf8 = Verarbeite(kUtf8, 1);

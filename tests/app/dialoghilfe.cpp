@@ -401,7 +401,7 @@ std::vector<wxString> DialogTest::Spaltenkoepfe() {
 
 std::vector<std::string> DialogTest::Formate() {
   std::vector<std::string> formate;
-  for (const FeldSatz& satz : dlg_->engine().tabelle().feld_liste()) formate.push_back(satz.format);
+  for (const FeldSatz& satz : dlg_->engine().tabelle().feld_liste()) formate.push_back(KennzeichenText(satz.kennzeichen));
   return formate;
 }
 

@@ -286,9 +286,10 @@ void NotiereTabelle(std::string& text, const FeldTabelle& tabelle) {
   Notiere(text, "kopfzeile", tabelle.kopfzeile());
   for (const std::int64_t zeile : tabelle.vorspann()) Notiere(text, "vorspann", zeile);
   for (const FeldSatz& s : tabelle.feld_liste()) {
-    text += "satz [" + s.format + "] [" + s.feld + "] [" + s.name + "] ";
+    text += std::string("satz [") + KennzeichenText(s.kennzeichen) + "] [" + s.feld + "] [" +
+            s.name + "] ";
     text += std::to_string(s.amin) + ' ' + std::to_string(s.emax) + ' ' + std::to_string(s.tr) +
-            ' ' + std::to_string(s.err) + '\n';
+            ' ' + std::to_string(s.luecke) + '\n';
   }
 }
 
@@ -427,8 +428,8 @@ std::pair<int, int> Gewaehlt(const FeldTabelle& tabelle, const Wahl& wahl) {
 bool Beschrifte(FeldTabelle& tabelle, const Wahl& wahl) {
   if (tabelle.feld_anzahl() < 1) return false;
   const auto [x, y] = Gewaehlt(tabelle, wahl);
-  tabelle.setze_format(x, Kennzeichen::Rechtswert);
-  tabelle.setze_format(y, Kennzeichen::Hochwert);
+  tabelle.setze_kennzeichen(x, Kennzeichen::Rechtswert);
+  tabelle.setze_kennzeichen(y, Kennzeichen::Hochwert);
   return true;
 }
 

@@ -202,8 +202,8 @@ class GdalVergleich : public test::EngineTest {
       return lesung;
     }
     const Vorschlag felder = engine_.vorschlag().value_or(Vorschlag{1, 2});
-    tabelle.setze_format(felder.rechtswert_feld - 1, Kennzeichen::Rechtswert);
-    tabelle.setze_format(felder.hochwert_feld - 1, Kennzeichen::Hochwert);
+    tabelle.setze_kennzeichen(felder.rechtswert_feld - 1, Kennzeichen::Rechtswert);
+    tabelle.setze_kennzeichen(felder.hochwert_feld - 1, Kennzeichen::Hochwert);
     const std::string ziel = ordner_ / "punkte.geojson";
     const LaufErgebnis lauf = engine_.starte(
         gk_pfad, LaufZiel{ziel, nullptr, &kWGS84, Verfahren::Klassisch, Ausgabeformat::GeoJson});

@@ -76,8 +76,8 @@ class Gleichheit : public ::testing::Test {
       ASSERT_EQ(engine.tabelle().trennung(), erwartung.trennung);
       ASSERT_EQ(engine.tabelle().kopfzeile(), erwartung.kopfzeile);
       ASSERT_GE(engine.tabelle().feld_anzahl(), 3);
-      engine.tabelle().setze_format(1, Kennzeichen::Rechtswert);
-      engine.tabelle().setze_format(2, Kennzeichen::Hochwert);
+      engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
+      engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
       for (std::size_t e = 0; e < 3; ++e) {
         SCOPED_TRACE(e == 0 ? "WGS84" : e == 1 ? "GRS80" : "Bessel");
         if (erwartet[e].empty()) {
