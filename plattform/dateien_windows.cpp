@@ -111,6 +111,11 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   return !fehler && _wcsicmp(pa.c_str(), pb.c_str()) == 0;
 }
 
+std::optional<std::FILE*> StromAufDeskriptor(const std::string&) { return std::nullopt; }
+
+// Windows opens no folder, pipe or socket as a file, and says why.
+Eintragsart EintragsartVon(const std::string&) { return Eintragsart::Anderes; }
+
 bool Suche(std::FILE* datei, std::uint64_t pos) {
   return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
 }
@@ -160,6 +165,8 @@ bool DarfSchreiben(const fs::path& datei) {
   errno = EACCES;
   return false;
 }
+
+void GibEigentuemerWeiter(const fs::path&, const fs::path&) {}
 
 void ErsetzeDatei(const fs::path& neu, const fs::path& ziel, std::error_code& fehler) {
   fehler.clear();
