@@ -125,11 +125,7 @@ bool GkLeser::oeffne_datei(const std::string& pfad) {
     fehlernummer_ = errno;
     return false;
   }
-  groesse_ = 0;
-  if (std::fseek(datei_, 0, SEEK_END) == 0) {
-    const long ende = std::ftell(datei_);
-    groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
-  }
+  groesse_ = Groesse(datei_);
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
   return true;
 }

@@ -61,6 +61,12 @@ bool Suche(std::FILE* datei, std::uint64_t pos) {
   return fseeko(datei, static_cast<off_t>(pos), SEEK_SET) == 0;
 }
 
+std::uint64_t Groesse(std::FILE* datei) {
+  if (fseeko(datei, 0, SEEK_END) != 0) return 0;
+  const off_t ende = ftello(datei);
+  return ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
+}
+
 std::uint64_t ProzessNummer() { return static_cast<std::uint64_t>(getpid()); }
 
 bool ProzessLaeuft(std::uint64_t nummer) {

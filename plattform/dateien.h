@@ -37,6 +37,9 @@ Eintragsart EintragsartVon(const std::string& pfad);
 
 // fseek to the offset `pos` from the file's start, also beyond 2 GiB.
 bool Suche(std::FILE* datei, std::uint64_t pos);
+// The bytes of the open file, also beyond 2 GiB, found at its end (where
+// the file position is left); 0 where it cannot be told.
+std::uint64_t Groesse(std::FILE* datei);
 
 // This process's id, and whether a process of that id runs on this
 // computer (one that may not be asked counts as running).

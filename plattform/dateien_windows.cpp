@@ -120,6 +120,12 @@ bool Suche(std::FILE* datei, std::uint64_t pos) {
   return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
 }
 
+std::uint64_t Groesse(std::FILE* datei) {
+  if (_fseeki64(datei, 0, SEEK_END) != 0) return 0;
+  const __int64 ende = _ftelli64(datei);
+  return ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
+}
+
 std::uint64_t ProzessNummer() { return GetCurrentProcessId(); }
 
 bool ProzessLaeuft(std::uint64_t nummer) {
