@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/zekomatdlg.h"
-#include "ausgabe/ausgabeformat.h"
+#include "engine/engine.h"
 
 #if defined(__WXGTK__)
 #include <gtk/gtk.h>

@@ -5,7 +5,7 @@
 
 #include "app/vorlage.h"
 #include "app/zekomatdlg.h"
-#include "meldung/fehlergrund.h"
+#include "engine/engine.h"
 
 namespace zekomat::app {
 

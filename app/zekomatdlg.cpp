@@ -21,7 +21,6 @@
 #include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
-#include "ausgabe/gisdatei.h"
 #include "plattform/dateien.h"
 
 #if defined(__WXMSW__)

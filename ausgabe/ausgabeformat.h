@@ -1,7 +1,10 @@
 // The kinds of output file a run writes: the BL text, or one of the formats
 // GIS programs open, written by GisDatei. The kind follows from the output
 // file's extension, or is forced by its name, which is the name GDAL gives
-// its driver ("--format GPKG").
+// its driver ("--format GPKG"). Besides: whether this program writes the
+// formats of GIS programs at all, and what a run would do to a GeoPackage
+// that is there already, as a front end asks before it offers or replaces
+// them.
 #pragma once
 
 #include <optional>
@@ -34,5 +37,20 @@ std::vector<std::string> Ausgabedateien(const std::string& pfad, Ausgabeformat f
 // Whether the format is text written from front to back, so that it can go
 // to standard output or a pipe: all but GeoPackage and Shapefile.
 bool IstTextformat(Ausgabeformat format);
+
+// Whether the program writes the formats of GIS programs: not where it was
+// built without GDAL (the Windows build), and there every GisDatei fails to
+// open, saying so.
+bool GisDateienEnthalten();
+
+// What a run into the file at `pfad`, there already, would do to it as a
+// GeoPackage: where it is one, the run keeps its other layers and replaces
+// only the layer of its points, `ebene`, where the file holds one of that
+// name; else it replaces the file whole.
+struct GeoPackageInhalt {
+  bool ist_geopackage = false;
+  std::optional<std::string> ebene;
+};
+GeoPackageInhalt Inhalt(const std::string& pfad);
 
 }  // namespace zekomat

@@ -10,19 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace zekomat {
-
-// From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE (on Windows SIGINT,
-// SIGTERM and SIGBREAK: Ctrl-C, Ctrl-Break) remove the temporary file of a
-// BL file being written before they end the program as they would.
-void EntferneTemporaereBeiSignal();
-// The temporary files (or empty folders) that a signal removes, in this
-// order, until VergissTemporaere: those of a BL file, or of another output
-// file written beside its place. Set by one writer at a time.
-void MerkeTemporaere(const std::vector<std::filesystem::path>& pfade);
-void VergissTemporaere();
 
 // The file a path names, through any chain of links.
 std::filesystem::path FolgeVerweisen(std::filesystem::path pfad);

@@ -19,6 +19,7 @@
 #include "ausgabe/temporaer.h"
 #include "meldung/fehlergrund.h"
 #include "plattform/dateien.h"
+#include "plattform/signale.h"
 
 namespace zekomat {
 namespace {

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,21 +21,6 @@
 #include "ausgabe/bldatei.h"
 
 namespace zekomat {
-
-// Whether the program writes these files: not where it was built without
-// GDAL (the Windows build), and there every GisDatei fails to open, saying
-// so.
-bool GisDateienEnthalten();
-
-// What a run into the file at `pfad`, there already, would do to it as a
-// GeoPackage: where it is one, the run keeps its other layers and replaces
-// only the layer of its points, `ebene`, where the file holds one of that
-// name; else it replaces the file whole.
-struct GeoPackageInhalt {
-  bool ist_geopackage = false;
-  std::optional<std::string> ebene;
-};
-GeoPackageInhalt Inhalt(const std::string& pfad);
 
 // What every record of a file holds besides its point.
 struct GisAufbau {

@@ -4,9 +4,7 @@
 #include <set>
 
 #include "amtlich/amtlich.h"
-#include "ausgabe/gisdatei.h"
 #include "plattform/dateien.h"
-#include "umrechnung/threads.h"
 
 namespace zekomat::cli {
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ausgabe/ausgabeformat.h"
 #include "core/core.h"
 #include "engine/engine.h"
 

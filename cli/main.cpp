@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ausgabe/bldatei.h"
 #include "cli/aufruf.h"
 #include "engine/engine.h"
-#include "meldung/fehlergrund.h"
-#include "meldung/formatiere.h"
+#include "plattform/konsole.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-
 #include "plattform/dateien.h"
-#else
-#include <unistd.h>
 #endif
 
 namespace zekomat::cli {
@@ -85,14 +77,6 @@ class StderrReporter : public Reporter {
   void fehler(const std::string& text) { melde({text, std::nullopt, Symbol::Fehler}); }
 
  private:
-  static bool IstTerminal(std::FILE* strom) {
-#if defined(_WIN32)
-    return _isatty(_fileno(strom)) != 0;
-#else
-    return isatty(fileno(strom)) != 0;
-#endif
-  }
-
   std::string programm_;
   bool terminal_;
   bool zeile_sichtbar_ = false;
@@ -201,11 +185,7 @@ int Hauptprogramm(const std::vector<std::string>& befehlszeile) {
 // console shows the program's output, as UTF-8. The console on stderr takes
 // the escape sequence that clears the progress line.
 int wmain(int argc, wchar_t** argv) {
-  SetConsoleOutputCP(CP_UTF8);
-  const HANDLE fehler = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD modus = 0;
-  if (GetConsoleMode(fehler, &modus))
-    SetConsoleMode(fehler, modus | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  zekomat::RichteKonsoleEin();
   return zekomat::cli::Hauptprogramm(zekomat::Utf8Argumente(argc, argv));
 }
 #else

@@ -17,12 +17,21 @@
 #include "ausgabe/ausgabeformat.h"
 #include "core/core.h"
 #include "log/tracelog.h"
+#include "meldung/fehlergrund.h"
 #include "meldung/meldung.h"
+#include "plattform/signale.h"
 #include "table/feldtabelle.h"
 #include "umrechnung/route.h"
 #include "umrechnung/threads.h"
 
 namespace zekomat {
+
+// Besides the Engine, a front end finds here what it does at its start:
+// WaehleMeldungssprache() before its first message, and, where a signal may
+// end it during a run, EntferneTemporaereBeiSignal(). It also finds the
+// formats of the output file and whether the program writes those of GIS
+// programs (ausgabe/ausgabeformat.h), and the text kGkMussDateiSein for a
+// GK file that is standard input.
 
 // Where the BL file goes, onto which ellipsoid and in which format, given
 // when the run starts. The run looks at it only once the GK file is open: a

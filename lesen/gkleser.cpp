@@ -5,10 +5,6 @@
 
 #include "plattform/dateien.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
-
 namespace zekomat {
 namespace {
 
@@ -116,28 +112,20 @@ bool GkLeser::oeffne_datei(const std::string& pfad) {
     fehlernummer_ = kKeinDateiname;
     return false;
   }
-#if !defined(_WIN32)
   // A folder, a pipe or a socket is no file that can be read again from its
-  // start (opening a pipe would even wait for a writer); Windows does not
-  // open them as files either.
-  struct stat info;
-  if (stat(pfad.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) fehlernummer_ = EISDIR;
-    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) fehlernummer_ = kKeineRegulaereDatei;
-    if (fehlernummer_ != 0) return false;
+  // start (opening a pipe would even wait for a writer).
+  switch (EintragsartVon(pfad)) {
+    case Eintragsart::Ordner: fehlernummer_ = EISDIR; return false;
+    case Eintragsart::PipeOderSocket: fehlernummer_ = kKeineRegulaereDatei; return false;
+    case Eintragsart::Anderes: break;
   }
-#endif
   errno = 0;
   datei_ = OeffneDatei(pfad, "rb");
   if (datei_ == nullptr) {
     fehlernummer_ = errno;
     return false;
   }
-  groesse_ = 0;
-  if (std::fseek(datei_, 0, SEEK_END) == 0) {
-    const long ende = std::ftell(datei_);
-    groesse_ = ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
-  }
+  groesse_ = Groesse(datei_);
   std::setvbuf(datei_, nullptr, _IONBF, 0);  // reads go straight into puffer_
   return true;
 }

@@ -13,6 +13,9 @@ enum : int {
   kKeineRegulaereDatei = -2,  // a pipe or socket, which cannot be read twice
 };
 
+// Why a pipe, a socket or standard input cannot serve as GK file.
+constexpr char kGkMussDateiSein[] = "Die GK-Datei muss eine Datei sein; sie wird mehrmals gelesen.";
+
 // Lets the C library give its reasons in the user's language (from the
 // environment, as UTF-8), at program start; numbers keep the "C" locale.
 void WaehleMeldungssprache();

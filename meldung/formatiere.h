@@ -49,9 +49,6 @@ inline Meldung StrgZMeldung(std::int64_t zeile) {
           "Dateiende", Symbol::Warnung};
 }
 
-// Why a pipe, a socket or standard input cannot serve as GK file.
-constexpr char kGkMussDateiSein[] = "Die GK-Datei muss eine Datei sein; sie wird mehrmals gelesen.";
-
 // The message shown when a file cannot be opened, with the reason as a text
 // (such as GDAL's).
 inline Meldung NichtEroeffnet(Dateiart art, const std::string& pfad, const std::string& grund) {

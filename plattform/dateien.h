@@ -20,8 +20,26 @@ namespace zekomat {
 // is opened through here.
 std::FILE* OeffneDatei(const std::string& pfad, const char* modus);
 
+// For a path that stands for a descriptor of this process (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N): a stream of its own onto that
+// descriptor, which writes where the descriptor writes and truncates
+// nothing; null where none can be made (errno says why). None for every
+// other path, and on Windows, which has no such paths.
+std::optional<std::FILE*> StromAufDeskriptor(const std::string& pfad);
+
+// What a path names, for a reader that reads a file more than once from its
+// start: a folder, or a pipe or a socket (whose bytes pass only once; opening
+// a pipe would even wait for a writer). Anything else, also nothing, is left
+// to the opening, and so is everything on Windows, which opens none of them
+// as a file.
+enum class Eintragsart { Ordner, PipeOderSocket, Anderes };
+Eintragsart EintragsartVon(const std::string& pfad);
+
 // fseek to the offset `pos` from the file's start, also beyond 2 GiB.
 bool Suche(std::FILE* datei, std::uint64_t pos);
+// The bytes of the open file, also beyond 2 GiB, found at its end (where
+// the file position is left); 0 where it cannot be told.
+std::uint64_t Groesse(std::FILE* datei);
 
 // This process's id, and whether a process of that id runs on this
 // computer (one that may not be asked counts as running).
@@ -40,6 +58,11 @@ bool IstGeraet(const std::filesystem::path& ziel, const std::filesystem::file_st
 
 // Whether the user may write the file that is there; if not, errno says why.
 bool DarfSchreiben(const std::filesystem::path& datei);
+
+// Gives the file `neu` the owner and group of the file `alt` where the
+// process may give them; where it may not, `neu` stays the writer's, as a
+// copy would. Windows files keep their owner.
+void GibEigentuemerWeiter(const std::filesystem::path& alt, const std::filesystem::path& neu);
 
 // Puts the file `neu` in the place of `ziel` in one step, replacing the file
 // that is there.

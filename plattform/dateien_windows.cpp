@@ -111,8 +111,19 @@ bool IstDieselbeDatei(const std::string& a, const std::string& b) {
   return !fehler && _wcsicmp(pa.c_str(), pb.c_str()) == 0;
 }
 
+std::optional<std::FILE*> StromAufDeskriptor(const std::string&) { return std::nullopt; }
+
+// Windows opens no folder, pipe or socket as a file, and says why.
+Eintragsart EintragsartVon(const std::string&) { return Eintragsart::Anderes; }
+
 bool Suche(std::FILE* datei, std::uint64_t pos) {
   return _fseeki64(datei, static_cast<__int64>(pos), SEEK_SET) == 0;
+}
+
+std::uint64_t Groesse(std::FILE* datei) {
+  if (_fseeki64(datei, 0, SEEK_END) != 0) return 0;
+  const __int64 ende = _ftelli64(datei);
+  return ende > 0 ? static_cast<std::uint64_t>(ende) : 0;
 }
 
 std::uint64_t ProzessNummer() { return GetCurrentProcessId(); }
@@ -160,6 +171,8 @@ bool DarfSchreiben(const fs::path& datei) {
   errno = EACCES;
   return false;
 }
+
+void GibEigentuemerWeiter(const fs::path&, const fs::path&) {}
 
 void ErsetzeDatei(const fs::path& neu, const fs::path& ziel, std::error_code& fehler) {
   fehler.clear();
