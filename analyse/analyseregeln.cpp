@@ -92,8 +92,7 @@ class Spaltenanalyse {
   Schritt lies_feldtexte(std::vector<FeldSatz>& saetze);
   // Field i as found so far, without its text.
   FeldSatz satz(int i) const {
-    return {Kennzeichen::Keins, "", feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_luecke_[i],
-            ""};
+    return {Kennzeichen::Keins, "", feld_amin_[i], feld_emax_[i], feld_tr_[i], feld_luecke_[i], ""};
   }
 
   Durchgaenge& durchgaenge_;
@@ -176,9 +175,8 @@ Schritt Spaltenanalyse::lies_feldtexte(std::vector<FeldSatz>& saetze) {
       const auto breite = static_cast<std::size_t>(feld_emax_[i] - feld_amin_[i] + 1);
       FeldSatz feld = satz(i);
       feld.feld = amin < zeile.size() ? zeile.substr(amin, breite) : std::string();
-      ausgabe_.zeile(Formatiere("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i,
-                                feld.amin, feld.emax, feld.tr, feld.luecke ? 1 : 0,
-                                feld.feld.c_str()));
+      ausgabe_.zeile(Formatiere("Feld %d amin=%d emax=%d tr=%d err=%d feld[i]=%s\n", i, feld.amin,
+                                feld.emax, feld.tr, feld.luecke ? 1 : 0, feld.feld.c_str()));
       saetze.push_back(std::move(feld));
     }
     bild_ = lauf.bild();
@@ -888,8 +886,8 @@ void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log
   if (befund.ergebnismeldung.symbol != Symbol::Information) return;
   for (const FeldSatz& satz : befund.saetze) {
     if (befund.trennung == Trennung::Spalten)
-      log.zeile("Liste amin=%d emax=%d tr=%d  feld=%s format=%s\n", satz.amin, satz.emax,
-                satz.tr, satz.feld.c_str(), KennzeichenText(satz.kennzeichen));
+      log.zeile("Liste amin=%d emax=%d tr=%d  feld=%s format=%s\n", satz.amin, satz.emax, satz.tr,
+                satz.feld.c_str(), KennzeichenText(satz.kennzeichen));
     else
       log.zeile("Liste feld=%s format=%s name=%s\n", satz.feld.c_str(),
                 KennzeichenText(satz.kennzeichen), satz.name.c_str());

@@ -111,7 +111,8 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   }
   tabelle.setze_kennzeichen(*aufruf.rechtswert_feld - 1, Kennzeichen::Rechtswert);
   tabelle.setze_kennzeichen(*aufruf.hochwert_feld - 1, Kennzeichen::Hochwert);
-  if (aufruf.nummer_feld) tabelle.setze_kennzeichen(*aufruf.nummer_feld - 1, Kennzeichen::Punktnummer);
+  if (aufruf.nummer_feld)
+    tabelle.setze_kennzeichen(*aufruf.nummer_feld - 1, Kennzeichen::Punktnummer);
 
   const LaufZiel ziel{aufruf.bl_datei.value_or("-"), aufruf.bl_datei ? nullptr : stdout,
                       aufruf.ellipsoid, aufruf.verfahren, aufruf.format};

@@ -561,7 +561,8 @@ TEST(FeldTabelle, OneRecordAtMostCarriesXAndOneY) {
   tabelle.ersetze({Satz("a", 0, 0), Satz("b", 2, 2), Satz("c", 4, 4)}, "punkte.pp");
   const auto formate = [&] {
     std::vector<std::string> f;
-    for (const FeldSatz& satz : tabelle.feld_liste()) f.push_back(KennzeichenText(satz.kennzeichen));
+    for (const FeldSatz& satz : tabelle.feld_liste())
+      f.push_back(KennzeichenText(satz.kennzeichen));
     return f;
   };
   ASSERT_TRUE(tabelle.setze_kennzeichen(0, Kennzeichen::Rechtswert));

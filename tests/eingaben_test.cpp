@@ -98,7 +98,8 @@ FeldSatz Spalten(const std::string& format, int amin, int emax) {
 
 // The table that a stopped analysis must leave as it was.
 std::vector<FeldSatz> AlteTabelle() {
-  return {{Kennzeichen::Rechtswert, "alt", 0, 6, 7, false, ""}, {Kennzeichen::Hochwert, "alt", 13, 19, 20, false, ""}};
+  return {{Kennzeichen::Rechtswert, "alt", 0, 6, 7, false, ""},
+          {Kennzeichen::Hochwert, "alt", 13, 19, 20, false, ""}};
 }
 
 const char kPunkt[] = "8.998957 49.636715\n";  // 3500000 5500000 on WGS84

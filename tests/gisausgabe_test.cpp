@@ -63,7 +63,8 @@ class GisLaufTest : public test::EngineTest {
     ASSERT_EQ(Analysiere(inhalt), AnalyseErgebnis::Abgeschlossen);
     ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
     ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
-    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(0, mit_nummer ? Kennzeichen::Punktnummer : Kennzeichen::Keins));
+    ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(
+        0, mit_nummer ? Kennzeichen::Punktnummer : Kennzeichen::Keins));
     reporter_.meldungen.clear();
   }
 
@@ -101,7 +102,8 @@ TEST_P(GisLauf, RecordsOfTheRunReadBackThroughOgr) {
             mit_ungueltigem ? std::vector<Meldung>{Ungueltig(1, 3)} : std::vector<Meldung>{});
 
   const Gelesen gelesen = Lies(pfad, lesart);
-  const auto zeile = [&](const std::string& nummer, const std::string& punkt) {
+  const auto zeile = [&, mit_nummer = mit_nummer](const std::string& nummer,
+                                                  const std::string& punkt) {
     return (mit_nummer ? nummer + " " : "") + punkt + "\n";
   };
   std::string bl = zeile("2001", "6.087290 50.782460");

@@ -324,10 +324,13 @@ TEST(GisTexte, OddTextsReadBackByteForByteInEveryFormat) {
     ASSERT_TRUE(datei.oeffne(pfad, lesart.format, {4326, true, namen}));
     ASSERT_TRUE(datei.schreibe(punkte, 2));
     ASSERT_TRUE(datei.schliesse(true)) << datei.fehlergrund();
-    if (lesart.format == Ausgabeformat::Kml || lesart.format == Ausgabeformat::Gpx)
+    if (lesart.format == Ausgabeformat::Kml || lesart.format == Ausgabeformat::Gpx) {
       EXPECT_EQ(XmlFehler(LiesDatei(pfad)), "");
+    }
     const bool gpx = lesart.format == Ausgabeformat::Gpx;
-    if (gpx) EXPECT_NE(LiesDatei(pfad).find(">Zeile 1\nZeile 2<"), std::string::npos);
+    if (gpx) {
+      EXPECT_NE(LiesDatei(pfad).find(">Zeile 1\nZeile 2<"), std::string::npos);
+    }
 
     std::vector<const char*> optionen = lesart.oeffnen;
     optionen.push_back(nullptr);

@@ -58,8 +58,10 @@ class LangeZeilen : public test::EngineTest {
     const std::string gk = GkDatei(inhalt);
     std::vector<FeldSatz> saetze(4);
     if (trennung == Trennung::Spalten)
-      saetze = {{Kennzeichen::Keins, "", 0, 0, 1, false, ""}, {Kennzeichen::Keins, "", 2, 482, 483, false, ""},
-                {Kennzeichen::Keins, "", 484, 490, 491, false, ""}, {Kennzeichen::Keins, "", 492, 498, 499, false, ""}};
+      saetze = {{Kennzeichen::Keins, "", 0, 0, 1, false, ""},
+                {Kennzeichen::Keins, "", 2, 482, 483, false, ""},
+                {Kennzeichen::Keins, "", 484, 490, 491, false, ""},
+                {Kennzeichen::Keins, "", 492, 498, 499, false, ""}};
     saetze[2].kennzeichen = Kennzeichen::Rechtswert;
     saetze[3].kennzeichen = Kennzeichen::Hochwert;
     engine_.tabelle().ersetze(saetze, gk, trennung);

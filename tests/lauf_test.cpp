@@ -128,7 +128,8 @@ TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
         {Kennzeichen::Keins, "5500000.000", 19, 29, 30, false, ""}},
        {1, 2, 4, 5}},
       // As DOS programs write it: CR LF line ends and a Ctrl-Z at its end.
-      {"DOS file", std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp",
+      {"DOS file",
+       std::string(ZEKOMAT_TEST_DATA) + "/dos_punkte.pp",
        {{Kennzeichen::Keins, "1001", 1, 4, 5, false, ""},
         {Kennzeichen::Keins, "3500000.000", 7, 17, 18, false, ""},
         {Kennzeichen::Keins, "5500000.000", 20, 30, 31, false, ""},

@@ -129,7 +129,8 @@ TEST(Feldtabelle, EachLabelStandsOnOneRecordAtMost) {
            {0, Kennzeichen::Rechtswert}})
     ASSERT_TRUE(tabelle.setze_kennzeichen(zeile, label));
   std::vector<std::string> labels;
-  for (const FeldSatz& satz : tabelle.feld_liste()) labels.push_back(KennzeichenText(satz.kennzeichen));
+  for (const FeldSatz& satz : tabelle.feld_liste())
+    labels.push_back(KennzeichenText(satz.kennzeichen));
   EXPECT_EQ(labels, (std::vector<std::string>{"X", "", "Y", "N"}));
 }
 

@@ -49,7 +49,8 @@ inline bool operator==(const FeldSatz& a, const FeldSatz& b) {
 // The assignment whose label the field list shows as `label` ("X", "Y",
 // "N"); any other text labels nothing.
 inline Kennzeichen KennzeichenDes(const std::string& label) {
-  for (const Kennzeichen k : {Kennzeichen::Rechtswert, Kennzeichen::Hochwert, Kennzeichen::Punktnummer})
+  for (const Kennzeichen k :
+       {Kennzeichen::Rechtswert, Kennzeichen::Hochwert, Kennzeichen::Punktnummer})
     if (label == KennzeichenText(k)) return k;
   return Kennzeichen::Keins;
 }

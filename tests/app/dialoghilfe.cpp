@@ -401,7 +401,8 @@ std::vector<wxString> DialogTest::Spaltenkoepfe() {
 
 std::vector<std::string> DialogTest::Formate() {
   std::vector<std::string> formate;
-  for (const FeldSatz& satz : dlg_->engine().tabelle().feld_liste()) formate.push_back(KennzeichenText(satz.kennzeichen));
+  for (const FeldSatz& satz : dlg_->engine().tabelle().feld_liste())
+    formate.push_back(KennzeichenText(satz.kennzeichen));
   return formate;
 }
 
