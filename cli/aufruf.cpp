@@ -3,22 +3,12 @@
 #include <charconv>
 #include <set>
 
-#include "amtlich/amtlich.h"
 #include "ausgabe/gisdatei.h"
 #include "plattform/dateien.h"
 #include "umrechnung/threads.h"
 
 namespace zekomat::cli {
 namespace {
-
-bool GleichOhneGross(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    const auto klein = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (klein(a[i]) != klein(b[i])) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
 
 std::optional<int> LeseFeldnummer(const std::string& text) {
   int wert = 0;
@@ -55,7 +45,7 @@ std::optional<Trennung> LeseTrennung(const std::string& wert) {
                                     {"LEER", Trennung::Leerzeichen},
                                     {"SPALTEN", Trennung::Spalten}};
   for (const Name& name : kNamen)
-    if (GleichOhneGross(wert, name.text)) return name.trennung;
+    if (GleichOhneFall(wert, name.text)) return name.trennung;
   return std::nullopt;
 }
 
@@ -103,6 +93,42 @@ bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
   return feld.has_value();
 }
 
+// "A, B und C" (`letzter` " und "), "A|B|C" (both "|").
+std::string Aufzaehlung(const std::vector<const char*>& namen, const char* trenner,
+                        const char* letzter) {
+  std::string text;
+  for (std::size_t i = 0; i < namen.size(); ++i) {
+    if (i > 0) text += i + 1 == namen.size() ? letzter : trenner;
+    text += namen[i];
+  }
+  return text;
+}
+
+// The names -e takes, in the order of the routes.
+std::vector<const char*> RoutenNamen() {
+  std::vector<const char*> namen;
+  for (const Route& route : kRouten) namen.push_back(route.name);
+  return namen;
+}
+
+// -e: a route this build contains.
+bool LeseRoute(const std::optional<std::string>& wert, Aufruf& aufruf, std::string& fehler) {
+  const Route* route = wert ? RouteNachName(*wert) : nullptr;
+  if (route == nullptr) {
+    fehler = wert ? "Unbekanntes Ellipsoid \"" + *wert + "\": erlaubt sind " +
+                        Aufzaehlung(RoutenNamen(), ", ", " und ") + "."
+                  : "Die Option -e braucht ein Ellipsoid: " +
+                        Aufzaehlung(RoutenNamen(), ", ", " oder ") + ".";
+    return false;
+  }
+  if (!route->enthalten()) {
+    fehler = route->fehlt;
+    return false;
+  }
+  aufruf.route = route;
+  return true;
+}
+
 }  // namespace
 
 std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
@@ -135,25 +161,7 @@ std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
         return std::nullopt;
     } else if (PasstOption(kEllipsoid, argumente, i, wert)) {
       if (!ErstesMal(kEllipsoid, gesehen, fehler)) return std::nullopt;
-      if (wert && GleichOhneGross(*wert, "GRS80")) {
-        aufruf.ellipsoid = &kGRS80;
-      } else if (wert && GleichOhneGross(*wert, "WGS84")) {
-        aufruf.ellipsoid = &kWGS84;
-      } else if (wert && GleichOhneGross(*wert, "Bessel")) {
-        aufruf.ellipsoid = nullptr;
-      } else if (wert && GleichOhneGross(*wert, "ETRS89")) {
-        if (!amtlich::Enthalten()) {
-          fehler = "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten.";
-          return std::nullopt;
-        }
-        aufruf.ellipsoid = nullptr;
-        aufruf.verfahren = Verfahren::Amtlich;
-      } else {
-        fehler = wert ? "Unbekanntes Ellipsoid \"" + *wert +
-                            "\": erlaubt sind GRS80, WGS84, Bessel und ETRS89."
-                      : "Die Option -e braucht ein Ellipsoid: GRS80, WGS84, Bessel oder ETRS89.";
-        return std::nullopt;
-      }
+      if (!LeseRoute(wert, aufruf, fehler)) return std::nullopt;
     } else if (PasstOption(kThreads, argumente, i, wert)) {
       if (!ErstesMal(kThreads, gesehen, fehler)) return std::nullopt;
       const std::optional<int> anzahl = wert ? LeseFeldnummer(*wert) : std::nullopt;
@@ -263,7 +271,8 @@ std::string Hilfetext(const std::string& p) {
          "  " + p + " [--protokoll DATEI] GK-DATEI\n"
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
          "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
-         "  " + p + " -x N -y M [-n K] [-e GRS80|WGS84|Bessel|ETRS89] [--format NAME]\n"
+         "  " + p + " -x N -y M [-n K] [-e " + Aufzaehlung(RoutenNamen(), "|", "|") +
+         "] [--format NAME]\n"
          "      [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
          "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
          "\n"
