@@ -170,7 +170,9 @@ TEST_F(Kopf, FieldsNamesAndProposalAsTheUserMeantThem) {
     EXPECT_EQ(Texte(), f.texte);
     const std::optional<Vorschlag>& v = engine_.vorschlag();
     ASSERT_EQ(v.has_value(), f.vorschlag.has_value());
-    if (v) EXPECT_EQ(std::pair(v->rechtswert_feld, v->hochwert_feld), *f.vorschlag);
+    if (v) {
+      EXPECT_EQ(std::pair(v->rechtswert_feld, v->hochwert_feld), *f.vorschlag);
+    }
     EXPECT_EQ(reporter_.meldungen,
               (std::vector<Meldung>{{f.meldung, "Ergebnis der Analyse", Symbol::Information}}));
   }
