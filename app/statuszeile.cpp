@@ -47,17 +47,6 @@ wxString Warnungen(const LaufErgebnis& e) {
   return text + ".";
 }
 
-// The target as the status line names it, without brackets inside its
-// brackets: "ETRS89 (amtlich, BeTA2007)" becomes "ETRS89, amtlich, BeTA2007".
-wxString Ziel(wxString ellipsoid) {
-  const int klammer = ellipsoid.Find(" (");
-  if (klammer != wxNOT_FOUND && ellipsoid.EndsWith(")")) {
-    ellipsoid.RemoveLast();
-    ellipsoid.replace(static_cast<std::size_t>(klammer), 2, ", ");
-  }
-  return ellipsoid;
-}
-
 }  // namespace
 
 wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
@@ -78,11 +67,11 @@ wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
 }
 
 wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
-                    const wxString& ellipsoid, double sekunden) {
+                    const Route& route, double sekunden) {
   switch (ergebnis.status) {
     case LaufStatus::Fertig:
       return Anzahl(ergebnis.datenzeilen, "Punkt", "Punkte") + " umgerechnet nach " + bl_name +
-             " (" + Ziel(ellipsoid) + ") in " + Sekunden(sekunden) + " s." + Warnungen(ergebnis);
+             " (" + U(route.status) + ") in " + Sekunden(sekunden) + " s." + Warnungen(ergebnis);
     case LaufStatus::AnalyseFehlt:
       return U("Keine Umrechnung: Die GK-Datei ist nicht analysiert.");
     case LaufStatus::ZuweisungFehlt:

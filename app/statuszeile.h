@@ -18,10 +18,9 @@ wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
 
 // After "Start": what was converted, where to and in how many seconds, and
 // what the run has to warn about; or why nothing or not all was converted.
-// `bl_name` is the BL file's name without its folder, `ellipsoid` the
-// target's name as the ellipsoid box lists it; the official route's entry
-// is named without its inner brackets, "(ETRS89, amtlich, BeTA2007)".
+// `bl_name` is the BL file's name without its folder; the route's target
+// is named as Route::status says, "(WGS84)", "(ETRS89, amtlich, BeTA2007)".
 wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
-                    const wxString& ellipsoid, double sekunden);
+                    const Route& route, double sekunden);
 
 }  // namespace zekomat::app

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <tuple>
 
-#include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
 #include "app/vorlage.h"
 #include "plattform/dateien.h"
@@ -46,8 +45,6 @@ const char kBlFilter[] = "BL (*.bl)|*.bl |Alle (*.*)|*.*|";
 const char kGisFilter[] =
     "GeoPackage (*.gpkg)|*.gpkg|GeoJSON (*.geojson)|*.geojson|"
     "KML (*.kml)|*.kml|GPX (*.gpx)|*.gpx|CSV (*.csv)|*.csv|Shapefile (*.shp)|*.shp|";
-// The official route's entry in the ellipsoid box, where the program has it.
-const char kAmtlichEintrag[] = "ETRS89 (amtlich, BeTA2007)";
 
 std::string BlFilter() {
   return std::string(kBlFilter) + (GisDateienEnthalten() ? kGisFilter : "");
@@ -171,6 +168,15 @@ void SetzeAuswahl(wxComboBox& box, int index) {
   }
 }
 
+// The ellipsoid box lists every route: each entry keeps its route, and those
+// this build lacks go (from the last, so that the places of the others stay).
+void OrdneRoutenZu(wxComboBox& box) {
+  for (unsigned i = std::size(kRouten); i-- > 0;) {
+    if (kRouten[i].enthalten()) box.SetClientData(i, const_cast<Route*>(&kRouten[i]));
+    else box.Delete(i);
+  }
+}
+
 // Whether a run got as far as an open GK file: only from there on does it
 // take the BL file and the ellipsoid that the controls show.
 bool GkDateiWarOffen(LaufStatus status) {
@@ -249,10 +255,7 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
   bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
   ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
-  if (!amtlich::Enthalten()) {
-    const int amtlich = ellipsoid_->FindString(Text(kAmtlichEintrag), true);
-    if (amtlich != wxNOT_FOUND) ellipsoid_->Delete(static_cast<unsigned>(amtlich));
-  }
+  OrdneRoutenZu(*ellipsoid_);
   status_ = wxStaticCast(FindWindow(res::IDC_STATUS), wxStaticText);
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
@@ -527,16 +530,11 @@ void CZEKOMATDlg::OnBnClickedStart() {
   const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), ziel);
   const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
-  // "Bessel (ohne Datumsübergang)" is Bessel, and so is no entry selected;
-  // the official route is named by its entry.
-  const bool mit_eintrag = ziel.ellipsoid != nullptr || ziel.verfahren == Verfahren::Amtlich;
-  const wxString ellipsoid =
-      mit_eintrag ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
   // A run refused before its GK file was open has not taken the controls:
   // the members stay as they were, and a GK file chosen next shows them.
   if (!GkDateiWarOffen(ergebnis.status))
     std::tie(m_nZuweisung, m_sBL, m_nEllipsoid) = mitglieder;
-  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
+  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), *ziel.route, sekunden));
   if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(m_sBL);
 }
 
@@ -545,12 +543,10 @@ LaufZiel CZEKOMATDlg::Umrechnung() {
   LaufZiel ziel;
   ziel.bl_pfad = Pfad(m_sBL);
   ziel.format = FormatNachDateiname(ziel.bl_pfad);
-  // "Bessel (ohne Datumsübergang)", and no entry selected, leave the points
-  // on Bessel: no datum shift.
-  const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();
-  if (name == "WGS84") ziel.ellipsoid = &kWGS84;
-  if (name == "GRS80") ziel.ellipsoid = &kGRS80;
-  if (name == kAmtlichEintrag) ziel.verfahren = Verfahren::Amtlich;
+  // The selected entry's route; no entry selected leaves the points on
+  // Bessel: no datum shift.
+  if (m_nEllipsoid >= 0)
+    ziel.route = static_cast<const Route*>(ellipsoid_->GetClientData(m_nEllipsoid));
   return ziel;
 }
 

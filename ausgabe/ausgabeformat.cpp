@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/core.h"
+
 namespace zekomat {
 namespace {
 
@@ -23,16 +25,6 @@ constexpr Formatangabe kFormate[] = {
     {Ausgabeformat::Csv, "CSV", ".csv"},
     {Ausgabeformat::Shapefile, "ESRI Shapefile", ".shp"},
 };
-
-char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Equal in any letter case of the ASCII letters.
-bool GleichOhneFall(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Klein(a[i]) != Klein(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 

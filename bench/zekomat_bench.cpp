@@ -84,7 +84,7 @@ void BM_Lauf(benchmark::State& state) {
     state.SkipWithError("the analysis did not find the fields");
     return;
   }
-  const LaufZiel ziel{Daten().bl, nullptr, &zekomat::kWGS84};
+  const LaufZiel ziel{Daten().bl, nullptr, zekomat::RouteNachName("WGS84")};
   for (auto _ : state) {
     if (protokoll) {
       state.PauseTiming();

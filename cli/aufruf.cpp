@@ -3,20 +3,57 @@
 #include <charconv>
 #include <set>
 
-#include "amtlich/amtlich.h"
 #include "plattform/dateien.h"
 
 namespace zekomat::cli {
 namespace {
 
-bool GleichOhneGross(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    const auto klein = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (klein(a[i]) != klein(b[i])) return false;
+// What the arguments have given so far.
+struct Einlesung {
+  Aufruf aufruf;
+  std::optional<Ausgabeformat> erzwungen;  // --format
+  std::vector<std::string> dateien;
+};
+
+// An option's value; none where the arguments end before it.
+using Wert = std::optional<std::string>;
+
+// One option, as the parser takes it and the usage text shows it. One with
+// a value is taken as "-x 3", "-x3", "--rechtswert 3" and "--rechtswert=3"
+// and counts once; one without it only as its names, as often as given.
+struct Option {
+  const char* kurz;   // null if there is no short form
+  const char* lang;
+  const char* wert;   // the value's name in the usage text; null: takes none
+  std::string hilfe;  // the usage text's lines behind the names
+  // Takes the value into the call; false, with `fehler`, for a wrong one.
+  bool (*lies)(const Wert& wert, Einlesung& einlesung, std::string& fehler);
+  const char* auch = nullptr;  // another long form, not in the usage text
+};
+
+// The names of a table's rows in its order, as "A, B und C" (`letzter`
+// " und ") or "A|B|C" (both "|").
+template <typename Zeile, std::size_t n>
+std::string Aufzaehlung(const Zeile (&zeilen)[n], const char* const Zeile::*name,
+                        const char* trenner, const char* letzter) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) text += i + 1 == n ? letzter : trenner;
+    text += zeilen[i].*name;
   }
-  return i == a.size() && b[i] == '\0';
+  return text;
 }
+
+// The ways of finding fields that --trennzeichen names, in any letter case.
+struct Trennname {
+  const char* text;
+  Trennung trennung;
+};
+constexpr Trennname kTrennnamen[] = {{"TAB", Trennung::Tabulator},
+                                     {"SEMIKOLON", Trennung::Semikolon},
+                                     {"KOMMA", Trennung::JedesKomma},
+                                     {"LEER", Trennung::Leerzeichen},
+                                     {"SPALTEN", Trennung::Spalten}};
 
 std::optional<int> LeseFeldnummer(const std::string& text) {
   int wert = 0;
@@ -26,70 +63,9 @@ std::optional<int> LeseFeldnummer(const std::string& text) {
   return wert;
 }
 
-// One option with a value: "-x 3", "-x3", "--rechtswert 3", "--rechtswert=3".
-struct Option {
-  const char* kurz;  // null if there is no short form
-  const char* lang;
-};
-
-const Option kRechtswert{"-x", "--rechtswert"};
-const Option kHochwert{"-y", "--hochwert"};
-const Option kNummer{"-n", "--punktnummer"};
-const Option kEllipsoid{"-e", "--ellipsoid"};
-const Option kProtokoll{nullptr, "--protokoll"};
-const Option kThreads{"-j", "--threads"};
-const Option kTrennzeichen{nullptr, "--trennzeichen"};
-const Option kFormat{nullptr, "--format"};
-
-// The way of finding fields that --trennzeichen names, in any letter case.
-std::optional<Trennung> LeseTrennung(const std::string& wert) {
-  struct Name {
-    const char* text;
-    Trennung trennung;
-  };
-  static constexpr Name kNamen[] = {{"TAB", Trennung::Tabulator},
-                                    {"SEMIKOLON", Trennung::Semikolon},
-                                    {"KOMMA", Trennung::JedesKomma},
-                                    {"LEER", Trennung::Leerzeichen},
-                                    {"SPALTEN", Trennung::Spalten}};
-  for (const Name& name : kNamen)
-    if (GleichOhneGross(wert, name.text)) return name.trennung;
-  return std::nullopt;
-}
-
-// True if argumente[i] is the option; its value goes into `wert` (taken from
-// the next argument where needed, then i moves on).
-bool PasstOption(const Option& option, const std::vector<std::string>& argumente,
-                 std::size_t& i, std::optional<std::string>& wert) {
-  const std::string& arg = argumente[i];
-  const std::string lang = option.lang;
-  if (arg.compare(0, lang.size() + 1, lang + "=") == 0) {
-    wert = arg.substr(lang.size() + 1);
-    return true;
-  }
-  const bool kurz_mit_wert = option.kurz != nullptr && arg.size() > 2 &&
-                             arg.compare(0, 2, option.kurz) == 0;
-  if (kurz_mit_wert) {
-    wert = arg.substr(2);
-    return true;
-  }
-  if (arg != lang && (option.kurz == nullptr || arg != option.kurz)) return false;
-  wert.reset();
-  if (i + 1 < argumente.size()) wert = argumente[++i];
-  return true;
-}
-
-// Every option counts once: a second one is wrong usage, not an override.
-bool ErstesMal(const Option& option, std::set<std::string>& gesehen, std::string& fehler) {
-  if (gesehen.insert(option.lang).second) return true;
-  fehler = std::string("Die Option ") + (option.kurz != nullptr ? option.kurz : option.lang) +
-           " ist mehrfach angegeben.";
-  return false;
-}
-
 // `name` with its article: "den Rechtswert", "die Punktnummer".
-bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
-                    std::optional<int>& feld, std::string& fehler) {
+bool LeseFeldoption(const Wert& wert, const char* name, std::optional<int>& feld,
+                    std::string& fehler) {
   if (!wert) {
     fehler = std::string("Die Option für ") + name + " braucht eine Feldnummer.";
     return false;
@@ -101,196 +77,297 @@ bool LeseFeldoption(const std::optional<std::string>& wert, const char* name,
   return feld.has_value();
 }
 
-}  // namespace
+// -e: a route this build contains.
+bool LeseRoute(const Wert& wert, Einlesung& einlesung, std::string& fehler) {
+  const Route* route = wert ? RouteNachName(*wert) : nullptr;
+  if (route == nullptr) {
+    fehler = wert ? "Unbekanntes Ellipsoid \"" + *wert + "\": erlaubt sind " +
+                        Aufzaehlung(kRouten, &Route::name, ", ", " und ") + "."
+                  : "Die Option -e braucht ein Ellipsoid: " +
+                        Aufzaehlung(kRouten, &Route::name, ", ", " oder ") + ".";
+    return false;
+  }
+  if (!route->enthalten()) {
+    fehler = route->fehlt;
+    return false;
+  }
+  einlesung.aufruf.route = route;
+  return true;
+}
 
-std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
-                                 std::string& fehler) {
-  Aufruf aufruf;
-  std::optional<Ausgabeformat> erzwungen;  // --format
-  std::vector<std::string> dateien;
+bool LeseThreads(const Wert& wert, Einlesung& einlesung, std::string& fehler) {
+  const std::optional<int> anzahl = wert ? LeseFeldnummer(*wert) : std::nullopt;
+  if (!anzahl) {
+    fehler = "Die Option -j braucht eine Anzahl von Threads (eine ganze Zahl ab 1).";
+    return false;
+  }
+  if (static_cast<unsigned>(*anzahl) > HoechstensThreads()) {
+    fehler = "Zu viele Threads (-j): mehr als vier je Prozessorkern, höchstens 64, helfen nicht.";
+    return false;
+  }
+  einlesung.aufruf.threads = static_cast<unsigned>(*anzahl);
+  return true;
+}
+
+bool LeseTrennung(const Wert& wert, Einlesung& einlesung, std::string& fehler) {
+  for (const Trennname& name : kTrennnamen)
+    if (wert && GleichOhneFall(*wert, name.text)) {
+      einlesung.aufruf.trennung = name.trennung;
+      return true;
+    }
+  fehler = wert ? "Unbekanntes Trennzeichen \"" + *wert + "\": erlaubt sind " +
+                      Aufzaehlung(kTrennnamen, &Trennname::text, ", ", " und ") + "."
+                : "Die Option --trennzeichen braucht einen Wert: " +
+                      Aufzaehlung(kTrennnamen, &Trennname::text, ", ", " oder ") + ".";
+  return false;
+}
+
+bool LeseFormat(const Wert& wert, Einlesung& einlesung, std::string& fehler) {
+  einlesung.erzwungen = wert ? FormatNachName(*wert) : std::nullopt;
+  if (!einlesung.erzwungen)
+    fehler = wert ? "Unbekanntes Format \"" + *wert +
+                        "\": erlaubt sind GPKG, GeoJSON, KML, GPX, CSV, \"ESRI Shapefile\" und BL."
+                  : "Die Option --format braucht einen Wert: GPKG, GeoJSON, KML, GPX, CSV, "
+                    "\"ESRI Shapefile\" oder BL.";
+  return einlesung.erzwungen.has_value();
+}
+
+bool LeseProtokoll(const Wert& wert, Einlesung& einlesung, std::string& fehler) {
+  if (!wert || wert->empty()) {
+    fehler = "Die Option --protokoll braucht einen Dateinamen.";
+    return false;
+  }
+  einlesung.aufruf.protokoll = wert;
+  return true;
+}
+
+// Every option, in the order of the usage text.
+const std::vector<Option>& Optionen() {
+  static const std::vector<Option> optionen = {
+      {"-x", "--rechtswert", "N", "Feld N enthält den Rechtswert",
+       [](const Wert& w, Einlesung& e, std::string& f) {
+         return LeseFeldoption(w, "den Rechtswert", e.aufruf.rechtswert_feld, f);
+       }},
+      {"-y", "--hochwert", "M", "Feld M enthält den Hochwert",
+       [](const Wert& w, Einlesung& e, std::string& f) {
+         return LeseFeldoption(w, "den Hochwert", e.aufruf.hochwert_feld, f);
+       }},
+      {"-n", "--punktnummer", "K",
+       "Feld K enthält die Punktnummer; sie steht vor\n"
+       "Länge und Breite jeder Zeile",
+       [](const Wert& w, Einlesung& e, std::string& f) {
+         return LeseFeldoption(w, "die Punktnummer", e.aufruf.nummer_feld, f);
+       }},
+      {"-e", "--ellipsoid", "NAME",
+       "Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
+       "Bessel: ohne Datumsübergang;\n"
+       "ETRS89: amtliche Transformation mit dem\n"
+       "Gitter BeTA2007 (PROJ, Paket proj-data)",
+       LeseRoute},
+      {nullptr, "--protokoll", "DATEI", "Ablaufprotokoll in DATEI schreiben", LeseProtokoll},
+      {"-j", "--threads", "N", "mit N Threads umrechnen (Vorgabe: einer je Prozessorkern)",
+       LeseThreads},
+      {nullptr, "--trennzeichen", "ART",
+       "die Felder nur so suchen: durch TAB, SEMIKOLON,\n"
+       "KOMMA oder LEER (Leerzeichen) getrennt, oder in\n"
+       "SPALTEN (spaltenbündig); ohne die Option\n"
+       "entscheidet die Analyse",
+       LeseTrennung},
+      {nullptr, "--format", "NAME",
+       std::string("die BL-DATEI in diesem Format schreiben: GPKG\n"
+                   "(GeoPackage), GeoJSON, KML, GPX, CSV, \"ESRI\n"
+                   "Shapefile\" oder BL (Text); ohne die Option nach\n"
+                   "ihrer Endung: .gpkg, .geojson, .kml, .gpx, .csv,\n"
+                   ".shp, jede andere: BL") +
+           (GisDateienEnthalten() ? ""
+                                  : "\n(die Formate für GIS-Programme\n"
+                                    "sind in diesem Programm nicht\n"
+                                    "enthalten)"),
+       LeseFormat},
+      {"-h", "--help", nullptr, "diese Hilfe",
+       [](const Wert&, Einlesung& e, std::string&) {
+         e.aufruf.hilfe = true;
+         return true;
+       },
+       "--hilfe"},
+  };
+  return optionen;
+}
+
+// True if argumente[i] is the option; its value goes into `wert` (taken from
+// the next argument where needed, then i moves on).
+bool PasstOption(const Option& option, const std::vector<std::string>& argumente,
+                 std::size_t& i, Wert& wert) {
+  const std::string& arg = argumente[i];
+  const auto ist = [&](const char* name) { return name != nullptr && arg == name; };
+  const bool genau = ist(option.lang) || ist(option.kurz) || ist(option.auch);
+  if (option.wert == nullptr) return genau;
+  const std::string lang = option.lang;
+  if (arg.compare(0, lang.size() + 1, lang + "=") == 0) {
+    wert = arg.substr(lang.size() + 1);
+    return true;
+  }
+  const bool kurz_mit_wert = option.kurz != nullptr && arg.size() > 2 &&
+                             arg.compare(0, 2, option.kurz) == 0;
+  if (kurz_mit_wert) {
+    wert = arg.substr(2);
+    return true;
+  }
+  if (!genau) return false;
+  wert.reset();
+  if (i + 1 < argumente.size()) wert = argumente[++i];
+  return true;
+}
+
+// Every option with a value counts once: a second one is wrong usage, not
+// an override.
+bool ErstesMal(const Option& option, std::set<std::string>& gesehen, std::string& fehler) {
+  if (option.wert == nullptr || gesehen.insert(option.lang).second) return true;
+  fehler = std::string("Die Option ") + (option.kurz != nullptr ? option.kurz : option.lang) +
+           " ist mehrfach angegeben.";
+  return false;
+}
+
+// The option argumente[i] and its value.
+bool LeseOption(const std::vector<std::string>& argumente, std::size_t& i,
+                std::set<std::string>& gesehen, Einlesung& einlesung, std::string& fehler) {
+  for (const Option& option : Optionen()) {
+    Wert wert;
+    if (PasstOption(option, argumente, i, wert))
+      return ErstesMal(option, gesehen, fehler) && option.lies(wert, einlesung, fehler);
+  }
+  fehler = "Unbekannte Option \"" + argumente[i] + "\".";
+  return false;
+}
+
+// The options and the files in the order given; behind "--" only files.
+bool LeseArgumente(const std::vector<std::string>& argumente, Einlesung& einlesung,
+                   std::string& fehler) {
   std::set<std::string> gesehen;
   bool nur_dateien = false;
   for (std::size_t i = 0; i < argumente.size(); ++i) {
     const std::string& arg = argumente[i];
-    std::optional<std::string> wert;
-    if (nur_dateien || arg == "-" || arg.empty() || arg[0] != '-') {
-      dateien.push_back(arg);
-    } else if (arg == "--") {
+    if (nur_dateien || arg == "-" || arg.empty() || arg[0] != '-')
+      einlesung.dateien.push_back(arg);
+    else if (arg == "--")
       nur_dateien = true;
-    } else if (arg == "-h" || arg == "--help" || arg == "--hilfe") {
-      aufruf.hilfe = true;
-    } else if (PasstOption(kRechtswert, argumente, i, wert)) {
-      if (!ErstesMal(kRechtswert, gesehen, fehler)) return std::nullopt;
-      if (!LeseFeldoption(wert, "den Rechtswert", aufruf.rechtswert_feld, fehler))
-        return std::nullopt;
-    } else if (PasstOption(kHochwert, argumente, i, wert)) {
-      if (!ErstesMal(kHochwert, gesehen, fehler)) return std::nullopt;
-      if (!LeseFeldoption(wert, "den Hochwert", aufruf.hochwert_feld, fehler))
-        return std::nullopt;
-    } else if (PasstOption(kNummer, argumente, i, wert)) {
-      if (!ErstesMal(kNummer, gesehen, fehler)) return std::nullopt;
-      if (!LeseFeldoption(wert, "die Punktnummer", aufruf.nummer_feld, fehler))
-        return std::nullopt;
-    } else if (PasstOption(kEllipsoid, argumente, i, wert)) {
-      if (!ErstesMal(kEllipsoid, gesehen, fehler)) return std::nullopt;
-      if (wert && GleichOhneGross(*wert, "GRS80")) {
-        aufruf.ellipsoid = &kGRS80;
-      } else if (wert && GleichOhneGross(*wert, "WGS84")) {
-        aufruf.ellipsoid = &kWGS84;
-      } else if (wert && GleichOhneGross(*wert, "Bessel")) {
-        aufruf.ellipsoid = nullptr;
-      } else if (wert && GleichOhneGross(*wert, "ETRS89")) {
-        if (!amtlich::Enthalten()) {
-          fehler = "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten.";
-          return std::nullopt;
-        }
-        aufruf.ellipsoid = nullptr;
-        aufruf.verfahren = Verfahren::Amtlich;
-      } else {
-        fehler = wert ? "Unbekanntes Ellipsoid \"" + *wert +
-                            "\": erlaubt sind GRS80, WGS84, Bessel und ETRS89."
-                      : "Die Option -e braucht ein Ellipsoid: GRS80, WGS84, Bessel oder ETRS89.";
-        return std::nullopt;
-      }
-    } else if (PasstOption(kThreads, argumente, i, wert)) {
-      if (!ErstesMal(kThreads, gesehen, fehler)) return std::nullopt;
-      const std::optional<int> anzahl = wert ? LeseFeldnummer(*wert) : std::nullopt;
-      if (!anzahl) {
-        fehler = "Die Option -j braucht eine Anzahl von Threads (eine ganze Zahl ab 1).";
-        return std::nullopt;
-      }
-      if (static_cast<unsigned>(*anzahl) > HoechstensThreads()) {
-        fehler = "Zu viele Threads (-j): mehr als vier je Prozessorkern, höchstens 64, "
-                 "helfen nicht.";
-        return std::nullopt;
-      }
-      aufruf.threads = static_cast<unsigned>(*anzahl);
-    } else if (PasstOption(kTrennzeichen, argumente, i, wert)) {
-      if (!ErstesMal(kTrennzeichen, gesehen, fehler)) return std::nullopt;
-      aufruf.trennung = wert ? LeseTrennung(*wert) : std::nullopt;
-      if (!aufruf.trennung) {
-        fehler = wert ? "Unbekanntes Trennzeichen \"" + *wert +
-                            "\": erlaubt sind TAB, SEMIKOLON, KOMMA, LEER und SPALTEN."
-                      : "Die Option --trennzeichen braucht einen Wert: TAB, SEMIKOLON, "
-                        "KOMMA, LEER oder SPALTEN.";
-        return std::nullopt;
-      }
-    } else if (PasstOption(kFormat, argumente, i, wert)) {
-      if (!ErstesMal(kFormat, gesehen, fehler)) return std::nullopt;
-      erzwungen = wert ? FormatNachName(*wert) : std::nullopt;
-      if (!erzwungen) {
-        fehler = wert ? "Unbekanntes Format \"" + *wert +
-                            "\": erlaubt sind GPKG, GeoJSON, KML, GPX, CSV, "
-                            "\"ESRI Shapefile\" und BL."
-                      : "Die Option --format braucht einen Wert: GPKG, GeoJSON, KML, GPX, "
-                        "CSV, \"ESRI Shapefile\" oder BL.";
-        return std::nullopt;
-      }
-    } else if (PasstOption(kProtokoll, argumente, i, wert)) {
-      if (!ErstesMal(kProtokoll, gesehen, fehler)) return std::nullopt;
-      if (!wert || wert->empty()) {
-        fehler = "Die Option --protokoll braucht einen Dateinamen.";
-        return std::nullopt;
-      }
-      aufruf.protokoll = wert;
-    } else {
-      fehler = "Unbekannte Option \"" + arg + "\".";
-      return std::nullopt;
-    }
+    else if (!LeseOption(argumente, i, gesehen, einlesung, fehler))
+      return false;
   }
-  if (aufruf.hilfe) return aufruf;
+  return true;
+}
 
-  if (aufruf.rechtswert_feld.has_value() != aufruf.hochwert_feld.has_value()) {
+// How the options of the fields and the format go together: both of
+// Rechtswert and Hochwert or neither, each field once, a point number and a
+// format only with the conversion.
+bool PruefeZusammenspiel(const Einlesung& einlesung, std::string& fehler) {
+  const Aufruf& aufruf = einlesung.aufruf;
+  if (aufruf.rechtswert_feld.has_value() != aufruf.hochwert_feld.has_value())
     fehler = "Für die Umrechnung werden beide Felder gebraucht: -x (Rechtswert) und -y (Hochwert).";
-    return std::nullopt;
-  }
-  if (aufruf.umrechnen() && aufruf.rechtswert_feld == aufruf.hochwert_feld) {
+  else if (aufruf.umrechnen() && aufruf.rechtswert_feld == aufruf.hochwert_feld)
     fehler = "Rechtswert und Hochwert müssen in verschiedenen Feldern stehen.";
-    return std::nullopt;
-  }
-  if (aufruf.nummer_feld && !aufruf.umrechnen()) {
+  else if (aufruf.nummer_feld && !aufruf.umrechnen())
     fehler = "Eine Punktnummer (-n) gibt es nur bei der Umrechnung (-x und -y).";
-    return std::nullopt;
-  }
-  if (erzwungen && !aufruf.umrechnen()) {
+  else if (einlesung.erzwungen && !aufruf.umrechnen())
     fehler = "Ein Ausgabeformat (--format) gibt es nur bei der Umrechnung (-x und -y).";
-    return std::nullopt;
-  }
-  if (aufruf.nummer_feld &&
-      (aufruf.nummer_feld == aufruf.rechtswert_feld || aufruf.nummer_feld == aufruf.hochwert_feld)) {
+  else if (aufruf.nummer_feld && (aufruf.nummer_feld == aufruf.rechtswert_feld ||
+                                  aufruf.nummer_feld == aufruf.hochwert_feld))
     fehler = "Die Punktnummer muss in einem anderen Feld stehen als Rechtswert und Hochwert.";
-    return std::nullopt;
-  }
+  else
+    return true;
+  return false;
+}
+
+// The GK file and, for the conversion, the BL file, and with it the format
+// of the output: --format, else the BL file's extension.
+bool NimmDateien(Einlesung& einlesung, std::string& fehler) {
+  Aufruf& aufruf = einlesung.aufruf;
+  const std::vector<std::string>& dateien = einlesung.dateien;
   if (dateien.empty()) {
     fehler = "Es fehlt die GK-Datei.";
-    return std::nullopt;
+    return false;
   }
-  const std::size_t erlaubt = aufruf.umrechnen() ? 2 : 1;
-  if (dateien.size() > erlaubt) {
+  if (dateien.size() > (aufruf.umrechnen() ? 2u : 1u)) {
     fehler = aufruf.umrechnen()
                  ? "Zu viele Dateien: erwartet werden GK-DATEI und höchstens eine BL-DATEI."
                  : "Eine BL-Datei gibt es nur bei der Umrechnung (-x und -y).";
-    return std::nullopt;
+    return false;
   }
   aufruf.gk_datei = dateien[0];
   if (dateien.size() == 2 && dateien[1] != "-") aufruf.bl_datei = dateien[1];
-  aufruf.format = erzwungen ? *erzwungen
-                  : aufruf.bl_datei ? FormatNachDateiname(*aufruf.bl_datei)
-                                    : Ausgabeformat::Bl;
+  aufruf.format = einlesung.erzwungen ? *einlesung.erzwungen
+                  : aufruf.bl_datei   ? FormatNachDateiname(*aufruf.bl_datei)
+                                      : Ausgabeformat::Bl;
+  return true;
+}
+
+// Whether the output can be written as asked: a format that standard output
+// takes, one this build contains, a trace log that is neither of the files.
+bool PruefeAusgabe(const Aufruf& aufruf, std::string& fehler) {
   if (!aufruf.bl_datei && !IstTextformat(aufruf.format)) {
     fehler = std::string("Das Format ") + FormatName(aufruf.format) +
              " kann nicht auf die Standardausgabe geschrieben werden: bitte eine BL-DATEI "
              "angeben.";
-    return std::nullopt;
+    return false;
   }
   if (aufruf.format != Ausgabeformat::Bl && !GisDateienEnthalten()) {
     fehler = "Dateien für GIS-Programme (GPKG, GeoJSON, KML, GPX, CSV, \"ESRI Shapefile\") sind "
              "in diesem Programm nicht enthalten.";
-    return std::nullopt;
+    return false;
   }
   if (aufruf.protokoll && (IstDieselbeDatei(*aufruf.protokoll, aufruf.gk_datei) ||
                            (aufruf.bl_datei && IstDieselbeDatei(*aufruf.protokoll, *aufruf.bl_datei)))) {
     fehler = "Die Protokolldatei darf weder die GK-Datei noch die BL-Datei sein.";
-    return std::nullopt;
+    return false;
   }
-  return aufruf;
+  return true;
+}
+
+// An option's lines in the usage text: its names, then its help from the
+// 25th column on, below them where they reach it.
+std::string Hilfezeilen(const Option& option) {
+  constexpr std::size_t kSpalte = 24;
+  std::string zeilen =
+      "  " + (option.kurz != nullptr ? option.kurz + std::string(", ") : "    ") + option.lang;
+  if (option.wert != nullptr) zeilen += std::string(" ") + option.wert;
+  if (zeilen.size() < kSpalte)
+    zeilen.append(kSpalte - zeilen.size(), ' ');
+  else
+    zeilen += "\n" + std::string(kSpalte, ' ');
+  for (const char c : option.hilfe) {
+    zeilen += c;
+    if (c == '\n') zeilen.append(kSpalte, ' ');
+  }
+  return zeilen + "\n";
+}
+
+}  // namespace
+
+std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
+                                 std::string& fehler) {
+  Einlesung einlesung;
+  if (!LeseArgumente(argumente, einlesung, fehler)) return std::nullopt;
+  if (einlesung.aufruf.hilfe) return einlesung.aufruf;
+  if (!PruefeZusammenspiel(einlesung, fehler) || !NimmDateien(einlesung, fehler) ||
+      !PruefeAusgabe(einlesung.aufruf, fehler))
+    return std::nullopt;
+  return einlesung.aufruf;
 }
 
 std::string Hilfetext(const std::string& p) {
+  std::string optionen;
+  for (const Option& option : Optionen()) optionen += Hilfezeilen(option);
   return "Aufruf:\n"
          "  " + p + " [--protokoll DATEI] GK-DATEI\n"
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
          "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
-         "  " + p + " -x N -y M [-n K] [-e GRS80|WGS84|Bessel|ETRS89] [--format NAME]\n"
+         "  " + p + " -x N -y M [-n K] [-e " + Aufzaehlung(kRouten, &Route::name, "|", "|") +
+         "] [--format NAME]\n"
          "      [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
          "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
          "\n"
-         "Optionen:\n"
-         "  -x, --rechtswert N    Feld N enthält den Rechtswert\n"
-         "  -y, --hochwert M      Feld M enthält den Hochwert\n"
-         "  -n, --punktnummer K   Feld K enthält die Punktnummer; sie steht vor\n"
-         "                        Länge und Breite jeder Zeile\n"
-         "  -e, --ellipsoid NAME  Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
-         "                        Bessel: ohne Datumsübergang;\n"
-         "                        ETRS89: amtliche Transformation mit dem\n"
-         "                        Gitter BeTA2007 (PROJ, Paket proj-data)\n"
-         "      --protokoll DATEI Ablaufprotokoll in DATEI schreiben\n"
-         "  -j, --threads N       mit N Threads umrechnen (Vorgabe: einer je Prozessorkern)\n"
-         "      --trennzeichen ART\n"
-         "                        die Felder nur so suchen: durch TAB, SEMIKOLON,\n"
-         "                        KOMMA oder LEER (Leerzeichen) getrennt, oder in\n"
-         "                        SPALTEN (spaltenbündig); ohne die Option\n"
-         "                        entscheidet die Analyse\n"
-         "      --format NAME     die BL-DATEI in diesem Format schreiben: GPKG\n"
-         "                        (GeoPackage), GeoJSON, KML, GPX, CSV, \"ESRI\n"
-         "                        Shapefile\" oder BL (Text); ohne die Option nach\n"
-         "                        ihrer Endung: .gpkg, .geojson, .kml, .gpx, .csv,\n"
-         "                        .shp, jede andere: BL\n" +
-         std::string(GisDateienEnthalten() ? ""
-                                           : "                        (die Formate für GIS-Programme\n"
-                                             "                        sind in diesem Programm nicht\n"
-                                             "                        enthalten)\n") +
-         "  -h, --help            diese Hilfe\n"
+         "Optionen:\n" +
+         optionen +
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"
          "je Datenzeile eine Zeile \"Länge Breite\" in Dezimalgrad, mit -n\n"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
 #include "engine/engine.h"
 
 namespace zekomat::cli {
@@ -15,8 +14,7 @@ struct Aufruf {
   std::optional<int> rechtswert_feld;  // -x: field number from 1
   std::optional<int> hochwert_feld;    // -y
   std::optional<int> nummer_feld;      // -n: the point number before each BL line
-  const Ellipsoid* ellipsoid = &kGRS80;  // -e; null for Bessel (no datum shift)
-  Verfahren verfahren = Verfahren::Klassisch;  // -e ETRS89: the official transformation
+  const Route* route = &kRouten[0];  // -e, else the first route (GRS80)
   std::optional<std::string> protokoll;
   std::optional<unsigned> threads;  // -j: converting threads, else one per core
   std::optional<Trennung> trennung;  // --trennzeichen; none: the analysis decides

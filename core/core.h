@@ -70,6 +70,10 @@ constexpr std::size_t kGruppe = 4;
 void Datumsuebergaenge(const Geographisch* bessel, std::size_t anzahl, const Ellipsoid& ziel,
                        Geographisch* ergebnis);
 
+// Whether two texts are the same but for the letter case of A to Z, as
+// names given on the command line are taken.
+bool GleichOhneFall(std::string_view a, std::string_view b);
+
 // Reads a number as scanf's "%lf" does in the "C" locale: leading white space
 // is skipped, then the longest beginning of the form [sign] digits [. digits]
 // [e|E [sign] digits] is the value; the rest is ignored. "inf", "nan" and

@@ -33,14 +33,13 @@ namespace zekomat {
 // programs (ausgabe/ausgabeformat.h), and the text kGkMussDateiSein for a
 // GK file that is standard input.
 
-// Where the BL file goes, onto which ellipsoid and in which format, given
-// when the run starts. The run looks at it only once the GK file is open: a
-// run refused before that names no BL file in the trace log and touches none.
+// Where the BL file goes, by which route and in which format, given when
+// the run starts. The run looks at it only once the GK file is open: a run
+// refused before that names no BL file in the trace log and touches none.
 struct LaufZiel {
   std::string bl_pfad;                // as shown in the trace log
   std::FILE* bl_strom = nullptr;      // if set, written instead of bl_pfad, left open
-  const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel
-  Verfahren verfahren = Verfahren::Klassisch;
+  const Route* route = &OhneDatumsuebergang();  // one of kRouten
   // The BL text, or a file for GIS programs: one record per data line with
   // its point (none for "* *"), its number as "nr" where a field is labelled
   // "N", and every other field as a text attribute named after it.

@@ -25,8 +25,6 @@ constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
 // Points whose GK-Zeile and BL-Zeile lines the trace log takes in a run: a
 // run of millions of points would fill the disk with them.
 constexpr std::int64_t kProtokollPunkte = 1000;
-// The official route as the trace log names it.
-constexpr char kAmtlich[] = "ETRS89 (amtlich, BeTA2007)";
 
 // The first `punkte` points' trace lines of a block (two lines a point).
 std::string_view ErstePunkte(const std::string& trace, std::int64_t punkte) {
@@ -56,16 +54,12 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
   return z;
 }
 
-// What a GIS file takes of the run: the reference of its coordinates, the
-// number, and the names of the other fields (their header's, else "feld"
-// and their number).
+// What a GIS file takes of the run: the reference of its coordinates (its
+// route's), the number, and the names of the other fields (their header's,
+// else "feld" and their number).
 GisAufbau Aufbau(const FeldTabelle& tabelle, const Umrechnungsauftrag& auftrag) {
   GisAufbau aufbau;
-  // ETRS89 on the official route; the classical one gives WGS84 (or GRS80,
-  // taken as WGS84), without datum shift DHDN's latitude and longitude.
-  aufbau.epsg = auftrag.verfahren == Verfahren::Amtlich ? 4258
-                : auftrag.ellipsoid != nullptr          ? 4326
-                                                        : 4314;
+  aufbau.epsg = auftrag.route->epsg;
   aufbau.mit_nummer = auftrag.nummer.has_value();
   for (const std::size_t feld : auftrag.attribute) {
     const std::string& name = tabelle.feld_liste()[feld].name;
@@ -208,8 +202,7 @@ Umrechnungsauftrag Auftrag(const FeldTabelle& tabelle, const Zuweisung& zuweisun
   auftrag.rechtswert = *zuweisung.rechtswert;
   auftrag.hochwert = *zuweisung.hochwert;
   auftrag.nummer = zuweisung.nummer;
-  auftrag.ellipsoid = ziel.ellipsoid;
-  auftrag.verfahren = ziel.verfahren;
+  auftrag.route = ziel.route;
   auftrag.mit_trace = mit_trace;
   auftrag.protokoll_voll = &protokoll_voll;
   auftrag.gis = ziel.format != Ausgabeformat::Bl;
@@ -248,11 +241,13 @@ bool SchreibtGkDatei(const std::string& gk_pfad, const LaufZiel& ziel) {
                      [&](const std::string& datei) { return IstDieselbeDatei(gk_pfad, datei); });
 }
 
-// KML and GPX hold WGS84 by definition: a run without datum shift, whose
-// points are DHDN's, cannot write them.
+// KML and GPX hold WGS84 by definition: a run whose points are in another
+// reference than WGS84 or ETRS89 (which they take as WGS84), such as DHDN's
+// without datum shift, cannot write them.
 std::optional<Verweigerung> PruefeBezug(const LaufZiel& ziel) {
   const bool wgs84_format = ziel.format == Ausgabeformat::Kml || ziel.format == Ausgabeformat::Gpx;
-  if (wgs84_format && ziel.verfahren == Verfahren::Klassisch && ziel.ellipsoid == nullptr)
+  const bool wgs84 = ziel.route->epsg == 4326 || ziel.route->epsg == 4258;
+  if (wgs84_format && !wgs84)
     return Verweigerung{{"KML und GPX enthalten WGS84-Koordinaten: bitte WGS84, GRS80 oder ETRS89 "
                          "wählen.",
                          "Bezugssystem", Symbol::Fehler},
@@ -431,7 +426,8 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
                        LaufStatus::GkNichtGeoeffnet});
   lauf->leser.setze_trennung(tabelle_.trennung());
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
-  if (ziel.verfahren == Verfahren::Amtlich) log_.zeile("Transformation=%s\n", kAmtlich);
+  if (ziel.route->protokoll != nullptr)
+    log_.zeile("Transformation=%s\n", ziel.route->protokoll);
   if (ziel.bl_strom == nullptr && SchreibtGkDatei(gk_pfad, ziel))
     return verweigert({{"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch", Symbol::Fehler},
                        LaufStatus::BlIstGk});

@@ -1,6 +1,10 @@
 #include "res/ressourcen.h"
 
+#include <array>
 #include <iterator>
+#include <utility>
+
+#include "umrechnung/route.h"
 
 namespace zekomat::res {
 namespace {
@@ -8,9 +12,13 @@ namespace {
 // Dialog-init data of the combo boxes, in the order the boxes list them.
 constexpr const char* kZuweisungEintraege[] = {"\"----\"", "Rechtswert", "Hochwert",
                                                "Punktnummer"};
-constexpr const char* kEllipsoidEintraege[] = {"GRS80", "WGS84",
-                                               "Bessel (ohne Datumsübergang)",
-                                               "ETRS89 (amtlich, BeTA2007)"};
+// The ellipsoid box lists the routes, each by its entry.
+template <std::size_t... i>
+constexpr std::array<const char*, sizeof...(i)> RoutenEintraege(std::index_sequence<i...>) {
+  return {kRouten[i].eintrag...};
+}
+constexpr auto kEllipsoidEintraege =
+    RoutenEintraege(std::make_index_sequence<std::size(kRouten)>());
 
 // Tooltips, one sentence each; a label has its field's.
 constexpr const char kHinweisGk[] =
@@ -40,7 +48,7 @@ constexpr Steuerelement kHauptElemente[] = {
      kZuweisungEintraege, std::size(kZuweisungEintraege)},
     {IDC_STATIC, Art::Beschriftung, "Ellipsoid:", 7, 146, 44, 14, kUnten, kHinweisEllipsoid},
     {IDC_ELLIPSOID, Art::KombiListe, "", 54, 146, 100, 14, kUnten, kHinweisEllipsoid,
-     kEllipsoidEintraege, std::size(kEllipsoidEintraege)},
+     kEllipsoidEintraege.data(), kEllipsoidEintraege.size()},
     {IDC_STATIC, Art::Beschriftung, "Ausgabe BL:", 7, 165, 44, 14, kUnten, kHinweisBl},
     {IDC_BL_FILE, Art::Eingabe, "", 54, 165, 140, 14, kBreiter | kUnten, kHinweisBl},
     {IDC_SELECT_BL, Art::Knopf, "Select", 197, 165, 40, 14, kRechts | kUnten,

@@ -199,12 +199,10 @@ class AmtlicherLauf : public EngineTest {
   }
 
   LaufErgebnis Starte(const std::string& gk, unsigned threads = 1,
-                      Verfahren verfahren = Verfahren::Amtlich) {
+                      const char* route = "ETRS89") {
     engine_.tabelle().ersetze(saetze_, gk);
     engine_.setze_threads(threads);
-    // The official route takes no ellipsoid: GRS80 is that of ETRS89, but
-    // the classical datum shift onto it is not the official one.
-    return engine_.starte(gk, LaufZiel{blpfad_, nullptr, &kGRS80, verfahren});
+    return engine_.starte(gk, LaufZiel{blpfad_, nullptr, RouteNachName(route)});
   }
 
   std::vector<FeldSatz> saetze_;
@@ -292,7 +290,7 @@ TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
   reporter_.meldungen.clear();
   {
     const ProjDaten ohne_gitter(kOhneGitter);
-    EXPECT_EQ(Starte(gk, 2, Verfahren::Klassisch).status, LaufStatus::Fertig);
+    EXPECT_EQ(Starte(gk, 2, "GRS80").status, LaufStatus::Fertig);
   }
   EXPECT_EQ(LiesDatei(blpfad_), "8.680439 50.117996\n");
   EXPECT_TRUE(reporter_.meldungen.empty());

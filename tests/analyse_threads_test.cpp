@@ -133,7 +133,7 @@ Umgewandelt AnalysiereUndWandleUm(unsigned threads, const std::string& gk, const
   if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
     engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
     engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
-    engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84});
+    engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
   }
   return {reporter.meldungen, LiesDatei(bl)};
 }

@@ -36,7 +36,7 @@ class Nebendateien : public test::EngineTest {
     EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert));
     EXPECT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert));
     reporter_.meldungen.clear();
-    LaufZiel ziel{bl, nullptr, &kWGS84};
+    LaufZiel ziel{bl, nullptr, RouteNachName("WGS84")};
     ziel.format = Ausgabeformat::Shapefile;
     return engine_.starte(gk, ziel);
   }

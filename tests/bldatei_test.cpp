@@ -43,7 +43,7 @@ class BlBesitz : public test::EngineTest {
     reporter_.meldungen.clear();
   }
   LaufErgebnis Starte(const std::string& bl) {
-    return engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84});
+    return engine_.starte(gkpfad_, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
   }
 #if !defined(_WIN32)
   static bool IstRoot() { return geteuid() == 0; }
@@ -96,11 +96,11 @@ TEST_F(BlBesitz, Utf8NamesReachTheirFilesInAnyLetterCase) {
   engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
   engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
   const fs::path bl = ordner_.pfad() / fs::u8path(u8"Ergebnis \u00e4\u00f6\u00fc.bl");
-  EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{bl.u8string(), nullptr, &kWGS84}).status,
+  EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{bl.u8string(), nullptr, RouteNachName("WGS84")}).status,
             LaufStatus::Fertig);
   EXPECT_EQ(LiesDatei(bl), kPunkt);
   const fs::path anders = ordner_.pfad() / fs::u8path(u8"gau\u00df kr\u00fcger.PP");
-  EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{anders.u8string(), nullptr, &kWGS84}).status,
+  EXPECT_EQ(engine_.starte(gk.u8string(), LaufZiel{anders.u8string(), nullptr, RouteNachName("WGS84")}).status,
             LaufStatus::BlIstGk);
   EXPECT_EQ(LiesDatei(gk), "3500000 5500000\n");
 }
@@ -194,7 +194,7 @@ TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
       if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
         engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
         engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
-        engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84});
+        engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
       }
       _exit(0);  // the signal did not end the run
     }

@@ -84,7 +84,7 @@ class Datensaetze : public test::EngineTest {
     }
     engine_.setze_threads(threads);
     reporter_.meldungen.clear();
-    const LaufErgebnis e = engine_.starte(gkpfad_, LaufZiel{blpfad_, nullptr, &kWGS84});
+    const LaufErgebnis e = engine_.starte(gkpfad_, LaufZiel{blpfad_, nullptr, RouteNachName("WGS84")});
     if (nummer == 0) {
       const std::string referenz = ordner_ / "referenz.bl";
       EXPECT_TRUE(referenz::Referenzlauf(gkpfad_, engine_.tabelle(), 1, 2, &kWGS84, referenz));

@@ -163,7 +163,7 @@ void ErwarteGutenGang(Engine& engine, Protokollant& reporter, const TempOrdner& 
                                    Feld("5500000.000", 19, 29)}));
   EXPECT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
   EXPECT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
-  EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}),
+  EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}),
             Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n8.393153 50.245505\n");
   EXPECT_EQ(reporter.meldungen, std::vector<Meldung>{Felder(3)});
@@ -215,7 +215,7 @@ Ausgang Verarbeite(const TempOrdner& ordner, const std::string& gk, unsigned thr
     EXPECT_EQ(a.tabelle, AlteTabelle());
     EXPECT_EQ(engine.tabelle().gk_datei(), "");
     reporter.meldungen.clear();
-    EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}),
+    EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}),
               Ergebnis(LaufStatus::AnalyseFehlt));
     EXPECT_EQ(reporter.meldungen, std::vector<Meldung>{AnalyseFehlt(gk)});
     engine.log().flush();
@@ -226,7 +226,7 @@ Ausgang Verarbeite(const TempOrdner& ordner, const std::string& gk, unsigned thr
   // The run of the file with the given columns.
   reporter.meldungen.clear();
   engine.tabelle().ersetze(lauf_tabelle, gk);
-  a.lauf = engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84});
+  a.lauf = engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
   a.lauf_meldungen = reporter.meldungen;
   a.bl = LiesDatei(bl);
   engine.log().flush();
@@ -802,7 +802,7 @@ TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
       SchreibeDatei(bl, "alt\n");
       const auto starte = [&] {
         return OhneWarten(rohr,
-                          [&] { return engine_.starte(f.gk, LaufZiel{bl, nullptr, &kWGS84}); });
+                          [&] { return engine_.starte(f.gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}); });
       };
       EXPECT_EQ(starte(), Ergebnis(LaufStatus::AnalyseFehlt));
       EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{AnalyseFehlt(f.gk)});
@@ -883,7 +883,7 @@ TEST(Eingaben, EndlessDeviceCanBeCancelledAndTheBlFileStays) {
     const std::string bl = ordner / "punkte.bl";
     SchreibeDatei(bl, "alt\n");
     reporter.bis_abbruch = 3;
-    EXPECT_EQ(engine.starte("/dev/zero", LaufZiel{bl, nullptr, &kWGS84}).status,
+    EXPECT_EQ(engine.starte("/dev/zero", LaufZiel{bl, nullptr, RouteNachName("WGS84")}).status,
               LaufStatus::Abgebrochen);
     ASSERT_EQ(reporter.meldungen.size(), 1u);
     EXPECT_NE(reporter.meldungen[0].text.find("Die BL-Datei bleibt unverändert."),
@@ -947,7 +947,7 @@ TEST_F(Zwischendurch, GkFileGoneOrReplacedBeforeTheRun) {
       }
       SchreibeDatei(bl, "alt\n");
       reporter_.meldungen.clear();
-      EXPECT_EQ(engine_.starte(gk, LaufZiel{bl, nullptr, &kWGS84}), f.lauf);
+      EXPECT_EQ(engine_.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}), f.lauf);
       EXPECT_EQ(reporter_.meldungen, f.meldungen);
       EXPECT_EQ(LiesDatei(bl), f.bl);
       ErwarteGutenGang(engine_, reporter_, ordner_);
@@ -965,7 +965,7 @@ TEST_F(BlPfad, DeviceIsWrittenDirectlyAndStaysADevice) {
   const std::string gk = ordner_ / "punkte.pp";
   SchreibeDatei(gk, kGut);
   engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, gk);
-  EXPECT_EQ(engine_.starte(gk, LaufZiel{"/dev/null", nullptr, &kWGS84}),
+  EXPECT_EQ(engine_.starte(gk, LaufZiel{"/dev/null", nullptr, RouteNachName("WGS84")}),
             Ergebnis(LaufStatus::Fertig, 2));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_EQ(Reste("/dev"), std::vector<std::string>{});
@@ -995,7 +995,7 @@ TEST_F(BlPfad, LinksLeadToTheFileThatARunReplacesOnlyWhenItCompletes) {
     if (f.ziel_da) SchreibeDatei(ziel, "alt\n");
 
     engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, gk);
-    EXPECT_EQ(engine_.starte(gk, LaufZiel{bl, nullptr, &kWGS84}),
+    EXPECT_EQ(engine_.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}),
               Ergebnis(LaufStatus::Fertig, 2));
     EXPECT_EQ(LiesDatei(ziel), "8.998957 49.636715\n8.393153 50.245505\n");
     EXPECT_TRUE(fs::is_symlink(bl));
@@ -1005,7 +1005,7 @@ TEST_F(BlPfad, LinksLeadToTheFileThatARunReplacesOnlyWhenItCompletes) {
       engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, "/proc/self/mem");
       SchreibeDatei(ziel, "alt\n");
       EXPECT_EQ(engine_.starte("/proc/self/mem",
-                               LaufZiel{bl, nullptr, &kWGS84}).status,
+                               LaufZiel{bl, nullptr, RouteNachName("WGS84")}).status,
                 LaufStatus::Lesefehler);
       EXPECT_EQ(LiesDatei(ziel), "alt\n");
       EXPECT_TRUE(fs::is_symlink(bl));
@@ -1034,7 +1034,7 @@ TEST_F(BlPfad, FileWithALongNameIsWrittenAndReplaced) {
       }
       engine_.tabelle().ersetze({Spalten("X", 6, 16), Spalten("Y", 19, 29)}, gk);
       reporter_.meldungen.clear();
-      EXPECT_EQ(engine_.starte(gk, LaufZiel{bl, nullptr, &kWGS84}),
+      EXPECT_EQ(engine_.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}),
                 Ergebnis(LaufStatus::Fertig, 2));
       EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{});
       EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n8.393153 50.245505\n");

@@ -61,7 +61,7 @@ class FortschrittTest : public testing::Test {
   LaufErgebnis Starte() {
     engine_.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
     engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
-    return engine_.starte(gk_, LaufZiel{bl_, nullptr, &kWGS84});
+    return engine_.starte(gk_, LaufZiel{bl_, nullptr, RouteNachName("WGS84")});
   }
 };
 

@@ -109,7 +109,7 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
   engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
   engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
   const std::string bl_pfad = ordner_ / "punkte.bl";
-  ASSERT_EQ(engine_.starte(spalten_pfad, LaufZiel{bl_pfad, nullptr, &kGRS80}).status,
+  ASSERT_EQ(engine_.starte(spalten_pfad, LaufZiel{bl_pfad, nullptr, RouteNachName("GRS80")}).status,
             LaufStatus::Fertig);
   const std::string erwartet_bl = test::LiesDatei(bl_pfad);
   ASSERT_EQ(erwartet_bl, "6.087290 50.782460\n6.957547 50.938220\n14.989906 51.149254\n");
@@ -182,7 +182,7 @@ TEST_F(Getrennt, EachKindOfFileIsReadItsWay) {
     engine_.tabelle().setze_kennzeichen(f.rechtswert - 1, Kennzeichen::Rechtswert);
     engine_.tabelle().setze_kennzeichen(f.hochwert - 1, Kennzeichen::Hochwert);
     reporter_.meldungen.clear();
-    EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl_pfad, nullptr, &kGRS80}).datenzeilen,
+    EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl_pfad, nullptr, RouteNachName("GRS80")}).datenzeilen,
               3);
     EXPECT_EQ(test::LiesDatei(bl_pfad), erwartet_bl);
     EXPECT_TRUE(reporter_.meldungen.empty());
@@ -233,7 +233,7 @@ TEST_F(Getrennt, HeadersAndFilesNoWayReads) {
   engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
   engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
   const std::string bl = ordner_ / "punkte.bl";
-  const LaufErgebnis e = engine_.starte(gkpfad_, LaufZiel{bl, nullptr, nullptr});
+  const LaufErgebnis e = engine_.starte(gkpfad_, LaufZiel{bl, nullptr, RouteNachName("Bessel")});
   EXPECT_EQ(e.datenzeilen, 2);
   EXPECT_EQ(e.ungueltige_zeilen, 1);
   EXPECT_EQ(test::LiesDatei(bl), "9.000000 49.637822\n* *\n");

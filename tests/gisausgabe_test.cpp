@@ -69,9 +69,8 @@ class GisLaufTest : public test::EngineTest {
   }
 
   LaufErgebnis Starte(const std::string& pfad, Ausgabeformat format,
-                      const Ellipsoid* ellipsoid = &kWGS84,
-                      Verfahren verfahren = Verfahren::Klassisch) {
-    return engine_.starte(gkpfad_, LaufZiel{pfad, nullptr, ellipsoid, verfahren, format});
+                      const char* route = "WGS84") {
+    return engine_.starte(gkpfad_, LaufZiel{pfad, nullptr, RouteNachName(route), format});
   }
 
   // The names in the test folder besides the GK file and the trace log.
@@ -136,21 +135,20 @@ TEST_F(GisLaufTest, EachRouteNamesItsReferenceAndGivesTheNumbersOfTheBlFile) {
   AnalysiereMit(kKopf + kErster + kOhne + kDritter, true);
   const struct {
     const char* name;
-    const Ellipsoid* ellipsoid;
-    Verfahren verfahren;
+    const char* route;
     int epsg;
   } faelle[] = {
-      {"WGS84", &kWGS84, Verfahren::Klassisch, 4326},
-      {"GRS80", &kGRS80, Verfahren::Klassisch, 4326},
-      {"Bessel: DHDN", nullptr, Verfahren::Klassisch, 4314},
-      {"official: ETRS89", nullptr, Verfahren::Amtlich, 4258},
+      {"WGS84", "WGS84", 4326},
+      {"GRS80", "GRS80", 4326},
+      {"Bessel: DHDN", "Bessel", 4314},
+      {"official: ETRS89", "ETRS89", 4258},
   };
   const std::string bl = ordner_ / "punkte.bl";
   const std::string gpkg = ordner_ / "punkte.gpkg";
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    ASSERT_EQ(Starte(bl, Ausgabeformat::Bl, f.ellipsoid, f.verfahren).status, LaufStatus::Fertig);
-    ASSERT_EQ(Starte(gpkg, Ausgabeformat::GeoPackage, f.ellipsoid, f.verfahren).status,
+    ASSERT_EQ(Starte(bl, Ausgabeformat::Bl, f.route).status, LaufStatus::Fertig);
+    ASSERT_EQ(Starte(gpkg, Ausgabeformat::GeoPackage, f.route).status,
               LaufStatus::Fertig);
     const Gelesen gelesen = Lies(gpkg, kLesarten[0]);
     EXPECT_EQ(gelesen.bl, LiesDatei(bl));
@@ -170,14 +168,14 @@ TEST_F(GisLaufTest, KmlAndGpxWithoutDatumShiftAreRefusedBeforeAnythingIsWritten)
     const std::string pfad = ordner_ / name;
     const Ausgabeformat format = FormatNachDateiname(name);
     reporter_.meldungen.clear();
-    EXPECT_EQ(Starte(pfad, format, nullptr).status, LaufStatus::Wgs84Verlangt);
+    EXPECT_EQ(Starte(pfad, format, "Bessel").status, LaufStatus::Wgs84Verlangt);
     EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{verweigert});
     EXPECT_EQ(Dateien(), std::vector<std::string>{});
-    EXPECT_EQ(Starte(pfad, format, &kGRS80).status, LaufStatus::Fertig);
-    EXPECT_EQ(Starte(pfad, format, nullptr, Verfahren::Amtlich).status, LaufStatus::Fertig);
+    EXPECT_EQ(Starte(pfad, format, "GRS80").status, LaufStatus::Fertig);
+    EXPECT_EQ(Starte(pfad, format, "ETRS89").status, LaufStatus::Fertig);
     fs::remove(pfad);
   }
-  EXPECT_EQ(Starte(ordner_ / "punkte.geojson", Ausgabeformat::GeoJson, nullptr).status,
+  EXPECT_EQ(Starte(ordner_ / "punkte.geojson", Ausgabeformat::GeoJson, "Bessel").status,
             LaufStatus::Fertig);
 }
 
@@ -251,7 +249,7 @@ TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
   abbrecher.meldungen.clear();
 
   const LaufErgebnis e = engine.starte(
-      gk, LaufZiel{gpkg, nullptr, &kWGS84, Verfahren::Klassisch, Ausgabeformat::GeoPackage});
+      gk, LaufZiel{gpkg, nullptr, RouteNachName("WGS84"), Ausgabeformat::GeoPackage});
   EXPECT_EQ(e.status, LaufStatus::Abgebrochen);
   EXPECT_GT(e.datenzeilen, 0);
   ASSERT_EQ(abbrecher.meldungen.size(), 1u);
@@ -268,7 +266,7 @@ TEST_F(GisLaufTest, TextFormatsGoOntoAStreamAndAGeoPackageDoesNot) {
   std::FILE* strom = std::tmpfile();
   ASSERT_NE(strom, nullptr);
   const auto starte = [&](Ausgabeformat format) {
-    return engine_.starte(gkpfad_, LaufZiel{"-", strom, &kWGS84, Verfahren::Klassisch, format});
+    return engine_.starte(gkpfad_, LaufZiel{"-", strom, RouteNachName("WGS84"), format});
   };
   EXPECT_EQ(starte(Ausgabeformat::GeoJson).status, LaufStatus::Fertig);
   std::string text(static_cast<std::size_t>(std::ftell(strom)), '\0');

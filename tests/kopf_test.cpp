@@ -202,7 +202,7 @@ TEST_F(Kopf, TheRunConvertsWhatTheProposalMeantAndWarnsOfTheSwappedOrder) {
   ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
   ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
   reporter_.meldungen.clear();
-  EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84}),
+  EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl, nullptr, RouteNachName("WGS84")}),
             test::Ergebnis(LaufStatus::Fertig, 3));
   EXPECT_EQ(test::LiesDatei(bl),
             "13.729054 51.041303\n13.743065 51.050444\n13.765167 51.023710\n");
@@ -210,7 +210,7 @@ TEST_F(Kopf, TheRunConvertsWhatTheProposalMeantAndWarnsOfTheSwappedOrder) {
 
   ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Rechtswert));
   ASSERT_TRUE(engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert));
-  EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl, nullptr, &kWGS84}),
+  EXPECT_EQ(engine_.starte(gkpfad_, LaufZiel{bl, nullptr, RouteNachName("WGS84")}),
             test::MitAusserhalb(test::Ergebnis(LaufStatus::Fertig, 3), 3, 3));
   EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{test::Ausserhalb(3, 3)});
 }

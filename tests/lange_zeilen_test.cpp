@@ -54,7 +54,7 @@ class LangeZeilen : public test::EngineTest {
   // (field 3 the Rechtswert, field 4 the Hochwert; fixed columns: those of
   // Zeile()), and checks its BL file against the straightforward run's.
   LaufErgebnis Starte(const std::string& inhalt, Trennung trennung, unsigned threads = 1,
-                      Verfahren verfahren = Verfahren::Klassisch) {
+                      const char* route = "WGS84") {
     const std::string gk = GkDatei(inhalt);
     std::vector<FeldSatz> saetze(4);
     if (trennung == Trennung::Spalten)
@@ -67,8 +67,8 @@ class LangeZeilen : public test::EngineTest {
     engine_.tabelle().ersetze(saetze, gk, trennung);
     engine_.setze_threads(threads);
     reporter_.meldungen.clear();
-    const LaufErgebnis e = engine_.starte(gk, LaufZiel{blpfad_, nullptr, &kWGS84, verfahren});
-    if (verfahren == Verfahren::Klassisch) {
+    const LaufErgebnis e = engine_.starte(gk, LaufZiel{blpfad_, nullptr, RouteNachName(route)});
+    if (RouteNachName(route)->verfahren == Verfahren::Klassisch) {
       const std::string referenz = ordner_ / "referenz.bl";
       EXPECT_TRUE(
           referenz::Referenzlauf(gk, engine_.tabelle(), 2, 3, &kWGS84, referenz));
@@ -135,7 +135,7 @@ TEST_F(LangeZeilen, CoordinateThatRunsOnBehindTheCutIsMarkedAndCounted) {
 TEST_F(LangeZeilen, OfficialRouteMarksTheCutCoordinateToo) {
   if (!amtlich::Enthalten()) GTEST_SKIP() << "built without the official transformation";
   const std::string gk = Kurz(";") + Zeile(";", "5553870", ".551") + Kurz(";");
-  EXPECT_EQ(Starte(gk, Trennung::Semikolon, 1, Verfahren::Amtlich), Lang(3, 1, 2, 1, 2));
+  EXPECT_EQ(Starte(gk, Trennung::Semikolon, 1, "ETRS89"), Lang(3, 1, 2, 1, 2));
   EXPECT_EQ(BlDatei(), std::string(kAmtlich) + "* *\n" + kAmtlich);
   EXPECT_EQ(reporter_.meldungen,
             (std::vector<Meldung>{Zeilenlaenge(1, 2, 1, 2), Ungueltig(1, 2)}));

@@ -84,15 +84,15 @@ class Lauf : public EngineTest {
     return EngineTest::Analysiere(inhalt, name);
   }
 
-  LaufErgebnis Starte(const std::string& gk, const Ellipsoid* ellipsoid = &kWGS84,
+  LaufErgebnis Starte(const std::string& gk, const char* route = "WGS84",
                       const std::string& bl = "") {
     gkpfad_ = gk;
     bl_ = bl.empty() ? blpfad_ : bl;
     if (tabelle_) engine_.tabelle().ersetze(*tabelle_, gk);
-    return engine_.starte(gk, LaufZiel{bl_, nullptr, ellipsoid});
+    return engine_.starte(gk, LaufZiel{bl_, nullptr, RouteNachName(route)});
   }
-  LaufErgebnis StarteMit(const std::string& inhalt, const Ellipsoid* ellipsoid = &kWGS84) {
-    return Starte(GkDatei(inhalt), ellipsoid);
+  LaufErgebnis StarteMit(const std::string& inhalt, const char* route = "WGS84") {
+    return Starte(GkDatei(inhalt), route);
   }
 
   std::string BlDatei() { return LiesDatei(blpfad_); }
@@ -151,7 +151,7 @@ TEST_F(Lauf, AnalysedFileIsConvertedLineByLine) {
     NeuerLog();
     reporter_.meldungen.clear();
 
-    EXPECT_EQ(Starte(f.gk, &kWGS84), Ergebnis(LaufStatus::Fertig, 4));
+    EXPECT_EQ(Starte(f.gk, "WGS84"), Ergebnis(LaufStatus::Fertig, 4));
     std::string bl;
     std::string log = Pfade();
     for (int i = 0; i < 4; ++i) {
@@ -171,19 +171,19 @@ TEST_F(Lauf, EllipsoidDecidesTheResult) {
                                  Z("4468000", "5322000") + Z("2600000", "5900000"));
   const struct {
     const char* name;
-    const Ellipsoid* ellipsoid;
+    const char* route;
     std::string bl;
   } faelle[] = {
-      {"WGS84", &kWGS84,
+      {"WGS84", "WGS84",
        "8.998957 49.636715\n8.393153 50.245505\n11.569472 48.035309\n7.496594 53.222609\n"},
-      {"GRS80", &kGRS80,
+      {"GRS80", "GRS80",
        "8.998957 49.636715\n8.393153 50.245505\n11.569472 48.035309\n7.496594 53.222609\n"},
-      {"none: Bessel", nullptr,
+      {"none: Bessel", "Bessel",
        "9.000000 49.637822\n8.394121 50.246685\n11.570838 48.036213\n7.497483 53.224127\n"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    EXPECT_EQ(Starte(gk, f.ellipsoid), Ergebnis(LaufStatus::Fertig, 4));
+    EXPECT_EQ(Starte(gk, f.route), Ergebnis(LaufStatus::Fertig, 4));
     // Each run writes the BL file anew.
     EXPECT_EQ(BlDatei(), f.bl);
   }
@@ -319,7 +319,7 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
                           "5500000      3500000 \r\n"   // ... behind X, with CR LF
                           " \t \n"                        // blanks only: no point
                           "5500000      5500000",          // no LF
-                      nullptr),
+                      "Bessel"),
             MitAusserhalb(Ergebnis(LaufStatus::Fertig, 5, 2, 2), 2, 1));
   EXPECT_EQ(BlDatei(),
             "6.000000 49.637822\n"
@@ -338,13 +338,13 @@ TEST_F(Lauf, FieldTextsEndWithTheLineAndAtTheLastColumn) {
   // A narrow field takes nothing behind its last column.
   tabelle_ = {Satz("Y", 0, 11), Satz("X", 13, 19)};
   reporter_.meldungen.clear();
-  EXPECT_EQ(StarteMit("5500000      45000009999\n", nullptr), Ergebnis(LaufStatus::Fertig, 1));
+  EXPECT_EQ(StarteMit("5500000      45000009999\n", "Bessel"), Ergebnis(LaufStatus::Fertig, 1));
   EXPECT_EQ(BlDatei(), "12.000000 49.637822\n");
   EXPECT_TRUE(Meldungen().empty());
 
   // A record whose first column lies behind its last one gives no text.
   tabelle_ = {Satz("Y", 0, 11), Satz("X", 19, 13)};
-  EXPECT_EQ(StarteMit("5500000      4500000\n", nullptr), Ergebnis(LaufStatus::Fertig, 1, 1, 1));
+  EXPECT_EQ(StarteMit("5500000      4500000\n", "Bessel"), Ergebnis(LaufStatus::Fertig, 1, 1, 1));
   EXPECT_EQ(BlDatei(), "* *\n");
 }
 
@@ -388,7 +388,7 @@ TEST_F(Lauf, TextsLongerThanFifteenCharactersAreNotCut) {
   ASSERT_EQ(laenge.sicht(), "37037039.541698");
   const std::string lat(breite.sicht());
 
-  EXPECT_EQ(StarteMit(zeile1 + zeile2, nullptr),
+  EXPECT_EQ(StarteMit(zeile1 + zeile2, "Bessel"),
             MitAusserhalb(Ergebnis(LaufStatus::Fertig, 2), 1, 2));
   EXPECT_EQ(BlDatei(), "9.000000 49.637822\n37037039.541698 " + lat + "\n");
   EXPECT_EQ(Log(), Pfade() + Gk(0, x, y) + Bl(0, "49.637822", "9.000000") +
@@ -416,7 +416,7 @@ TEST_F(Lauf, LabelsCompareExactly) {
     SCOPED_TRACE(testing::PrintToString(f.labels));
     tabelle_ = {Satz(f.labels[0], 0, 7), Satz(f.labels[1], 9, 16), Satz(f.labels[2], 18, 25),
                 Satz(f.labels[3], 27, 34)};
-    EXPECT_EQ(Starte(gk, nullptr), Ergebnis(LaufStatus::Fertig, 1));
+    EXPECT_EQ(Starte(gk, "Bessel"), Ergebnis(LaufStatus::Fertig, 1));
     EXPECT_EQ(BlDatei(), f.bl);
   }
   EXPECT_TRUE(Meldungen().empty());
@@ -604,7 +604,7 @@ TEST_F(Lauf, FieldsMustBeWholeNumbers) {
     SCOPED_TRACE(std::string(f.x) + " " + f.y);
     reporter_.meldungen.clear();
     const bool gueltig = std::string(f.bl) != "* *\n";
-    EXPECT_EQ(StarteMit(Z(f.x, f.y), nullptr),
+    EXPECT_EQ(StarteMit(Z(f.x, f.y), "Bessel"),
               Ergebnis(LaufStatus::Fertig, 1, gueltig ? 0 : 1, gueltig ? 0 : 1));
     EXPECT_EQ(BlDatei(), f.bl);
     EXPECT_EQ(Meldungen(), gueltig ? std::vector<Meldung>{}
@@ -669,10 +669,10 @@ TEST_F(Lauf, BlFileThatCannotBeOpened) {
     reporter_.meldungen.clear();
     if (bl.empty()) {
       // An empty BL path, as the dialog hands it over.
-      EXPECT_EQ(engine_.starte(gk, LaufZiel{"", nullptr, &kWGS84}),
+      EXPECT_EQ(engine_.starte(gk, LaufZiel{"", nullptr, RouteNachName("WGS84")}),
                 Ergebnis(LaufStatus::BlNichtGeoeffnet));
     } else {
-      EXPECT_EQ(Starte(gk, &kWGS84, bl), Ergebnis(LaufStatus::BlNichtGeoeffnet));
+      EXPECT_EQ(Starte(gk, "WGS84", bl), Ergebnis(LaufStatus::BlNichtGeoeffnet));
     }
     EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nBL-Datei: " +
                                                       bl + "\n(" + grund + ")",
@@ -700,7 +700,7 @@ TEST_F(Lauf, BlFileThatIsTheGkFileIsNotTouched) {
     SCOPED_TRACE("BL path " + bl);
     std::filesystem::create_directories(ordner_.pfad() / "sub");
     reporter_.meldungen.clear();
-    EXPECT_EQ(Starte(gk, &kWGS84, bl), Ergebnis(LaufStatus::BlIstGk));
+    EXPECT_EQ(Starte(gk, "WGS84", bl), Ergebnis(LaufStatus::BlIstGk));
     EXPECT_EQ(Meldungen(), std::vector<Meldung>{kBlIstGk});
     EXPECT_EQ(NeuerLog(), "m_sIN=" + gk + "\nm_sBL=" + bl + "\n");
     EXPECT_EQ(LiesDatei(gk), inhalt);
@@ -751,7 +751,7 @@ TEST_F(Lauf, CompletedRunKeepsPermissionsAndLinks) {
   SchreibeDatei(ziel, "alt\n");
   const std::string verweis = ordner_ / "verweis.bl";
   fs::create_symlink(ziel, verweis);
-  EXPECT_EQ(Starte(gk, &kWGS84, verweis).status, LaufStatus::Fertig);
+  EXPECT_EQ(Starte(gk, "WGS84", verweis).status, LaufStatus::Fertig);
   EXPECT_TRUE(fs::is_symlink(verweis));
   EXPECT_EQ(LiesDatei(ziel), "8.998957 49.636715\n");
 }
@@ -766,7 +766,7 @@ TEST_F(Lauf, WriteErrorInTheBlFile) {
     std::string gk;
     for (int i = 0; i < punkte; ++i) gk += Z("3500000", "5500000");
     reporter_.meldungen.clear();
-    EXPECT_EQ(Starte(GkDatei(gk), &kWGS84, "/dev/full").status, LaufStatus::Schreibfehler);
+    EXPECT_EQ(Starte(GkDatei(gk), "WGS84", "/dev/full").status, LaufStatus::Schreibfehler);
     EXPECT_EQ(Meldungen(), std::vector<Meldung>{kSchreibfehler});
   }
 }
@@ -775,7 +775,7 @@ TEST_F(Lauf, WriteErrorTraceEndsWithTheLinesConverted) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(StarteMit(Z("3500000", "5500000")).status, LaufStatus::Fertig);
   NeuerLog();
-  EXPECT_EQ(Starte(gkpfad_, &kWGS84, "/dev/full").status, LaufStatus::Schreibfehler);
+  EXPECT_EQ(Starte(gkpfad_, "WGS84", "/dev/full").status, LaufStatus::Schreibfehler);
   EXPECT_EQ(NeuerLog(), Pfade() + Gk(0, "3500000", "5500000") + Bl(0, "49.636715", "8.998957"));
 }
 
@@ -810,7 +810,7 @@ TEST_F(Lauf, CallersStreamIsWrittenAndLeftOpen) {
   gkpfad_ = gk;
   bl_ = "-";
   engine_.tabelle().ersetze(Standard(), gk);
-  EXPECT_EQ(engine_.starte(gk, LaufZiel{"-", strom, &kWGS84}),
+  EXPECT_EQ(engine_.starte(gk, LaufZiel{"-", strom, RouteNachName("WGS84")}),
             Ergebnis(LaufStatus::Fertig, 2));
   ASSERT_NE(std::fputs("weiter\n", strom), EOF);  // still open
   std::rewind(strom);

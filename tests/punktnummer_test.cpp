@@ -31,8 +31,8 @@ class Punktnummer : public EngineTest {
     }
   }
 
-  LaufErgebnis Starte(Verfahren verfahren = Verfahren::Klassisch) {
-    return engine_.starte(gkpfad_, LaufZiel{blpfad_, nullptr, &kWGS84, verfahren});
+  LaufErgebnis Starte(const char* route = "WGS84") {
+    return engine_.starte(gkpfad_, LaufZiel{blpfad_, nullptr, RouteNachName(route)});
   }
 
   std::string blpfad_ = ordner_ / "punkte.bl";
@@ -43,7 +43,7 @@ TEST_F(Punktnummer, NumberTextStandsBeforeEveryBlLine) {
     const char* name;
     std::string gk;
     int nummer, rechtswert, hochwert;
-    Verfahren verfahren;
+    const char* route;
     std::string bl;
   } faelle[] = {
       {"fixed columns, a point without coordinates keeps its number",
@@ -51,31 +51,31 @@ TEST_F(Punktnummer, NumberTextStandsBeforeEveryBlLine) {
        "2001  2506200.412  5627450.118\n"
        "2002        fehlt  5645210.837\n"
        "  3   2567350.245  5645210.837\n",
-       1, 2, 3, Verfahren::Klassisch,
+       1, 2, 3, "WGS84",
        "2001 6.087290 50.782460\n2002 * *\n3 6.957547 50.938220\n"},
       {"tabs, the number behind the coordinates, CR LF, a blank inside kept",
        "2506200.412\t5627450.118\tStein 17\r\n"
        "2567350.245\t5645210.837\tMast 3\r\n",
-       3, 1, 2, Verfahren::Klassisch,
+       3, 1, 2, "WGS84",
        "Stein 17 6.087290 50.782460\nMast 3 6.957547 50.938220\n"},
       {"semicolons and a header: quotes resolved, an empty number",
        "Nr;Rechtswert;Hochwert\n"
        "\"P \"\"1\"\"; alt\";2506200,412;5627450,118\n"
        "\"\";2567350,245;5645210,837\n",
-       1, 2, 3, Verfahren::Klassisch,
+       1, 2, 3, "WGS84",
        "P \"1\"; alt 6.087290 50.782460\n 6.957547 50.938220\n"},
       {"the official route",
        "2001  2506200.412  5627450.118\n"
        "2007        fehlt  5627450.118\n",
-       1, 2, 3, Verfahren::Amtlich,
+       1, 2, 3, "ETRS89",
        "2001 6.087293 50.782464\n2007 * *\n"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     // A program without the official transformation never offers it.
-    if (f.verfahren == Verfahren::Amtlich && !amtlich::Enthalten()) continue;
+    if (!RouteNachName(f.route)->enthalten()) continue;
     AnalysiereMit(f.gk, f.nummer, f.rechtswert, f.hochwert);
-    EXPECT_EQ(Starte(f.verfahren).status, LaufStatus::Fertig);
+    EXPECT_EQ(Starte(f.route).status, LaufStatus::Fertig);
     EXPECT_EQ(LiesDatei(blpfad_), f.bl);
   }
 }

@@ -221,7 +221,7 @@ TEST(TraceLog, EngineWorksWithoutLog) {
   EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
   ASSERT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
   ASSERT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
-  EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}).status,
+  EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}).status,
             LaufStatus::Fertig);
   EXPECT_EQ(LiesDatei(bl), "8.998957 49.636715\n* *\n");
   // Only the messages of the analysis and the run; nothing about the log.
@@ -242,7 +242,7 @@ TEST(TraceLog, RunLeavesTheLogCompleteOnDiskAndLaterHandlersGoOnLogging) {
   Engine engine(reporter);
   ASSERT_TRUE(engine.log().oeffne_im_profil());
   engine.log().schreibe_banner(Zeitpunkt(2026, 12, 15, 8, 5, 0));
-  const LaufZiel ziel{bl, nullptr, &kWGS84};
+  const LaufZiel ziel{bl, nullptr, RouteNachName("WGS84")};
 
   const std::string analyse =
       "m_sIN=" + gk + "\n" +
@@ -303,7 +303,7 @@ TEST(TraceLogVoll, LostLinesAreSaidOnceAndTheWorkGoesOn) {
   engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
   engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
   const std::string bl = ordner / "punkte.bl";
-  EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, &kWGS84}).status,
+  EXPECT_EQ(engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}).status,
             LaufStatus::Fertig);
   EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
   EXPECT_EQ(std::count(reporter.meldungen.begin(), reporter.meldungen.end(), voll), 1);

@@ -46,7 +46,7 @@ class UnicodeText : public test::EngineTest {
         !tabelle.setze_kennzeichen(1, Kennzeichen::Rechtswert) ||
         !tabelle.setze_kennzeichen(2, Kennzeichen::Hochwert))
       return a;
-    a.lauf = engine_.starte(gk, LaufZiel{blpfad_, nullptr, &kWGS84});
+    a.lauf = engine_.starte(gk, LaufZiel{blpfad_, nullptr, RouteNachName("WGS84")});
     a.bl = LiesDatei(blpfad_);
     return a;
   }

@@ -1,17 +1,62 @@
-// How the points of a run reach latitude and longitude: the classical
-// conversion of the core or the official transformation through PROJ.
+// The routes a run may take to latitude and longitude: onto which target,
+// by which procedure, and how the front ends, the trace log and the files
+// for GIS programs name it. kRouten is the one list of them.
 #pragma once
+
+#include <string_view>
+
+#include "amtlich/amtlich.h"
+#include "core/core.h"
 
 namespace zekomat {
 
 // How the points reach latitude and longitude.
 enum class Verfahren {
   // The classical conversion of the core: the inverse Gauss-Krüger
-  // projection on Bessel, then the datum shift onto LaufZiel::ellipsoid.
+  // projection on Bessel, then the datum shift onto Route::ellipsoid.
   Klassisch,
   // The official transformation DHDN -> ETRS89 with the correction grid
-  // BeTA2007, through PROJ (amtlich/); LaufZiel::ellipsoid is not used.
+  // BeTA2007, through PROJ (amtlich/); Route::ellipsoid is not used.
   Amtlich,
 };
+
+// One route. Its texts are UTF-8.
+struct Route {
+  const char* name;       // zekomat-cli's -e NAME, taken in any letter case
+  const char* eintrag;    // the entry of the dialog's ellipsoid box
+  const char* status;     // the target as the dialog's status line names it
+  const char* protokoll;  // the trace log's line "Transformation=…"; null: none
+  // The classical route's target of the datum shift; null: none, the points
+  // stay on Bessel.
+  const Ellipsoid* ellipsoid;
+  Verfahren verfahren;
+  int epsg;  // the spatial reference of its points in a file for GIS programs
+  // Whether this build contains the route; null: every build does.
+  bool (*vorhanden)();
+  const char* fehlt;  // what zekomat-cli says where the build lacks it
+
+  bool enthalten() const { return vorhanden == nullptr || vorhanden(); }
+};
+
+// Every route, one entry each, in the order of the dialog's ellipsoid box;
+// the first is zekomat-cli's default. The GIS files of the classical route
+// onto WGS84 or GRS80 (taken as WGS84) are in WGS84, those without datum
+// shift in DHDN, those of the official route in ETRS89.
+inline constexpr Route kRouten[] = {
+    {"GRS80", "GRS80", "GRS80", nullptr, &kGRS80, Verfahren::Klassisch, 4326, nullptr, nullptr},
+    {"WGS84", "WGS84", "WGS84", nullptr, &kWGS84, Verfahren::Klassisch, 4326, nullptr, nullptr},
+    {"Bessel", "Bessel (ohne Datumsübergang)", "Bessel", nullptr, nullptr, Verfahren::Klassisch,
+     4314, nullptr, nullptr},
+    {"ETRS89", "ETRS89 (amtlich, BeTA2007)", "ETRS89, amtlich, BeTA2007",
+     "ETRS89 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 4258, &amtlich::Enthalten,
+     "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten."},
+};
+
+// The route of a name given with -e, in any letter case; null for none.
+const Route* RouteNachName(std::string_view name);
+
+// The classical route without datum shift: the points keep their latitude
+// and longitude on Bessel. A run onto no target takes it.
+const Route& OhneDatumsuebergang();
 
 }  // namespace zekomat

@@ -152,7 +152,8 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
   Geographisch lagen[kGruppe];
   std::size_t n = 0;
   const auto wandle_gruppe_um = [&] {
-    Umrechnungen(zahl_x, zahl_y, n, auftrag.ellipsoid, breite, laenge, gueltig, im_netz, lagen);
+    Umrechnungen(zahl_x, zahl_y, n, auftrag.route->ellipsoid, breite, laenge, gueltig, im_netz,
+                 lagen);
     const auto erster = static_cast<std::size_t>(stapel.datenzeilen);
     for (std::size_t i = 0; i < n; ++i)
       SchreibePunkt(stapel, auftrag, mit_trace, erster + i, zeilen[i], x[i], y[i], breite[i],
@@ -254,7 +255,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
                                                  auftrag.protokoll_voll->load(std::memory_order_relaxed));
-  if (auftrag.verfahren == Verfahren::Amtlich)
+  if (auftrag.route->verfahren == Verfahren::Amtlich)
     WandleAmtlichUm(stapel, auftrag, mit_trace, platz);
   else
     WandleKlassischUm(stapel, auftrag, mit_trace);
@@ -264,7 +265,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
 // caller and n - 1 workers; four blocks per thread keep them all busy.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
     : auftrag_(auftrag),
-      arbeitsplaetze_(Arbeitsplaetze(threads, auftrag.verfahren)),
+      arbeitsplaetze_(Arbeitsplaetze(threads, auftrag.route->verfahren)),
       stapel_(threads > 1 ? std::min(4 * threads, kHoechstensStapel) : 1),
       fertig_(stapel_.size(), 0) {
   bereit_ = std::all_of(arbeitsplaetze_.begin(), arbeitsplaetze_.end(), [](const Arbeitsplatz& a) {

@@ -28,8 +28,7 @@ struct Umrechnungsauftrag {
   std::size_t rechtswert = 0;            // index of the record labelled "X"
   std::size_t hochwert = 0;              // index of the record labelled "Y"
   std::optional<std::size_t> nummer;     // index of the record labelled "N", if any
-  const Ellipsoid* ellipsoid = nullptr;  // null: stay on Bessel (classical route)
-  Verfahren verfahren = Verfahren::Klassisch;
+  const Route* route = &OhneDatumsuebergang();
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
   // Set once the trace log holds all the points it takes: later blocks
   // write no trace lines.

@@ -358,7 +358,7 @@ void PruefeBl(const std::string& bl, const LaufErgebnis& ergebnis, const std::st
 }
 
 struct Wahl {
-  const Ellipsoid* ellipsoid;
+  const Route* route;
   unsigned x;
   unsigned y;
   bool vorbelegen;
@@ -438,7 +438,7 @@ bool Beschrifte(FeldTabelle& tabelle, const Wahl& wahl) {
 void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_referenz) {
   const std::string bl = Pfad("ergebnis.bl");
   std::remove(bl.c_str());
-  const LaufErgebnis e = lauf.engine.starte(gk, LaufZiel{bl, nullptr, wahl.ellipsoid});
+  const LaufErgebnis e = lauf.engine.starte(gk, LaufZiel{bl, nullptr, wahl.route});
   Notiere(lauf.text, "lauf", static_cast<int>(e.status));
   Notiere(lauf.text, "datenzeilen", e.datenzeilen);
   Notiere(lauf.text, "ungueltige", e.ungueltige_zeilen);
@@ -455,7 +455,7 @@ void WandleUm(Lauf& lauf, const Wahl& wahl, const std::string& gk, bool mit_refe
     referenz = Pfad("referenz.bl");
     const FeldTabelle& tabelle = lauf.engine.tabelle();
     const auto [x, y] = Gewaehlt(tabelle, wahl);
-    if (!referenz::Referenzlauf(gk, tabelle, x, y, wahl.ellipsoid, referenz)) std::abort();
+    if (!referenz::Referenzlauf(gk, tabelle, x, y, wahl.route->ellipsoid, referenz)) std::abort();
   }
   const std::string bl_text = Lies(bl);
   PruefeBl(bl_text, e, referenz);
@@ -469,7 +469,7 @@ void AnalysiereTeil(Lauf& lauf, const Wahl& wahl, const std::string& teil, const
     Beschrifte(lauf.engine.tabelle(), wahl);
   const std::string bl = Pfad("teil.bl");
   std::remove(bl.c_str());
-  const LaufErgebnis e = lauf.engine.starte(gk, LaufZiel{bl, nullptr, wahl.ellipsoid});
+  const LaufErgebnis e = lauf.engine.starte(gk, LaufZiel{bl, nullptr, wahl.route});
   if (e.status != LaufStatus::AnalyseFehlt || fs::exists(bl)) {
     std::fprintf(stderr, "a run of another file than the one analysed went ahead\n");
     std::abort();
@@ -581,7 +581,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
   if (groesse < kKopf) return 0;
-  const Ellipsoid* const ziele[] = {&kWGS84, &kGRS80, nullptr};
+  const Route* const ziele[] = {RouteNachName("WGS84"), RouteNachName("GRS80"),
+                                RouteNachName("Bessel")};
   std::optional<Trennung> trennung;
   if (daten[6] & 0x10) trennung = static_cast<Trennung>((daten[6] >> 5) % 6);
   const Wahl wahl{ziele[std::min(daten[0] & 3, 2)], daten[1], daten[2], (daten[0] & 0x40) != 0,

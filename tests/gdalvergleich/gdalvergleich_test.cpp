@@ -206,7 +206,7 @@ class GdalVergleich : public test::EngineTest {
     tabelle.setze_kennzeichen(felder.hochwert_feld - 1, Kennzeichen::Hochwert);
     const std::string ziel = ordner_ / "punkte.geojson";
     const LaufErgebnis lauf = engine_.starte(
-        gk_pfad, LaufZiel{ziel, nullptr, &kWGS84, Verfahren::Klassisch, Ausgabeformat::GeoJson});
+        gk_pfad, LaufZiel{ziel, nullptr, RouteNachName("WGS84"), Ausgabeformat::GeoJson});
     EXPECT_EQ(lauf.status, LaufStatus::Fertig) << Meldungen();
     lesung.saetze = test::GeoJsonSaetze(ziel);
     return lesung;

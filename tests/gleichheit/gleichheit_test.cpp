@@ -64,7 +64,8 @@ class Gleichheit : public ::testing::Test {
   // each BL file must be the straightforward run's. They stay in `bl_`.
   void pruefe(const std::string& gk, const Erwartung& erwartung,
               std::initializer_list<unsigned> thread_zahlen) {
-    const Ellipsoid* const ellipsoide[] = {&kWGS84, &kGRS80, nullptr};
+    const Route* const routen[] = {RouteNachName("WGS84"), RouteNachName("GRS80"),
+                                   RouteNachName("Bessel")};
     std::array<std::string, 3>& erwartet = bl_;  // with the fields of the first analysis
     erwartet = {};
     Schweigen schweigen;
@@ -82,12 +83,13 @@ class Gleichheit : public ::testing::Test {
         SCOPED_TRACE(e == 0 ? "WGS84" : e == 1 ? "GRS80" : "Bessel");
         if (erwartet[e].empty()) {
           const std::string referenz = pfad("referenz.bl");
-          ASSERT_TRUE(referenz::Referenzlauf(gk, engine.tabelle(), 1, 2, ellipsoide[e], referenz));
+          ASSERT_TRUE(referenz::Referenzlauf(gk, engine.tabelle(), 1, 2, routen[e]->ellipsoid,
+                                             referenz));
           erwartet[e] = Inhalt(referenz);
         }
         const std::string bl = pfad("engine.bl");
         const LaufErgebnis ergebnis =
-            engine.starte(gk, LaufZiel{bl, nullptr, ellipsoide[e]});
+            engine.starte(gk, LaufZiel{bl, nullptr, routen[e]});
         EXPECT_EQ(ergebnis.status, LaufStatus::Fertig);
         EXPECT_EQ(ergebnis.datenzeilen, erwartung.datenzeilen);
         EXPECT_EQ(ergebnis.ungueltige_zeilen, ZaehleSterne(erwartet[e]));
