@@ -10,17 +10,19 @@
 #include <wx/filename.h>
 #include <wx/progdlg.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <tuple>
 
 #include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
-#include "app/vorlage.h"
+#include "app/fenster.h"
 #include "ausgabe/gisdatei.h"
 #include "plattform/dateien.h"
 
@@ -203,6 +205,144 @@ class GkDateiAblage : public wxFileDropTarget {
   CZEKOMATDlg& dialog_;
 };
 
+// The controls of the main dialog; a label names the field or box after it.
+struct Steuerelemente {
+  wxStaticText* gk_beschriftung;
+  wxTextCtrl* gk_datei;
+  wxButton* select_gk;
+  wxButton* analyse;
+  wxListCtrl* feldliste;
+  wxStaticText* zuweisung_beschriftung;
+  wxComboBox* zuweisung;
+  wxStaticText* ellipsoid_beschriftung;
+  wxComboBox* ellipsoid;
+  wxStaticText* bl_beschriftung;
+  wxTextCtrl* bl_datei;
+  wxButton* select_bl;
+  wxButton* start;
+  wxButton* beenden;
+  wxStaticText* status;
+};
+
+wxStaticText* Beschriftung(wxWindow& d, const res::Steuertext& text) {
+  return MitHinweis(new wxStaticText(&d, wxID_STATIC, Text(text.text)), text);
+}
+
+wxButton* Knopf(wxWindow& d, int id, const res::Steuertext& text) {
+  return MitHinweis(new wxButton(&d, id, Text(text.text)), text);
+}
+
+// Enter in a path field is its own (wxEVT_TEXT_ENTER).
+wxTextCtrl* Pfadfeld(wxWindow& d, int id, const res::Steuertext& text) {
+  return MitHinweis(new wxTextCtrl(&d, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxTE_PROCESS_ENTER),
+                    text);
+}
+
+// An unsorted combo box: with an edit field (wxCB_DROPDOWN) or a choice from
+// its list alone (wxCB_READONLY).
+wxComboBox* Kombi(wxWindow& d, int id, const res::Steuertext& text,
+                  const std::array<const char*, 4>& eintraege, long stil) {
+  auto* box = new wxComboBox(&d, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                             nullptr, stil);
+  for (const char* eintrag : eintraege) box->Append(Text(eintrag));
+  return MitHinweis(box, text);
+}
+
+// Creates the controls in tab order, which follows the screen from top to
+// bottom and left to right; the braces create them in the order they list
+// them. The field list shows eight rows; the status line keeps its size, five
+// lines (a run to a long BL name with every warning takes four), and GTK
+// breaks its text into lines at its width.
+Steuerelemente ErzeugeFenster(wxWindow& d) {
+  return {Beschriftung(d, res::kGkDatei),
+          Pfadfeld(d, res::IDC_GK_FILE, res::kGkDatei),
+          Knopf(d, res::IDC_SELECT_GK, res::kSelectGk),
+          Knopf(d, res::IDC_ANALYSE, res::kAnalyse),
+          MitHinweis(new wxListCtrl(&d, res::IDC_FELDLISTE, wxDefaultPosition,
+                                    d.ConvertDialogToPixels(wxSize(230, 112)),
+                                    wxLC_REPORT | wxBORDER_SUNKEN),
+                     res::kFeldliste),
+          Beschriftung(d, res::kZuweisung),
+          Kombi(d, res::IDC_ZUWEISUNG, res::kZuweisung, res::kZuweisungEintraege, wxCB_DROPDOWN),
+          Beschriftung(d, res::kEllipsoid),
+          Kombi(d, res::IDC_ELLIPSOID, res::kEllipsoid, res::kEllipsoidEintraege, wxCB_READONLY),
+          Beschriftung(d, res::kBlDatei),
+          Pfadfeld(d, res::IDC_BL_FILE, res::kBlDatei),
+          Knopf(d, res::IDC_SELECT_BL, res::kSelectBl),
+          Knopf(d, res::IDC_START, res::kStart),
+          Knopf(d, wxID_OK, res::kBeenden),
+          MitHinweis(new wxStaticText(&d, res::IDC_STATUS, wxEmptyString, wxDefaultPosition,
+                                      d.ConvertDialogToPixels(wxSize(230, 42)),
+                                      wxST_NO_AUTORESIZE),
+                     res::kStatus)};
+}
+
+// The buttons and boxes of the right-hand column, in dialog units.
+const wxSize kRechterKnopf(57, 14);
+
+// A label left of its field and level with its middle; the field takes
+// `anteil` of the room the row gives.
+wxSizer* Beschriftet(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, int anteil) {
+  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
+  zeile->Add(Mindestens(beschriftung, wxSize(44, -1)), wxSizerFlags().CentreVertical());
+  zeile->AddSpacer(Breite(d, 3));
+  zeile->Add(feld, wxSizerFlags(anteil).CentreVertical());
+  return zeile;
+}
+
+// "GK-File:" or "Ausgabe BL:", the path field, which grows, and its
+// "Select".
+wxSizer* Pfadzeile(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, wxWindow* select) {
+  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
+  zeile->Add(Beschriftet(d, beschriftung, Mindestens(feld, wxSize(140, 14)), 1),
+             wxSizerFlags(1));
+  zeile->AddSpacer(Breite(d, 3));
+  zeile->Add(Mindestens(select, wxSize(40, 14)));
+  return zeile;
+}
+
+// "Analyse", and the box that says what a click on a row assigns.
+wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
+  auto* spalte = new wxBoxSizer(wxVERTICAL);
+  spalte->Add(Mindestens(s.analyse, kRechterKnopf));
+  spalte->AddSpacer(Hoehe(d, 9));
+  spalte->Add(Mindestens(s.zuweisung_beschriftung, wxSize(57, 10)));
+  spalte->AddSpacer(Hoehe(d, 1));
+  spalte->Add(Mindestens(s.zuweisung, wxSize(57, -1)));
+  return spalte;
+}
+
+// Two columns: the files, the field list and the status line at the left,
+// which grow with the dialog's width, the buttons at the right, which keep
+// to its right edge. The row of the field list grows with its height, the
+// rows below keep to its bottom edge.
+wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
+  auto* raster = new wxFlexGridSizer(2, 0, Breite(d, 10));
+  raster->AddGrowableCol(0);
+  raster->AddGrowableRow(1);
+  const auto darunter = [&d](int abstand) {
+    return wxSizerFlags().Border(wxTOP, Hoehe(d, abstand));
+  };
+  raster->Add(Pfadzeile(d, s.gk_beschriftung, s.gk_datei, s.select_gk), wxSizerFlags().Expand());
+  raster->Add(0, 0);
+  // A second view of the fields can go beside the list.
+  auto* felder = new wxBoxSizer(wxHORIZONTAL);
+  felder->Add(s.feldliste, wxSizerFlags(1).Expand());
+  raster->Add(felder, darunter(4).Expand());
+  raster->Add(Feldknoepfe(d, s), darunter(4));
+  raster->Add(
+      Beschriftet(d, s.ellipsoid_beschriftung, Mindestens(s.ellipsoid, wxSize(100, -1)), 0),
+      darunter(7));
+  raster->Add(0, 0);
+  raster->Add(Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl), darunter(3).Expand());
+  raster->Add(Mindestens(s.start, kRechterKnopf), darunter(3));
+  raster->Add(s.status, darunter(5).Expand());
+  // "Beenden" a little lower than the status line's top.
+  raster->Add(Mindestens(s.beenden, kRechterKnopf), darunter(7));
+  return MitRand(d, raster, wxSize(7, 7));
+}
+
 }  // namespace
 
 CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
@@ -243,19 +383,24 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
 CZEKOMATDlg::~CZEKOMATDlg() { BeendeFortschritt(); }
 
 void CZEKOMATDlg::ErzeugeSteuerelemente() {
-  BaueVorlage(*this, res::kHauptdialog);
-  beenden_ = wxStaticCast(FindWindow(wxID_OK), wxButton);
-  gk_datei_ = wxStaticCast(FindWindow(res::IDC_GK_FILE), wxTextCtrl);
-  m_listFelder = wxStaticCast(FindWindow(res::IDC_FELDLISTE), wxListCtrl);
-  zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
-  bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
-  ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
+  SetTitle(Text(res::kHaupttitel));
+  const Steuerelemente s = ErzeugeFenster(*this);
+  gk_datei_ = s.gk_datei;
+  m_listFelder = s.feldliste;
+  zuweisung_ = s.zuweisung;
+  bl_datei_ = s.bl_datei;
+  ellipsoid_ = s.ellipsoid;
   if (!amtlich::Enthalten()) {
     const int amtlich = ellipsoid_->FindString(Text(kAmtlichEintrag), true);
     if (amtlich != wxNOT_FOUND) ellipsoid_->Delete(static_cast<unsigned>(amtlich));
   }
-  status_ = wxStaticCast(FindWindow(res::IDC_STATUS), wxStaticText);
+  status_ = s.status;
+  // The size it opens with is the smallest.
+  SetSizerAndFit(Anordnung(*this, s));
+  VerbindeEreignisse();
+}
 
+void CZEKOMATDlg::VerbindeEreignisse() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectBl(); }, res::IDC_SELECT_BL);

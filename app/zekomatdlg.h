@@ -114,6 +114,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
 
  private:
   void ErzeugeSteuerelemente();
+  void VerbindeEreignisse();
   void OeffneProtokoll();
   void Beende(int code);
   void FuelleFeldliste();
@@ -142,7 +143,6 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
 
   Engine engine_;
   Dateiwaehler dateiwaehler_;
-  wxButton* beenden_ = nullptr;
   wxTextCtrl* gk_datei_ = nullptr;
   wxComboBox* zuweisung_ = nullptr;
   wxTextCtrl* bl_datei_ = nullptr;
