@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <tuple>
 
 #include "amtlich/amtlich.h"
 #include "app/statuszeile.h"
@@ -165,22 +164,6 @@ int Auswahl(const wxComboBox& box) {
   return auswahl;
 }
 
-void SetzeAuswahl(wxComboBox& box, int index) {
-  if (index >= 0 && index < static_cast<int>(box.GetCount())) {
-    box.SetSelection(index);
-  } else {
-    box.SetSelection(wxNOT_FOUND);
-    box.ChangeValue(wxEmptyString);
-  }
-}
-
-// Whether a run got as far as an open GK file: only from there on does it
-// take the BL file and the ellipsoid that the controls show.
-bool GkDateiWarOffen(LaufStatus status) {
-  return status != LaufStatus::AnalyseFehlt && status != LaufStatus::ZuweisungFehlt &&
-         status != LaufStatus::GkNichtGeoeffnet;
-}
-
 long Stil(Symbol symbol) {
   switch (symbol) {
     case Symbol::Fehler: return wxOK | wxICON_ERROR;
@@ -239,13 +222,14 @@ wxTextCtrl* Pfadfeld(wxWindow& d, int id, const res::Steuertext& text) {
                     text);
 }
 
-// An unsorted combo box: with an edit field (wxCB_DROPDOWN) or a choice from
-// its list alone (wxCB_READONLY).
+// An unsorted combo box with its first entry selected: with an edit field
+// (wxCB_DROPDOWN) or a choice from its list alone (wxCB_READONLY).
 wxComboBox* Kombi(wxWindow& d, int id, const res::Steuertext& text,
                   const std::array<const char*, 4>& eintraege, long stil) {
   auto* box = new wxComboBox(&d, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              nullptr, stil);
   for (const char* eintrag : eintraege) box->Append(Text(eintrag));
+  box->SetSelection(0);
   return MitHinweis(box, text);
 }
 
@@ -353,7 +337,6 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
   // An analysis labels the fields it finds to hold Rechtswert and Hochwert.
   engine_.setze_vorbelegen(true);
   ErzeugeSteuerelemente();
-  UpdateData(false);
 
 #if defined(__WXMSW__)
   // The about box's entry in the system menu, through wxWidgets' own copy of
@@ -374,7 +357,6 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
   symbol.CopyFromBitmap(Programmsymbol(256));
   SetIcon(symbol);
 
-  UpdateData(true);
   OeffneProtokoll();
   // The work begins with the GK file.
   gk_datei_->SetFocus();
@@ -408,9 +390,7 @@ void CZEKOMATDlg::VerbindeEreignisse() {
   // Enter in a path field does that field's next step.
   gk_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedAnalyse(); });
   bl_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedStart(); });
-  // "Beenden" takes the controls' data before the dialog ends; Esc and the
-  // close box do not.
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateData(true); Beende(wxID_OK); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Beende(wxID_OK); }, wxID_OK);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Beende(wxID_CANCEL); });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& taste) {
     if (taste.GetKeyCode() == WXK_ESCAPE) Beende(wxID_CANCEL);
@@ -450,20 +430,6 @@ void CZEKOMATDlg::VerbindeEreignisse() {
   gk_datei_->SetDropTarget(new GkDateiAblage(*this));
 }
 
-void CZEKOMATDlg::UpdateData(bool bSaveAndValidate) {
-  if (bSaveAndValidate) {
-    m_sIN = gk_datei_->GetValue();
-    m_nZuweisung = Auswahl(*zuweisung_);
-    m_sBL = bl_datei_->GetValue();
-    m_nEllipsoid = Auswahl(*ellipsoid_);
-  } else {
-    gk_datei_->ChangeValue(m_sIN);
-    SetzeAuswahl(*zuweisung_, m_nZuweisung);
-    bl_datei_->ChangeValue(m_sBL);
-    SetzeAuswahl(*ellipsoid_, m_nEllipsoid);
-  }
-}
-
 void CZEKOMATDlg::OeffneProtokoll() {
   TraceLog& log = engine_.log();
   if (log.offen() || !log.oeffne_im_profil()) return;
@@ -501,8 +467,7 @@ void CZEKOMATDlg::OnBnClickedSelectGk() {
 
 void CZEKOMATDlg::GkDateiGewaehlt(const wxString& pfad) {
   FolgeBlDemGk(pfad);
-  m_sIN = pfad;
-  UpdateData(false);
+  gk_datei_->ChangeValue(pfad);
 }
 
 void CZEKOMATDlg::BestaetigeBl(const wxString& bl) { bl_bestaetigt_ = {bl, gk_datei_->GetValue()}; }
@@ -515,8 +480,7 @@ void CZEKOMATDlg::FolgeBlDemGk(const wxString& neu) {
     return;
   wxFileName neu_bl(neu);
   neu_bl.SetExt(bl.GetExt());
-  m_sBL = neu_bl.GetFullPath();
-  bl_datei_->ChangeValue(m_sBL);
+  bl_datei_->ChangeValue(neu_bl.GetFullPath());
 }
 
 void CZEKOMATDlg::AnalysiereBeimZeigen(const wxString& pfad) {
@@ -537,11 +501,10 @@ void CZEKOMATDlg::OnBnClickedSelectBl() {
     // filter shown decides the extension (".bl" under "Alle" for a name
     // without one), and with it a name the chooser may not have asked about.
     BestaetigeBl(gewaehlt->pfad);
-    m_sBL = NameFuerFilter(gewaehlt->pfad, gewaehlt->filterendung);
-    if (!wxFileName(m_sBL).HasExt()) m_sBL += ".bl";
-    bl_datei_->ChangeValue(m_sBL);
+    wxString bl = NameFuerFilter(gewaehlt->pfad, gewaehlt->filterendung);
+    if (!wxFileName(bl).HasExt()) bl += ".bl";
+    bl_datei_->ChangeValue(bl);
   }
-  UpdateData(true);
 }
 
 bool CZEKOMATDlg::DarfBlErsetzen() {
@@ -571,9 +534,8 @@ bool CZEKOMATDlg::DarfBlErsetzen() {
 
 void CZEKOMATDlg::OnBnClickedAnalyse() {
   if (engine_.beschaeftigt()) return;
-  UpdateData(true);
   StarteFortschritt(Text("Analyse"));
-  const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(m_sIN));
+  const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(gk_datei_->GetValue()));
   BeendeFortschritt();
   if (ergebnis == AnalyseErgebnis::Abgeschlossen) FuelleFeldliste();
   ZeigeStatus(
@@ -638,7 +600,7 @@ void CZEKOMATDlg::ZeigeKennzeichen() {
 }
 
 void CZEKOMATDlg::OnNMClickFeldliste() {
-  // The selection is read from the box itself, without a data exchange.
+  // The selection is read from the box itself.
   BeschrifteFokuszeile(KennzeichenDesEintrags(Auswahl(*zuweisung_)));
 }
 
@@ -659,41 +621,38 @@ void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
 
 void CZEKOMATDlg::OnBnClickedStart() {
   if (engine_.beschaeftigt()) return;
-  // The run converts the file that the "GK-File:" field names; the engine
-  // refuses it unless the field list was found in that file.
-  m_sIN = gk_datei_->GetValue();
   if (!DarfBlErsetzen()) {
     ZeigeStatus(Text("Keine Umrechnung: Die BL-Datei bleibt, wie sie ist."));
     return;
   }
   StarteFortschritt(Text("Umrechnung"));
-  const auto mitglieder = std::make_tuple(m_nZuweisung, m_sBL, m_nEllipsoid);
+  // The run takes the files and the ellipsoid that the controls show at its
+  // start. It converts the file that the "GK-File:" field names; the engine
+  // refuses it unless the field list was found in that file.
+  const wxString bl = bl_datei_->GetValue();
+  const int eintrag = Auswahl(*ellipsoid_);
   const LaufZiel ziel = Umrechnung();
   lauf_uhr_.Start();
-  const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), ziel);
+  const LaufErgebnis ergebnis = engine_.starte(Pfad(gk_datei_->GetValue()), ziel);
   const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
   // "Bessel (ohne Datumsübergang)" is Bessel, and so is no entry selected;
   // the official route is named by its entry.
   const bool mit_eintrag = ziel.ellipsoid != nullptr || ziel.verfahren == Verfahren::Amtlich;
   const wxString ellipsoid =
-      mit_eintrag ? ellipsoid_->GetString(m_nEllipsoid) : wxString("Bessel");
-  // A run refused before its GK file was open has not taken the controls:
-  // the members stay as they were, and a GK file chosen next shows them.
-  if (!GkDateiWarOffen(ergebnis.status))
-    std::tie(m_nZuweisung, m_sBL, m_nEllipsoid) = mitglieder;
-  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), ellipsoid, sekunden));
-  if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(m_sBL);
+      mit_eintrag ? ellipsoid_->GetString(eintrag) : wxString("Bessel");
+  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(bl).GetFullName(), ellipsoid, sekunden));
+  if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(bl);
 }
 
 LaufZiel CZEKOMATDlg::Umrechnung() {
-  UpdateData(true);
   LaufZiel ziel;
-  ziel.bl_pfad = Pfad(m_sBL);
+  ziel.bl_pfad = Pfad(bl_datei_->GetValue());
   ziel.format = FormatNachDateiname(ziel.bl_pfad);
   // "Bessel (ohne Datumsübergang)", and no entry selected, leave the points
   // on Bessel: no datum shift.
-  const wxString name = m_nEllipsoid >= 0 ? ellipsoid_->GetString(m_nEllipsoid) : wxString();
+  const int eintrag = Auswahl(*ellipsoid_);
+  const wxString name = eintrag >= 0 ? ellipsoid_->GetString(eintrag) : wxString();
   if (name == "WGS84") ziel.ellipsoid = &kWGS84;
   if (name == "GRS80") ziel.ellipsoid = &kGRS80;
   if (name == kAmtlichEintrag) ziel.verfahren = Verfahren::Amtlich;
