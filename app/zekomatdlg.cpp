@@ -20,14 +20,14 @@
 #include <string_view>
 
 #include "amtlich/amtlich.h"
-#include "app/statuszeile.h"
 #include "app/fenster.h"
+#include "app/statuszeile.h"
 #include "ausgabe/gisdatei.h"
 #include "plattform/dateien.h"
 
 #if defined(__WXMSW__)
-#include <windows.h>
-// The dialog's own MessageBox, not the macro for MessageBoxW.
+// wx/app.h includes windows.h on Windows: the dialog's own MessageBox, not
+// its macro for MessageBoxW.
 #undef MessageBox
 #endif
 
@@ -265,8 +265,19 @@ Steuerelemente ErzeugeFenster(wxWindow& d) {
 // The buttons and boxes of the right-hand column, in dialog units.
 const wxSize kRechterKnopf(57, 14);
 
+// `inhalt` at the top of a line at least `hoehe` dialog units high: the
+// line's pitch, which holds the gap to what follows. Where a control needs
+// more room on this platform, the line grows and pushes what follows down.
+template <class Inhalt>
+wxSizer* Zeile(wxWindow& d, int hoehe, Inhalt* inhalt, int anteil = 0) {
+  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
+  zeile->Add(0, Hoehe(d, hoehe));
+  zeile->Add(inhalt, wxSizerFlags(anteil));
+  return zeile;
+}
+
 // A label left of its field and level with its middle; the field takes
-// `anteil` of the room the row gives.
+// `anteil` of the room the line gives.
 wxSizer* Beschriftet(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, int anteil) {
   auto* zeile = new wxBoxSizer(wxHORIZONTAL);
   zeile->Add(Mindestens(beschriftung, wxSize(44, -1)), wxSizerFlags().CentreVertical());
@@ -289,41 +300,37 @@ wxSizer* Pfadzeile(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, wxWindow
 // "Analyse", and the box that says what a click on a row assigns.
 wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
   auto* spalte = new wxBoxSizer(wxVERTICAL);
-  spalte->Add(Mindestens(s.analyse, kRechterKnopf));
-  spalte->AddSpacer(Hoehe(d, 9));
-  spalte->Add(Mindestens(s.zuweisung_beschriftung, wxSize(57, 10)));
-  spalte->AddSpacer(Hoehe(d, 1));
+  spalte->Add(Zeile(d, 25, Mindestens(s.analyse, kRechterKnopf)));
+  spalte->Add(Zeile(d, 11, Mindestens(s.zuweisung_beschriftung, wxSize(57, 10))));
   spalte->Add(Mindestens(s.zuweisung, wxSize(57, -1)));
   return spalte;
 }
 
 // Two columns: the files, the field list and the status line at the left,
 // which grow with the dialog's width, the buttons at the right, which keep
-// to its right edge. The row of the field list grows with its height, the
-// rows below keep to its bottom edge.
+// to its right edge. The field list grows with the dialog's height, the
+// lines below keep to its bottom edge.
 wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   auto* raster = new wxFlexGridSizer(2, 0, Breite(d, 10));
   raster->AddGrowableCol(0);
   raster->AddGrowableRow(1);
-  const auto darunter = [&d](int abstand) {
-    return wxSizerFlags().Border(wxTOP, Hoehe(d, abstand));
-  };
-  raster->Add(Pfadzeile(d, s.gk_beschriftung, s.gk_datei, s.select_gk), wxSizerFlags().Expand());
+  raster->Add(Zeile(d, 20, Pfadzeile(d, s.gk_beschriftung, s.gk_datei, s.select_gk), 1),
+              wxSizerFlags().Expand());
   raster->Add(0, 0);
   // A second view of the fields can go beside the list.
   auto* felder = new wxBoxSizer(wxHORIZONTAL);
   felder->Add(s.feldliste, wxSizerFlags(1).Expand());
-  raster->Add(felder, darunter(4).Expand());
-  raster->Add(Feldknoepfe(d, s), darunter(4));
-  raster->Add(
-      Beschriftet(d, s.ellipsoid_beschriftung, Mindestens(s.ellipsoid, wxSize(100, -1)), 0),
-      darunter(7));
+  raster->Add(felder, wxSizerFlags().Expand().Border(wxBOTTOM, Hoehe(d, 7)));
+  raster->Add(Feldknoepfe(d, s));
+  raster->Add(Zeile(d, 19, Beschriftet(d, s.ellipsoid_beschriftung,
+                                       Mindestens(s.ellipsoid, wxSize(100, -1)), 0)));
   raster->Add(0, 0);
-  raster->Add(Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl), darunter(3).Expand());
-  raster->Add(Mindestens(s.start, kRechterKnopf), darunter(3));
-  raster->Add(s.status, darunter(5).Expand());
+  raster->Add(Zeile(d, 21, Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl), 1),
+              wxSizerFlags().Expand());
+  raster->Add(Mindestens(s.start, kRechterKnopf));
+  raster->Add(s.status, wxSizerFlags().Expand());
   // "Beenden" a little lower than the status line's top.
-  raster->Add(Mindestens(s.beenden, kRechterKnopf), darunter(7));
+  raster->Add(Mindestens(s.beenden, kRechterKnopf), wxSizerFlags().Border(wxTOP, Hoehe(d, 2)));
   return MitRand(d, raster, wxSize(7, 7));
 }
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstddef>
 
-// windows.h names the ids of its standard buttons and static controls as
-// macros of the same values.
+// windows.h, which wxWidgets' headers for Windows include, names the ids of
+// its standard buttons and static controls as macros of the same values.
 #if defined(_WIN32)
 #undef IDOK
 #undef IDC_STATIC
