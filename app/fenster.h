@@ -32,6 +32,18 @@ int Hoehe(const wxWindow& dialog, int dialogeinheiten);
 // what the platform needs to show the control; -1 takes only that need.
 wxWindow* Mindestens(wxWindow* fenster, wxSize dialogeinheiten);
 
+// `inhalt` at the top of a line at least `hoehe` dialog units high: the
+// line's pitch, which holds the gap to what follows. Where a control needs
+// more room on this platform, the line grows and pushes what follows down.
+template <class Inhalt>
+wxSizer* Zeile(const wxWindow& dialog, int hoehe, Inhalt* inhalt,
+               const wxSizerFlags& wie = wxSizerFlags()) {
+  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
+  zeile->Add(0, Hoehe(dialog, hoehe));
+  zeile->Add(inhalt, wie);
+  return zeile;
+}
+
 // `inhalt` with a margin of `dialogeinheiten` on every side; it takes the
 // room the margin leaves.
 wxSizer* MitRand(const wxWindow& dialog, wxSizer* inhalt, wxSize dialogeinheiten);

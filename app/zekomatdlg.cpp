@@ -265,17 +265,6 @@ Steuerelemente ErzeugeFenster(wxWindow& d) {
 // The buttons and boxes of the right-hand column, in dialog units.
 const wxSize kRechterKnopf(57, 14);
 
-// `inhalt` at the top of a line at least `hoehe` dialog units high: the
-// line's pitch, which holds the gap to what follows. Where a control needs
-// more room on this platform, the line grows and pushes what follows down.
-template <class Inhalt>
-wxSizer* Zeile(wxWindow& d, int hoehe, Inhalt* inhalt, int anteil = 0) {
-  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
-  zeile->Add(0, Hoehe(d, hoehe));
-  zeile->Add(inhalt, wxSizerFlags(anteil));
-  return zeile;
-}
-
 // A label left of its field and level with its middle; the field takes
 // `anteil` of the room the line gives.
 wxSizer* Beschriftet(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, int anteil) {
@@ -314,7 +303,8 @@ wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   auto* raster = new wxFlexGridSizer(2, 0, Breite(d, 10));
   raster->AddGrowableCol(0);
   raster->AddGrowableRow(1);
-  raster->Add(Zeile(d, 20, Pfadzeile(d, s.gk_beschriftung, s.gk_datei, s.select_gk), 1),
+  raster->Add(Zeile(d, 20, Pfadzeile(d, s.gk_beschriftung, s.gk_datei, s.select_gk),
+                    wxSizerFlags(1)),
               wxSizerFlags().Expand());
   raster->Add(0, 0);
   // A second view of the fields can go beside the list.
@@ -325,7 +315,8 @@ wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   raster->Add(Zeile(d, 19, Beschriftet(d, s.ellipsoid_beschriftung,
                                        Mindestens(s.ellipsoid, wxSize(100, -1)), 0)));
   raster->Add(0, 0);
-  raster->Add(Zeile(d, 21, Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl), 1),
+  raster->Add(Zeile(d, 21, Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl),
+                    wxSizerFlags(1)),
               wxSizerFlags().Expand());
   raster->Add(Mindestens(s.start, kRechterKnopf));
   raster->Add(s.status, wxSizerFlags().Expand());
