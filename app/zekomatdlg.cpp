@@ -297,8 +297,9 @@ wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
 
 // Two columns: the files, the field list and the status line at the left,
 // which grow with the dialog's width, the buttons at the right, which keep
-// to its right edge. The field list grows with the dialog's height, the
-// lines below keep to its bottom edge.
+// to its right edge, 10 dialog units from the "Select" buttons. The field
+// list grows with the dialog's height, the lines below keep to its bottom
+// edge.
 wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   auto* raster = new wxFlexGridSizer(2, 0, Breite(d, 10));
   raster->AddGrowableCol(0);
