@@ -3,7 +3,7 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 
-#include "app/vorlage.h"
+#include "app/fenster.h"
 #include "app/zekomatdlg.h"
 #include "engine/engine.h"
 

@@ -10,21 +10,22 @@
 #include <wx/filename.h>
 #include <wx/progdlg.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
-#include <tuple>
 
+#include "app/fenster.h"
 #include "app/statuszeile.h"
-#include "app/vorlage.h"
 #include "plattform/dateien.h"
 
 #if defined(__WXMSW__)
-#include <windows.h>
-// The dialog's own MessageBox, not the macro for MessageBoxW.
+// wx/app.h includes windows.h on Windows: the dialog's own MessageBox, not
+// its macro for MessageBoxW.
 #undef MessageBox
 #endif
 
@@ -159,31 +160,6 @@ int Auswahl(const wxComboBox& box) {
   return auswahl;
 }
 
-void SetzeAuswahl(wxComboBox& box, int index) {
-  if (index >= 0 && index < static_cast<int>(box.GetCount())) {
-    box.SetSelection(index);
-  } else {
-    box.SetSelection(wxNOT_FOUND);
-    box.ChangeValue(wxEmptyString);
-  }
-}
-
-// The ellipsoid box lists every route: each entry keeps its route, and those
-// this build lacks go (from the last, so that the places of the others stay).
-void OrdneRoutenZu(wxComboBox& box) {
-  for (unsigned i = std::size(kRouten); i-- > 0;) {
-    if (kRouten[i].enthalten()) box.SetClientData(i, const_cast<Route*>(&kRouten[i]));
-    else box.Delete(i);
-  }
-}
-
-// Whether a run got as far as an open GK file: only from there on does it
-// take the BL file and the ellipsoid that the controls show.
-bool GkDateiWarOffen(LaufStatus status) {
-  return status != LaufStatus::AnalyseFehlt && status != LaufStatus::ZuweisungFehlt &&
-         status != LaufStatus::GkNichtGeoeffnet;
-}
-
 long Stil(Symbol symbol) {
   switch (symbol) {
     case Symbol::Fehler: return wxOK | wxICON_ERROR;
@@ -208,6 +184,159 @@ class GkDateiAblage : public wxFileDropTarget {
   CZEKOMATDlg& dialog_;
 };
 
+// The controls of the main dialog; a label names the field or box after it.
+struct Steuerelemente {
+  wxStaticText* gk_beschriftung;
+  wxTextCtrl* gk_datei;
+  wxButton* select_gk;
+  wxButton* analyse;
+  wxListCtrl* feldliste;
+  wxStaticText* zuweisung_beschriftung;
+  wxComboBox* zuweisung;
+  wxStaticText* ellipsoid_beschriftung;
+  wxComboBox* ellipsoid;
+  wxStaticText* bl_beschriftung;
+  wxTextCtrl* bl_datei;
+  wxButton* select_bl;
+  wxButton* start;
+  wxButton* beenden;
+  wxStaticText* status;
+};
+
+wxStaticText* Beschriftung(wxWindow& d, const res::Steuertext& text) {
+  return MitHinweis(new wxStaticText(&d, wxID_STATIC, Text(text.text)), text);
+}
+
+wxButton* Knopf(wxWindow& d, int id, const res::Steuertext& text) {
+  return MitHinweis(new wxButton(&d, id, Text(text.text)), text);
+}
+
+// Enter in a path field is its own (wxEVT_TEXT_ENTER).
+wxTextCtrl* Pfadfeld(wxWindow& d, int id, const res::Steuertext& text) {
+  return MitHinweis(new wxTextCtrl(&d, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxTE_PROCESS_ENTER),
+                    text);
+}
+
+// An unsorted combo box: with an edit field (wxCB_DROPDOWN) or a choice
+// from its list alone (wxCB_READONLY).
+wxComboBox* Kombi(wxWindow& d, int id, const res::Steuertext& text, long stil) {
+  return MitHinweis(new wxComboBox(&d, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                   nullptr, stil),
+                    text);
+}
+
+// The assignment box, its first entry ("----", nothing) selected.
+wxComboBox* Zuweisungswahl(wxWindow& d) {
+  wxComboBox* box = Kombi(d, res::IDC_ZUWEISUNG, res::kZuweisung, wxCB_DROPDOWN);
+  for (const char* eintrag : res::kZuweisungEintraege) box->Append(Text(eintrag));
+  box->SetSelection(0);
+  return box;
+}
+
+// The ellipsoid box: every route this build contains, by its entry, each
+// entry holding its route; the first selected.
+wxComboBox* Routenwahl(wxWindow& d) {
+  wxComboBox* box = Kombi(d, res::IDC_ELLIPSOID, res::kEllipsoid, wxCB_READONLY);
+  for (const Route& route : kRouten)
+    if (route.enthalten()) box->Append(Text(route.eintrag), const_cast<Route*>(&route));
+  box->SetSelection(0);
+  return box;
+}
+
+// Creates the controls in tab order, which follows the screen from top to
+// bottom and left to right; the braces create them in the order they list
+// them. The field list shows eight rows; the status line keeps its size, five
+// lines (a run to a long BL name with every warning takes four), and GTK
+// breaks its text into lines at its width.
+Steuerelemente ErzeugeFenster(wxWindow& d) {
+  return {Beschriftung(d, res::kGkDatei),
+          Pfadfeld(d, res::IDC_GK_FILE, res::kGkDatei),
+          Knopf(d, res::IDC_SELECT_GK, res::kSelectGk),
+          Knopf(d, res::IDC_ANALYSE, res::kAnalyse),
+          MitHinweis(new wxListCtrl(&d, res::IDC_FELDLISTE, wxDefaultPosition,
+                                    d.ConvertDialogToPixels(wxSize(230, 112)),
+                                    wxLC_REPORT | wxBORDER_SUNKEN),
+                     res::kFeldliste),
+          Beschriftung(d, res::kZuweisung),
+          Zuweisungswahl(d),
+          Beschriftung(d, res::kEllipsoid),
+          Routenwahl(d),
+          Beschriftung(d, res::kBlDatei),
+          Pfadfeld(d, res::IDC_BL_FILE, res::kBlDatei),
+          Knopf(d, res::IDC_SELECT_BL, res::kSelectBl),
+          Knopf(d, res::IDC_START, res::kStart),
+          Knopf(d, wxID_OK, res::kBeenden),
+          MitHinweis(new wxStaticText(&d, res::IDC_STATUS, wxEmptyString, wxDefaultPosition,
+                                      d.ConvertDialogToPixels(wxSize(230, 42)),
+                                      wxST_NO_AUTORESIZE),
+                     res::kStatus)};
+}
+
+// The buttons and boxes of the right-hand column, in dialog units.
+const wxSize kRechterKnopf(57, 14);
+
+// A label left of its field and level with its middle; the field takes
+// `anteil` of the room the line gives.
+wxSizer* Beschriftet(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, int anteil) {
+  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
+  zeile->Add(Mindestens(beschriftung, wxSize(44, -1)), wxSizerFlags().CentreVertical());
+  zeile->AddSpacer(Breite(d, 3));
+  zeile->Add(feld, wxSizerFlags(anteil).CentreVertical());
+  return zeile;
+}
+
+// "GK-File:" or "Ausgabe BL:", the path field, which grows, and its
+// "Select".
+wxSizer* Pfadzeile(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, wxWindow* select) {
+  auto* zeile = new wxBoxSizer(wxHORIZONTAL);
+  zeile->Add(Beschriftet(d, beschriftung, Mindestens(feld, wxSize(140, 14)), 1),
+             wxSizerFlags(1));
+  zeile->AddSpacer(Breite(d, 3));
+  zeile->Add(Mindestens(select, wxSize(40, 14)));
+  return zeile;
+}
+
+// "Analyse", and the box that says what a click on a row assigns.
+wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
+  auto* spalte = new wxBoxSizer(wxVERTICAL);
+  spalte->Add(Zeile(d, 25, Mindestens(s.analyse, kRechterKnopf)));
+  spalte->Add(Zeile(d, 11, Mindestens(s.zuweisung_beschriftung, wxSize(57, 10))));
+  spalte->Add(Mindestens(s.zuweisung, wxSize(57, -1)));
+  return spalte;
+}
+
+// Two columns: the files, the field list and the status line at the left,
+// which grow with the dialog's width, the buttons at the right, which keep
+// to its right edge, 10 dialog units from the "Select" buttons. The field
+// list grows with the dialog's height, the lines below keep to its bottom
+// edge.
+wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
+  auto* raster = new wxFlexGridSizer(2, 0, Breite(d, 10));
+  raster->AddGrowableCol(0);
+  raster->AddGrowableRow(1);
+  raster->Add(Zeile(d, 20, Pfadzeile(d, s.gk_beschriftung, s.gk_datei, s.select_gk),
+                    wxSizerFlags(1)),
+              wxSizerFlags().Expand());
+  raster->Add(0, 0);
+  // A second view of the fields can go beside the list.
+  auto* felder = new wxBoxSizer(wxHORIZONTAL);
+  felder->Add(s.feldliste, wxSizerFlags(1).Expand());
+  raster->Add(felder, wxSizerFlags().Expand().Border(wxBOTTOM, Hoehe(d, 7)));
+  raster->Add(Feldknoepfe(d, s));
+  raster->Add(Zeile(d, 19, Beschriftet(d, s.ellipsoid_beschriftung,
+                                       Mindestens(s.ellipsoid, wxSize(100, -1)), 0)));
+  raster->Add(0, 0);
+  raster->Add(Zeile(d, 21, Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl),
+                    wxSizerFlags(1)),
+              wxSizerFlags().Expand());
+  raster->Add(Mindestens(s.start, kRechterKnopf));
+  raster->Add(s.status, wxSizerFlags().Expand());
+  // "Beenden" a little lower than the status line's top.
+  raster->Add(Mindestens(s.beenden, kRechterKnopf), wxSizerFlags().Border(wxTOP, Hoehe(d, 2)));
+  return MitRand(d, raster, wxSize(7, 7));
+}
+
 }  // namespace
 
 CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
@@ -218,7 +347,6 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
   // An analysis labels the fields it finds to hold Rechtswert and Hochwert.
   engine_.setze_vorbelegen(true);
   ErzeugeSteuerelemente();
-  UpdateData(false);
 
 #if defined(__WXMSW__)
   // The about box's entry in the system menu, through wxWidgets' own copy of
@@ -239,7 +367,6 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
   symbol.CopyFromBitmap(Programmsymbol(256));
   SetIcon(symbol);
 
-  UpdateData(true);
   OeffneProtokoll();
   // The work begins with the GK file.
   gk_datei_->SetFocus();
@@ -248,16 +375,20 @@ CZEKOMATDlg::CZEKOMATDlg(wxWindow* parent)
 CZEKOMATDlg::~CZEKOMATDlg() { BeendeFortschritt(); }
 
 void CZEKOMATDlg::ErzeugeSteuerelemente() {
-  BaueVorlage(*this, res::kHauptdialog);
-  beenden_ = wxStaticCast(FindWindow(wxID_OK), wxButton);
-  gk_datei_ = wxStaticCast(FindWindow(res::IDC_GK_FILE), wxTextCtrl);
-  m_listFelder = wxStaticCast(FindWindow(res::IDC_FELDLISTE), wxListCtrl);
-  zuweisung_ = wxStaticCast(FindWindow(res::IDC_ZUWEISUNG), wxComboBox);
-  bl_datei_ = wxStaticCast(FindWindow(res::IDC_BL_FILE), wxTextCtrl);
-  ellipsoid_ = wxStaticCast(FindWindow(res::IDC_ELLIPSOID), wxComboBox);
-  OrdneRoutenZu(*ellipsoid_);
-  status_ = wxStaticCast(FindWindow(res::IDC_STATUS), wxStaticText);
+  SetTitle(Text(res::kHaupttitel));
+  const Steuerelemente s = ErzeugeFenster(*this);
+  gk_datei_ = s.gk_datei;
+  m_listFelder = s.feldliste;
+  zuweisung_ = s.zuweisung;
+  bl_datei_ = s.bl_datei;
+  ellipsoid_ = s.ellipsoid;
+  status_ = s.status;
+  // The size it opens with is the smallest.
+  SetSizerAndFit(Anordnung(*this, s));
+  VerbindeEreignisse();
+}
 
+void CZEKOMATDlg::VerbindeEreignisse() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectBl(); }, res::IDC_SELECT_BL);
@@ -265,9 +396,7 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   // Enter in a path field does that field's next step.
   gk_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedAnalyse(); });
   bl_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedStart(); });
-  // "Beenden" takes the controls' data before the dialog ends; Esc and the
-  // close box do not.
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateData(true); Beende(wxID_OK); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Beende(wxID_OK); }, wxID_OK);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Beende(wxID_CANCEL); });
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& taste) {
     if (taste.GetKeyCode() == WXK_ESCAPE) Beende(wxID_CANCEL);
@@ -307,20 +436,6 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   gk_datei_->SetDropTarget(new GkDateiAblage(*this));
 }
 
-void CZEKOMATDlg::UpdateData(bool bSaveAndValidate) {
-  if (bSaveAndValidate) {
-    m_sIN = gk_datei_->GetValue();
-    m_nZuweisung = Auswahl(*zuweisung_);
-    m_sBL = bl_datei_->GetValue();
-    m_nEllipsoid = Auswahl(*ellipsoid_);
-  } else {
-    gk_datei_->ChangeValue(m_sIN);
-    SetzeAuswahl(*zuweisung_, m_nZuweisung);
-    bl_datei_->ChangeValue(m_sBL);
-    SetzeAuswahl(*ellipsoid_, m_nEllipsoid);
-  }
-}
-
 void CZEKOMATDlg::OeffneProtokoll() {
   TraceLog& log = engine_.log();
   if (log.offen() || !log.oeffne_im_profil()) return;
@@ -358,8 +473,7 @@ void CZEKOMATDlg::OnBnClickedSelectGk() {
 
 void CZEKOMATDlg::GkDateiGewaehlt(const wxString& pfad) {
   FolgeBlDemGk(pfad);
-  m_sIN = pfad;
-  UpdateData(false);
+  gk_datei_->ChangeValue(pfad);
 }
 
 void CZEKOMATDlg::BestaetigeBl(const wxString& bl) { bl_bestaetigt_ = {bl, gk_datei_->GetValue()}; }
@@ -372,8 +486,7 @@ void CZEKOMATDlg::FolgeBlDemGk(const wxString& neu) {
     return;
   wxFileName neu_bl(neu);
   neu_bl.SetExt(bl.GetExt());
-  m_sBL = neu_bl.GetFullPath();
-  bl_datei_->ChangeValue(m_sBL);
+  bl_datei_->ChangeValue(neu_bl.GetFullPath());
 }
 
 void CZEKOMATDlg::AnalysiereBeimZeigen(const wxString& pfad) {
@@ -394,11 +507,10 @@ void CZEKOMATDlg::OnBnClickedSelectBl() {
     // filter shown decides the extension (".bl" under "Alle" for a name
     // without one), and with it a name the chooser may not have asked about.
     BestaetigeBl(gewaehlt->pfad);
-    m_sBL = NameFuerFilter(gewaehlt->pfad, gewaehlt->filterendung);
-    if (!wxFileName(m_sBL).HasExt()) m_sBL += ".bl";
-    bl_datei_->ChangeValue(m_sBL);
+    wxString bl = NameFuerFilter(gewaehlt->pfad, gewaehlt->filterendung);
+    if (!wxFileName(bl).HasExt()) bl += ".bl";
+    bl_datei_->ChangeValue(bl);
   }
-  UpdateData(true);
 }
 
 bool CZEKOMATDlg::DarfBlErsetzen() {
@@ -428,9 +540,8 @@ bool CZEKOMATDlg::DarfBlErsetzen() {
 
 void CZEKOMATDlg::OnBnClickedAnalyse() {
   if (engine_.beschaeftigt()) return;
-  UpdateData(true);
   StarteFortschritt(Text("Analyse"));
-  const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(m_sIN));
+  const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(gk_datei_->GetValue()));
   BeendeFortschritt();
   if (ergebnis == AnalyseErgebnis::Abgeschlossen) FuelleFeldliste();
   ZeigeStatus(
@@ -495,7 +606,7 @@ void CZEKOMATDlg::ZeigeKennzeichen() {
 }
 
 void CZEKOMATDlg::OnNMClickFeldliste() {
-  // The selection is read from the box itself, without a data exchange.
+  // The selection is read from the box itself.
   BeschrifteFokuszeile(KennzeichenDesEintrags(Auswahl(*zuweisung_)));
 }
 
@@ -516,37 +627,32 @@ void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
 
 void CZEKOMATDlg::OnBnClickedStart() {
   if (engine_.beschaeftigt()) return;
-  // The run converts the file that the "GK-File:" field names; the engine
-  // refuses it unless the field list was found in that file.
-  m_sIN = gk_datei_->GetValue();
   if (!DarfBlErsetzen()) {
     ZeigeStatus(Text("Keine Umrechnung: Die BL-Datei bleibt, wie sie ist."));
     return;
   }
   StarteFortschritt(Text("Umrechnung"));
-  const auto mitglieder = std::make_tuple(m_nZuweisung, m_sBL, m_nEllipsoid);
+  // The run takes the files and the ellipsoid that the controls show at its
+  // start. It converts the file that the "GK-File:" field names; the engine
+  // refuses it unless the field list was found in that file.
+  const wxString bl = bl_datei_->GetValue();
   const LaufZiel ziel = Umrechnung();
   lauf_uhr_.Start();
-  const LaufErgebnis ergebnis = engine_.starte(Pfad(m_sIN), ziel);
+  const LaufErgebnis ergebnis = engine_.starte(Pfad(gk_datei_->GetValue()), ziel);
   const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
-  // A run refused before its GK file was open has not taken the controls:
-  // the members stay as they were, and a GK file chosen next shows them.
-  if (!GkDateiWarOffen(ergebnis.status))
-    std::tie(m_nZuweisung, m_sBL, m_nEllipsoid) = mitglieder;
-  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(m_sBL).GetFullName(), *ziel.route, sekunden));
-  if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(m_sBL);
+  ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(bl).GetFullName(), *ziel.route, sekunden));
+  if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(bl);
 }
 
 LaufZiel CZEKOMATDlg::Umrechnung() {
-  UpdateData(true);
   LaufZiel ziel;
-  ziel.bl_pfad = Pfad(m_sBL);
+  ziel.bl_pfad = Pfad(bl_datei_->GetValue());
   ziel.format = FormatNachDateiname(ziel.bl_pfad);
   // The selected entry's route; no entry selected leaves the points on
   // Bessel: no datum shift.
-  if (m_nEllipsoid >= 0)
-    ziel.route = static_cast<const Route*>(ellipsoid_->GetClientData(m_nEllipsoid));
+  const int eintrag = Auswahl(*ellipsoid_);
+  if (eintrag >= 0) ziel.route = static_cast<const Route*>(ellipsoid_->GetClientData(eintrag));
   return ziel;
 }
 

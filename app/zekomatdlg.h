@@ -1,5 +1,5 @@
 // The ZEKOMAT main dialog and its about box, on wxWidgets. A thin layer over
-// the engine: the handlers exchange data with the controls, call the engine
+// the engine: the handlers read the controls, call the engine
 // and turn its messages into message boxes and its progress reports into a
 // progress dialog.
 #pragma once
@@ -71,15 +71,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   explicit CZEKOMATDlg(wxWindow* parent = nullptr);
   ~CZEKOMATDlg() override;
 
-  // Members that mirror the controls.
-  wxString m_sIN;                    // full path of the GK file
   wxListCtrl* m_listFelder = nullptr;  // the field list
-  int m_nZuweisung = 0;              // index in the assignment box, -1 none
-  wxString m_sBL;                    // full path of the BL file
-  int m_nEllipsoid = 0;              // index in the ellipsoid box, -1 none
-
-  // true: controls into members; false: members into controls.
-  void UpdateData(bool bSaveAndValidate = true);
 
   // "Analyse", "Start" and labelling a row do nothing while the engine
   // analyses or converts: a click can reach them through the event loop of
@@ -114,6 +106,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
 
  private:
   void ErzeugeSteuerelemente();
+  void VerbindeEreignisse();
   void OeffneProtokoll();
   void Beende(int code);
   void FuelleFeldliste();
@@ -142,7 +135,6 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
 
   Engine engine_;
   Dateiwaehler dateiwaehler_;
-  wxButton* beenden_ = nullptr;
   wxTextCtrl* gk_datei_ = nullptr;
   wxComboBox* zuweisung_ = nullptr;
   wxTextCtrl* bl_datei_ = nullptr;

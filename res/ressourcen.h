@@ -1,14 +1,15 @@
-// Resources of the ZEKOMAT dialog program: the two dialog templates (in
-// dialog units), the entries of the combo boxes, the texts of the about box,
-// the string table and the icon (the version, 1.0.0.1, is the CMake
-// project's). Plain data, UTF-8 texts; the
-// dialog layer builds its windows from them.
+// Resources of the ZEKOMAT dialog program: the control ids, the texts of the
+// controls and their tooltips, the entries of the combo boxes, the texts of
+// the about box, the string table and the icon (the version, 1.0.0.1, is the
+// CMake project's). Plain data, UTF-8 texts; the dialog layer builds and
+// lays out its windows with them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
-// windows.h names the ids of its standard buttons and static controls as
-// macros of the same values.
+// windows.h, which wxWidgets' headers for Windows include, names the ids of
+// its standard buttons and static controls as macros of the same values.
 #if defined(_WIN32)
 #undef IDOK
 #undef IDC_STATIC
@@ -32,51 +33,38 @@ enum : int {
   IDC_STATIC = -1,
 };
 
-enum class Art {
-  StandardKnopf,      // default push button: Enter anywhere in the dialog presses it
-  Knopf,              // push button
-  Text,               // static text, left-aligned
-  Beschriftung,       // one line of static text level with the control after it
-  Statuszeile,        // static text that keeps its size and breaks into lines
-  Eingabe,            // single-line edit field; Enter in it is its own (wxEVT_TEXT_ENTER)
-  Liste,              // list view in report style
-  Kombi,              // combo box with edit field, unsorted
-  KombiListe,         // combo box without edit field: a choice from its list, unsorted
-  Symbol,             // static icon
-};
-
-// How a control follows when the dialog grows or shrinks back, as bits; 0
-// keeps its place and size.
-enum Anker : unsigned {
-  kBreiter = 1,  // grows with the dialog's width
-  kHoeher = 2,   // grows with its height
-  kRechts = 4,   // keeps its distance from the right edge
-  kUnten = 8,    // keeps its distance from the bottom edge
-};
-
-// One control of a dialog template; position and size in dialog units, how
-// it follows the dialog's size, and the tooltip that says what it is for. A
-// combo box lists the entries of the dialog-init data, added in this order.
-struct Steuerelement {
-  int id;
-  Art art;
+// A control's text and the tooltip that says what it is for, one sentence;
+// a label has its field's. "&" marks the mnemonic of a button.
+struct Steuertext {
   const char* text;
-  int x, y, breite, hoehe;
-  unsigned anker = 0;             // Anker bits
-  const char* hinweis = nullptr;  // none: no tooltip
-  const char* const* eintraege = nullptr;
-  std::size_t eintrag_anzahl = 0;
+  const char* hinweis;
 };
 
-struct Dialogvorlage {
-  const char* titel;
-  int breite, hoehe;  // dialog units; the smallest size of a dialog that can grow
-  const Steuerelement* elemente;
-  std::size_t anzahl;
-};
+// The main dialog: its caption and its controls in tab order.
+extern const char* const kHaupttitel;
+extern const Steuertext kGkDatei;    // "GK-File:" and its field
+extern const Steuertext kSelectGk;
+extern const Steuertext kAnalyse;
+extern const Steuertext kFeldliste;
+extern const Steuertext kZuweisung;  // "Zuweisung X, Y:" and its box
+extern const Steuertext kEllipsoid;  // "Ellipsoid:" and its box
+extern const Steuertext kBlDatei;    // "Ausgabe BL:" and its field
+extern const Steuertext kSelectBl;
+extern const Steuertext kStart;
+extern const Steuertext kBeenden;
+extern const Steuertext kStatus;
 
-extern const Dialogvorlage kHauptdialog;  // IDD_ZEKOMAT_DIALOG, 102
-extern const Dialogvorlage kInfodialog;   // IDD_ABOUTBOX, 100
+// The entries of the assignment box, in the order it lists them (the
+// ellipsoid box lists the routes).
+extern const std::array<const char*, 4> kZuweisungEintraege;
+
+// The about box: its caption, the two lines beside the icon, its paragraphs
+// from top to bottom and its button.
+extern const char* const kInfotitel;
+extern const char* const kInfoVersion;
+extern const char* const kInfoRechte;
+extern const std::array<const char*, 4> kInfoAbsaetze;
+extern const char* const kInfoOk;
 
 extern const char* const IDS_ABOUTBOX;  // string 101: the about menu entry
 

@@ -42,7 +42,6 @@ TEST_F(AnalyseTest, FileThatCannotBeOpened) {
   EXPECT_EQ(modal_.boxen,
             (std::vector<Meldungsbox>{Box(NichtEroeffnet("GK", pfad, ENOENT), Programmname(),
                                           wxOK | wxICON_NONE)}));
-  EXPECT_EQ(Dlg().m_sIN, pfad) << "the analysis reads the controls first";
   EXPECT_EQ(Dlg().m_listFelder->GetColumnCount(), 0);
   EXPECT_EQ(Dlg().engine().tabelle().feld_anzahl(), 0);
   const std::vector<std::string> log = Zeilen(Log());
@@ -273,7 +272,7 @@ TEST_P(AbbruchTest, OldListAndAssignmentsStay) {
   EXPECT_EQ(Listenzeilen(), zeilen);
   EXPECT_EQ(Spaltenkoepfe().size(), 4u);
   EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "", "Y"}));
-  EXPECT_EQ(Dlg().m_sIN, pfad);
+  EXPECT_NE(Log().find("\nm_sIN=" + Utf8(pfad) + "\n"), std::string::npos) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
 // The two "Select" buttons: what they ask the file chooser, and how they
-// bring members and controls in line afterwards.
+// change the controls afterwards.
 #include <wx/combobox.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
@@ -24,15 +24,8 @@ const char kBlFilter[] =
 
 class DateiwahlTest : public DialogTest {
  protected:
-  // Members that differ from the start values, written into the controls,
-  // then every control changed without a data exchange.
-  void AlterStandUndNeueEingaben() {
-    Dlg().m_sIN = "/alt/punkte.pp";
-    Dlg().m_nZuweisung = 0;
-    Dlg().m_sBL = "/alt/punkte.bl";
-    Dlg().m_nEllipsoid = 0;
-    Dlg().UpdateData(false);
-
+  // Every control changed from its start value.
+  void NeueEingaben() {
     GkFeld().ChangeValue(L"/getippt/Höhen.pp");
     Zuweisung().SetSelection(2);
     BlFeld().ChangeValue("/getippt/punkte.bl");
@@ -48,56 +41,46 @@ class DateiwahlTest : public DialogTest {
 };
 
 TEST_F(DateiwahlTest, CancellingTheGkChooserChangesNothing) {
-  AlterStandUndNeueEingaben();
+  NeueEingaben();
   antworten_ = {std::nullopt};
   Druecke(res::IDC_SELECT_GK);
 
   ASSERT_EQ(wahlen_.size(), 1u);
   EXPECT_FALSE(wahlen_[0].speichern);
-  EXPECT_EQ(Dlg().m_sIN, "/alt/punkte.pp");
-  EXPECT_EQ(Dlg().m_nZuweisung, 0);
-  EXPECT_EQ(Dlg().m_sBL, "/alt/punkte.bl");
-  EXPECT_EQ(Dlg().m_nEllipsoid, 0);
   ErwarteNeueEingabenInDenFeldern();
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
-TEST_F(DateiwahlTest, ChoosingAGkFileWritesEveryMemberIntoItsControl) {
-  AlterStandUndNeueEingaben();
+// The chosen file goes into the "GK-File:" field; the other controls keep
+// what they show.
+TEST_F(DateiwahlTest, ChoosingAGkFileChangesOnlyItsField) {
+  NeueEingaben();
   const wxString gewaehlt = L"/daten/Gauß-Krüger/Höhen.PP";
   antworten_ = {gewaehlt};
   Druecke(res::IDC_SELECT_GK);
 
   ASSERT_EQ(wahlen_.size(), 1u);
   EXPECT_FALSE(wahlen_[0].speichern);
-  EXPECT_EQ(Dlg().m_sIN, gewaehlt);
   EXPECT_EQ(GkFeld().GetValue(), gewaehlt);
-  // The changes made since the last data exchange are undone.
-  EXPECT_EQ(Zuweisung().GetValue(), "\"----\"");
-  EXPECT_EQ(Zuweisung().GetSelection(), 0);
-  EXPECT_EQ(BlFeld().GetValue(), "/alt/punkte.bl");
-  EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
-  EXPECT_EQ(Ellipsoid().GetSelection(), 0);
-  EXPECT_EQ(Dlg().m_sBL, "/alt/punkte.bl");
-  EXPECT_EQ(Dlg().m_nEllipsoid, 0);
+  EXPECT_EQ(Zuweisung().GetValue(), "Hochwert");
+  EXPECT_EQ(Zuweisung().GetSelection(), 2);
+  EXPECT_EQ(BlFeld().GetValue(), "/getippt/punkte.bl");
+  EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
+  EXPECT_EQ(Ellipsoid().GetSelection(), 1);
 }
 
-TEST_F(DateiwahlTest, CancellingTheBlChooserStillReadsEveryControl) {
-  AlterStandUndNeueEingaben();
+TEST_F(DateiwahlTest, CancellingTheBlChooserChangesNothing) {
+  NeueEingaben();
   antworten_ = {std::nullopt};
   Druecke(res::IDC_SELECT_BL);
 
   ASSERT_EQ(wahlen_.size(), 1u);
   EXPECT_TRUE(wahlen_[0].speichern);
-  EXPECT_EQ(Dlg().m_sIN, L"/getippt/Höhen.pp");
-  EXPECT_EQ(Dlg().m_nZuweisung, 2);
-  EXPECT_EQ(Dlg().m_sBL, "/getippt/punkte.bl");
-  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
   ErwarteNeueEingabenInDenFeldern();
 }
 
 TEST_F(DateiwahlTest, ChoosingABlFileKeepsTheNewEllipsoid) {
-  AlterStandUndNeueEingaben();
+  NeueEingaben();
   // A file in a folder that does not exist is accepted as well.
   const wxString gewaehlt = L"/gibt/es/nicht/Ergebnis für Müller.bl";
   antworten_ = {gewaehlt};
@@ -106,12 +89,10 @@ TEST_F(DateiwahlTest, ChoosingABlFileKeepsTheNewEllipsoid) {
 
   ASSERT_EQ(wahlen_.size(), 1u);
   EXPECT_TRUE(wahlen_[0].speichern);
-  EXPECT_EQ(Dlg().m_sBL, gewaehlt);
   EXPECT_EQ(BlFeld().GetValue(), gewaehlt);
-  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
   EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
-  EXPECT_EQ(Dlg().m_sIN, L"/getippt/Höhen.pp");
-  EXPECT_EQ(Dlg().m_nZuweisung, 2);
+  EXPECT_EQ(GkFeld().GetValue(), L"/getippt/Höhen.pp");
+  EXPECT_EQ(Zuweisung().GetValue(), "Hochwert");
   EXPECT_FALSE(std::filesystem::exists("/gibt/es/nicht")) << "selecting creates nothing";
 }
 
@@ -119,17 +100,16 @@ TEST_F(DateiwahlTest, ChoosingABlFileKeepsTheNewEllipsoid) {
 // been chosen with "Select".
 TEST_F(DateiwahlTest, DroppedFileIsTakenAsAChosenGkFile) {
   for (wxWindow* ziel : {static_cast<wxWindow*>(&Dlg()), static_cast<wxWindow*>(&GkFeld())}) {
-    AlterStandUndNeueEingaben();
+    NeueEingaben();
     auto* ablage = dynamic_cast<wxFileDropTarget*>(ziel->GetDropTarget());
     ASSERT_NE(ablage, nullptr);
     wxArrayString namen;
     namen.Add(L"/daten/Höhen.pp");
     namen.Add("/daten/zweite.pp");
     EXPECT_TRUE(ablage->OnDropFiles(5, 5, namen));
-    EXPECT_EQ(Dlg().m_sIN, L"/daten/Höhen.pp");
     EXPECT_EQ(GkFeld().GetValue(), L"/daten/Höhen.pp");
-    EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
-    EXPECT_EQ(BlFeld().GetValue(), "/alt/punkte.bl");
+    EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
+    EXPECT_EQ(BlFeld().GetValue(), "/getippt/punkte.bl");
   }
   EXPECT_TRUE(wahlen_.empty());
 }
@@ -217,7 +197,6 @@ TEST_F(DateiwahlTest, BlNameGetsTheExtensionOfTheFilter) {
     antworten_ = {Gewaehlt(fall.gewaehlt, fall.filterendung)};
     Druecke(res::IDC_SELECT_BL);
     EXPECT_EQ(BlFeld().GetValue(), fall.feld) << fall.gewaehlt << " under " << fall.filterendung;
-    EXPECT_EQ(Dlg().m_sBL, fall.feld);
   }
 }
 

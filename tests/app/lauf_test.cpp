@@ -99,8 +99,8 @@ TEST_F(LaufTest, WholeJobGivesWhatZekomatCliGives) {
   Ellipsoid().SetSelection(Ellipsoid().FindString("WGS84"));
   antworten_ = {wxString::FromUTF8(bl)};
   KlickeKnopf(res::IDC_SELECT_BL);
-  EXPECT_EQ(Dlg().m_sBL, wxString::FromUTF8(bl));
-  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+  EXPECT_EQ(BlFeld().GetValue(), wxString::FromUTF8(bl));
+  EXPECT_EQ(Ellipsoid().GetSelection(), 1);
 
   KlickeKnopf(res::IDC_START);
   EXPECT_EQ(modal_.boxen.size(), 1u) << "a complete run shows no message box";
@@ -298,8 +298,7 @@ TEST_P(EllipsoidTest, RunConvertsOntoTheChosenEllipsoid) {
 
   Druecke(res::IDC_START);
   EXPECT_TRUE(modal_.boxen.empty());
-  EXPECT_EQ(Dlg().m_nEllipsoid, fall.index);
-  EXPECT_EQ(Dlg().m_sBL, Pfad("dialog.bl"));
+  EXPECT_NE(Log().find("\nm_sBL=" + Utf8(Pfad("dialog.bl")) + "\n"), std::string::npos) << Log();
 
   ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", "-e", fall.cli_ellipsoid, Utf8(gk),
                      Utf8(Pfad("cli.bl"))}),
@@ -361,7 +360,6 @@ TEST_P(AnalyseFehltTest, StartAsksForTheAnalysisOfTheShownFile) {
   const wxString text = wxString::FromUTF8("Bitte zuerst die GK-Datei analysieren!\n") + gk;
   EXPECT_EQ(modal_.boxen,
             (std::vector<Meldungsbox>{Box(text, "Analyse fehlt", wxOK | wxICON_ERROR)}));
-  EXPECT_EQ(Dlg().m_sIN, gk) << "the start reads the GK field first";
   EXPECT_EQ(LiesDatei(bl), "alt\n");
   std::vector<std::string> bl_dateien;
   for (const auto& e : std::filesystem::directory_iterator(Ordner()))
@@ -470,7 +468,6 @@ TEST_F(LaufTest, GkFileGoneBeforeStart) {
 
   EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(NichtEroeffnet("GK", gk, ENOENT),
                                                         Programmname(), wxOK | wxICON_NONE)}));
-  EXPECT_EQ(Dlg().m_sBL, "") << "no data exchange when the GK file cannot be opened";
   EXPECT_FALSE(std::filesystem::exists(Ordner() / "punkte.bl"));
   const std::vector<std::string> log = Zeilen(Log());
   EXPECT_EQ(log.back(), "m_sIN=" + Utf8(gk));
@@ -510,7 +507,6 @@ TEST_F(LaufTest, BlFileThatCannotBeCreated) {
 
   EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(NichtEroeffnet("BL", bl, ENOENT),
                                                         Programmname(), wxOK | wxICON_NONE)}));
-  EXPECT_EQ(Dlg().m_sBL, bl);
   const std::vector<std::string> log = Zeilen(Log());
   EXPECT_EQ(log.back(), "m_sBL=" + Utf8(bl));
   EXPECT_EQ(log[log.size() - 2].rfind("m_sIN=", 0), 0u);

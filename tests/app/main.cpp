@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/vorlage.h"
+#include "app/fenster.h"
 #include "app/zekomatdlg.h"
 #include "meldung/fehlergrund.h"
 

@@ -1,5 +1,4 @@
-// The main dialog right after its start, its data exchange, its trace log
-// banner, the language of the C library's messages, the about box and the
+// The main dialog right after its start, its trace log banner, the language of the C library's messages, the about box and the
 // ways the dialog ends.
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -29,20 +28,17 @@ std::vector<wxString> Eintraege(const wxComboBox& box) {
 
 using StartTest = DialogTest;
 
-TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
+TEST_F(StartTest, ControlsRightAfterStart) {
   Zeige();
   EXPECT_EQ(Dlg().GetTitle(), "ZEKOMAT");
 
   EXPECT_EQ(GkFeld().GetValue(), "");
   EXPECT_EQ(BlFeld().GetValue(), "");
-  EXPECT_EQ(Dlg().m_sIN, "");
-  EXPECT_EQ(Dlg().m_sBL, "");
 
   EXPECT_EQ(Eintraege(Zuweisung()),
             (std::vector<wxString>{"\"----\"", "Rechtswert", "Hochwert", "Punktnummer"}));
   EXPECT_EQ(Zuweisung().GetSelection(), 0);
   EXPECT_EQ(Zuweisung().GetValue(), "\"----\"");
-  EXPECT_EQ(Dlg().m_nZuweisung, 0);
 
   // The ellipsoid box lists its entries in this order.
   EXPECT_EQ(Eintraege(Ellipsoid()),
@@ -51,7 +47,6 @@ TEST_F(StartTest, ControlsAndMembersRightAfterStart) {
                                    "ETRS89 (amtlich, BeTA2007)"}));
   EXPECT_EQ(Ellipsoid().GetSelection(), 0);
   EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
-  EXPECT_EQ(Dlg().m_nEllipsoid, 0);
 
   EXPECT_EQ(Dlg().m_listFelder->GetColumnCount(), 0);
   EXPECT_EQ(Dlg().m_listFelder->GetItemCount(), 0);
@@ -187,78 +182,6 @@ TEST_F(StartTest, TraceLogGoesToUserprofileBeforeHome) {
   EXPECT_FALSE(std::filesystem::exists(LogPfad()));
 }
 
-// One state of the four exchanged members.
-struct Mitglieder {
-  wxString in;
-  int zuweisung;
-  wxString bl;
-  int ellipsoid;
-};
-
-struct AustauschFall {
-  const char* name;
-  Mitglieder mitglieder;
-  // What the combo boxes show for them, and what reads back.
-  const char* zuweisung_text;
-  const char* ellipsoid_text;
-  int zuweisung_zurueck;
-  int ellipsoid_zurueck;
-};
-
-class DatenaustauschTest : public DialogTest,
-                           public testing::WithParamInterface<AustauschFall> {};
-
-TEST_P(DatenaustauschTest, MembersIntoControlsAndBack) {
-  const AustauschFall& fall = GetParam();
-  Dlg().m_sIN = fall.mitglieder.in;
-  Dlg().m_nZuweisung = fall.mitglieder.zuweisung;
-  Dlg().m_sBL = fall.mitglieder.bl;
-  Dlg().m_nEllipsoid = fall.mitglieder.ellipsoid;
-  Dlg().UpdateData(false);
-
-  EXPECT_EQ(GkFeld().GetValue(), fall.mitglieder.in);
-  EXPECT_EQ(Zuweisung().GetValue(), wxString::FromUTF8(fall.zuweisung_text));
-  EXPECT_EQ(Zuweisung().GetSelection(), fall.zuweisung_zurueck);
-  EXPECT_EQ(BlFeld().GetValue(), fall.mitglieder.bl);
-  EXPECT_EQ(Ellipsoid().GetValue(), wxString::FromUTF8(fall.ellipsoid_text));
-  EXPECT_EQ(Ellipsoid().GetSelection(), fall.ellipsoid_zurueck);
-
-  Dlg().m_sIN = "anders";
-  Dlg().m_nZuweisung = 7;
-  Dlg().m_sBL = "anders";
-  Dlg().m_nEllipsoid = 7;
-  Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_sIN, fall.mitglieder.in);
-  EXPECT_EQ(Dlg().m_nZuweisung, fall.zuweisung_zurueck);
-  EXPECT_EQ(Dlg().m_sBL, fall.mitglieder.bl);
-  EXPECT_EQ(Dlg().m_nEllipsoid, fall.ellipsoid_zurueck);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faelle, DatenaustauschTest,
-    testing::Values(
-        AustauschFall{"Auswahl",
-                      {L"/tmp/Gauß-Krüger/Höhen.pp", 1, L"/tmp/Ergebnis für Müller.bl", 1},
-                      "Rechtswert", "WGS84", 1, 1},
-        AustauschFall{"Hochwert", {"a.pp", 2, "b.bl", 0}, "Hochwert", "GRS80", 2, 0},
-        AustauschFall{"Punktnummer", {"a.pp", 3, "b.gpkg", 2}, "Punktnummer",
-                      "Bessel (ohne Datumsübergang)", 3, 2},
-        // -1 clears the selection and the edit field of the box.
-        AustauschFall{"KeineAuswahl", {"", -1, "", -1}, "", "", -1, -1},
-        // An index without an entry selects nothing either.
-        AustauschFall{"IndexOhneEintrag", {"", 4, "", 4}, "", "", -1, -1}),
-    [](const testing::TestParamInfo<AustauschFall>& info) { return info.param.name; });
-
-TEST_F(StartTest, TextOfItsOwnInTheAssignmentBoxReadsBackAsNoSelection) {
-  Zuweisung().SetSelection(2);
-  Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_nZuweisung, 2);
-
-  Zuweisung().ChangeValue("xyz");
-  Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_nZuweisung, -1);
-}
-
 // The ellipsoid is chosen from the list: keys that would type a text change
 // nothing, the arrow keys move through the entries.
 TEST_F(StartTest, NothingCanBeTypedIntoTheEllipsoidBox) {
@@ -279,8 +202,7 @@ TEST_F(StartTest, NothingCanBeTypedIntoTheEllipsoidBox) {
   Pumpe(50);
   EXPECT_EQ(Ellipsoid().GetValue(), "WGS84");
   EXPECT_EQ(Ellipsoid().GetSelection(), 1);
-  Dlg().UpdateData(true);
-  EXPECT_EQ(Dlg().m_nEllipsoid, 1);
+  EXPECT_EQ(Dlg().Umrechnung().route, RouteNachName("WGS84"));
 
   simulator.Char(WXK_DOWN);
   EXPECT_TRUE(WarteBis([this] { return Ellipsoid().GetSelection() == 2; }));
@@ -347,7 +269,6 @@ TEST_F(StartTest, FileFromTheCommandLineIsAnalysedAtOnce) {
   EXPECT_EQ(code, wxID_OK);
   EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(kVierFelderErgebnis, "Ergebnis der Analyse",
                                                         wxOK | wxICON_INFORMATION)}));
-  EXPECT_EQ(Dlg().m_sIN, gk);
 }
 
 // wxWidgets speaks German whatever the system's language, and numbers keep
@@ -374,30 +295,21 @@ TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
-// The dialog ends: the return code and whether the controls were read into
-// the members before it ended.
+// The dialog ends: the return code.
 struct EndeFall {
   const char* name;
   std::function<void(DialogTest&)> aktion;
   int code;
-  bool datenaustausch;
 };
 
 class EndeTest : public DialogTest, public testing::WithParamInterface<EndeFall> {};
 
-TEST_P(EndeTest, ReturnCodeAndDataExchange) {
+TEST_P(EndeTest, ReturnCode) {
   const EndeFall& fall = GetParam();
-  // Changes made in the controls since the last data exchange.
   GkFeld().ChangeValue("/daten/punkte.pp");
   Ellipsoid().SetSelection(1);
   const int code = ZeigeModal([&] { fall.aktion(*this); });
   EXPECT_EQ(code, fall.code);
-  if (fall.datenaustausch) {
-    EXPECT_EQ(Dlg().m_nEllipsoid, 1);
-  } else {
-    EXPECT_EQ(Dlg().m_sIN, "");
-    EXPECT_EQ(Dlg().m_nEllipsoid, 0);
-  }
   EXPECT_TRUE(modal_.boxen.empty());
 }
 
@@ -406,19 +318,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndeFall{"Beenden", [](DialogTest& t) {
                    t.KlickeKnopf(wxID_OK);
-                 }, wxID_OK, true},
+                 }, wxID_OK},
         EndeFall{"EnterAufBeenden", [](DialogTest& t) {
                    Tippe(t.Knopf(wxID_OK), "", WXK_RETURN);
-                 }, wxID_OK, true},
+                 }, wxID_OK},
         // The mnemonic, from any control.
         EndeFall{"AltB", [](DialogTest& t) {
                    Tippe(t.GkFeld(), "", 'b', wxMOD_ALT);
-                 }, wxID_OK, true},
+                 }, wxID_OK},
         EndeFall{"Esc", [](DialogTest& t) {
                    Tippe(t.GkFeld(), "", WXK_ESCAPE);
-                 }, wxID_CANCEL, false},
+                 }, wxID_CANCEL},
         EndeFall{"Schliessen", [](DialogTest& t) { t.Dlg().Close(); },
-                 wxID_CANCEL, false}),
+                 wxID_CANCEL}),
     [](const testing::TestParamInfo<EndeFall>& info) { return info.param.name; });
 
 }  // namespace

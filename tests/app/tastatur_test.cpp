@@ -27,7 +27,7 @@ TEST_F(TastaturTest, EnterInTheGkFieldAnalysesTheTypedFile) {
 
   EXPECT_EQ(modal_.boxen, (std::vector<Meldungsbox>{Box(kVierFelderErgebnis, "Ergebnis der Analyse",
                                                         wxOK | wxICON_INFORMATION)}));
-  EXPECT_EQ(Dlg().m_sIN, gk);
+  EXPECT_NE(Log().find("\nm_sIN=" + Utf8(gk) + "\n"), std::string::npos) << Log();
   EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y", ""}));
   EXPECT_EQ(Dlg().m_listFelder->GetItemCount(), 4);
   EXPECT_TRUE(Dlg().IsShown()) << "Enter ends the dialog no more";
@@ -45,7 +45,7 @@ TEST_F(TastaturTest, EnterInTheBlFieldStartsTheRun) {
   Pumpe(50);
 
   EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{});
-  EXPECT_EQ(Dlg().m_sBL, wxString::FromUTF8(bl.u8string()));
+  EXPECT_NE(Log().find("\nm_sBL=" + bl.u8string() + "\n"), std::string::npos) << Log();
   EXPECT_TRUE(Dlg().IsShown());
 }
 

@@ -60,7 +60,6 @@ TEST_F(ZuweisungTest, RechtswertThenHochwertThenHyphensOnTheThirdRow) {
   KlickeZeile(2);
   ErwarteKennzeichen({"", "", "", ""});
   EXPECT_TRUE(modal_.boxen.empty());
-  EXPECT_EQ(Dlg().m_nZuweisung, 0) << "the click reads the box, not the member";
 }
 
 // "X" and "Y" stand on one row at most: a click takes the label from the

@@ -10,6 +10,7 @@
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -69,10 +70,10 @@ class Dialogbild : public wxApp {
     dlg->OnBnClickedAnalyse();
     Zuweisen(*dlg, 1, 1);  // field 2: Rechtswert
     Zuweisen(*dlg, 2, 2);  // field 3: Hochwert
-    dlg->m_nZuweisung = 1;  // "Rechtswert", the longest entry
-    dlg->m_nEllipsoid = 1;  // WGS84
-    dlg->m_sBL = "beispiel.bl";
-    dlg->UpdateData(false);
+    // "Rechtswert", the longest entry, and WGS84.
+    wxStaticCast(dlg->FindWindow(zekomat::res::IDC_ZUWEISUNG), wxComboBox)->SetSelection(1);
+    wxStaticCast(dlg->FindWindow(zekomat::res::IDC_ELLIPSOID), wxComboBox)->SetSelection(1);
+    wxStaticCast(dlg->FindWindow(zekomat::res::IDC_BL_FILE), wxTextCtrl)->ChangeValue("beispiel.bl");
     dlg->OnBnClickedStart();  // the status line says what the run did
     // Let the window draw itself before its picture is taken.
     zeit_.Bind(wxEVT_TIMER, [this, dlg](wxTimerEvent&) {
