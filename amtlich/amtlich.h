@@ -4,7 +4,10 @@
 //                    to 5 (EPSG:31466 to 31469; the zone is the millions of
 //                    the Rechtswert) -> ETRS89 latitude and longitude
 //                    (EPSG:4258), by the operation "DHDN to ETRS89 (8)" with
-//                    the correction grid BeTA2007 (Debian package proj-data)
+//                    the correction grid BeTA2007 (Debian package proj-data),
+//                    and where a state's finer grid is installed (such as
+//                    BWTA2017 of Baden-Württemberg), by its operation for
+//                    the points in its area
 //
 // Each object owns a PROJ context and operations of its own, so that every
 // thread works with its own and none is shared. PROJ reaches nothing over
@@ -12,7 +15,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zekomat::amtlich {
 
@@ -23,8 +29,9 @@ bool Enthalten();
 
 class Transformation {
  public:
-  // Lets PROJ choose the operation of each zone from the EPSG codes, among
-  // those whose grids it finds.
+  // Lets PROJ list the operations of each zone from the EPSG codes, among
+  // those whose grids it finds, and keeps the one with BeTA2007 and those
+  // more accurate than it with a grid of their own (the states' grids).
   Transformation();
   ~Transformation();
   Transformation(Transformation&&) noexcept;
@@ -37,18 +44,29 @@ class Transformation {
   // one, before either transforms.
   Transformation kopie() const;
 
-  // Whether PROJ chose for every zone an operation that uses the grid
+  // Whether PROJ offers for every zone the operation that uses the grid
   // BeTA2007 and can be carried out; false when the grid was not found and
   // PROJ would take a coarser operation.
   bool bereit() const;
 
+  // The grids the operations use, by the names their publishers give them
+  // ("BeTA2007", "BWTA2017"): BeTA2007 first, then the states' grids in the
+  // order PROJ listed them. Empty unless bereit().
+  const std::vector<std::string>& gitter() const;
+
+  // What transformiere() gives in `gitter` for a point it gave no value.
+  static constexpr std::uint8_t kKeinGitter = 0xff;
+
   // Transforms `anzahl` points, Rechtswert and Hochwert in metres, into
-  // ETRS89 latitude and longitude in decimal degrees, the points of each
-  // zone in one go. A point outside zones 2 to 5 or outside the grid, or
-  // with a value that is not finite, gets infinity in both. Only when
-  // bereit().
+  // ETRS89 latitude and longitude in decimal degrees. Each point takes the
+  // most accurate operation whose area of use holds it, BeTA2007's where no
+  // other does or where the other's grid gives nothing; the points of each
+  // operation go in one call of PROJ. `gitter` gets the index into gitter()
+  // of the grid each point took. A point outside zones 2 to 5 or outside
+  // the grids, or with a value that is not finite, gets infinity in both
+  // and kKeinGitter. Only when bereit().
   void transformiere(const double* rechtswerte, const double* hochwerte, std::size_t anzahl,
-                     double* breiten, double* laengen);
+                     double* breiten, double* laengen, std::uint8_t* gitter);
 
  private:
   struct Kontext;

@@ -7,7 +7,9 @@
 
 namespace zekomat::amtlich {
 
-struct Transformation::Kontext {};
+struct Transformation::Kontext {
+  std::vector<std::string> gitter;  // none
+};
 
 bool Enthalten() { return false; }
 
@@ -21,10 +23,14 @@ Transformation Transformation::kopie() const { return Transformation(std::make_u
 
 bool Transformation::bereit() const { return false; }
 
+const std::vector<std::string>& Transformation::gitter() const { return kontext_->gitter; }
+
 void Transformation::transformiere(const double*, const double*, std::size_t anzahl,
-                                   double* breiten, double* laengen) {
-  for (std::size_t i = 0; i < anzahl; ++i)
+                                   double* breiten, double* laengen, std::uint8_t* gitter) {
+  for (std::size_t i = 0; i < anzahl; ++i) {
     breiten[i] = laengen[i] = std::numeric_limits<double>::infinity();
+    gitter[i] = kKeinGitter;
+  }
 }
 
 }  // namespace zekomat::amtlich

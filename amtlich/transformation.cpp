@@ -2,9 +2,9 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +16,10 @@ constexpr int kErsteZone = 2;
 constexpr int kZonen = 4;                 // zones 2 to 5
 constexpr int kEpsgErsteZone = 31466;     // DHDN / 3-degree Gauss-Kruger zone 2
 constexpr char kEtrs89[] = "EPSG:4258";  // ETRS89, latitude first
-// Part of both names of the grid: "de_adv_BETA2007.tif" in the database,
-// "BETA2007.gsb" in proj-data.
+// The grid BeTA2007 as its files name it ("de_adv_BETA2007.tif" in the
+// database, "BETA2007.gsb" in proj-data), and as its authors write it.
 constexpr char kGitter[] = "BETA2007";
+constexpr char kBeta2007[] = "BeTA2007";
 constexpr double kMeterProZonenziffer = 1000000;
 
 struct KontextLoeschen {
@@ -52,10 +53,13 @@ KontextZeiger NeuerKontext() {
 // The zone of a Rechtswert: its millions (floor, also below zero).
 double Zone(double rechtswert) { return std::floor(rechtswert / kMeterProZonenziffer); }
 
-// The operation that PROJ puts first from DHDN zone `zone` to ETRS89, among
-// those whose grids it finds; null when there is none. Its axes are those of
-// the EPSG codes: northing before easting, latitude before longitude.
-PjZeiger WaehleOperation(PJ_CONTEXT* kontext, int zone) {
+using ListeZeiger = std::unique_ptr<PJ_OBJ_LIST, ListeLoeschen>;
+
+// The operations PROJ lists from DHDN zone `zone` to ETRS89, among those
+// whose grids it finds, in its order; null when it lists none. Their axes
+// are those of the EPSG codes: northing before easting, latitude before
+// longitude.
+ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, int zone) {
   const std::string code = "EPSG:" + std::to_string(kEpsgErsteZone + zone - kErsteZone);
   const PjZeiger quelle(proj_create(kontext, code.c_str()));
   const PjZeiger ziel(proj_create(kontext, kEtrs89));
@@ -64,36 +68,131 @@ PjZeiger WaehleOperation(PJ_CONTEXT* kontext, int zone) {
   if (!quelle || !ziel || !fabrik) return nullptr;
   proj_operation_factory_context_set_grid_availability_use(
       kontext, fabrik.get(), PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
-  const std::unique_ptr<PJ_OBJ_LIST, ListeLoeschen> liste(
-      proj_create_operations(kontext, quelle.get(), ziel.get(), fabrik.get()));
+  ListeZeiger liste(proj_create_operations(kontext, quelle.get(), ziel.get(), fabrik.get()));
   if (!liste || proj_list_get_count(liste.get()) == 0) return nullptr;
-  return PjZeiger(proj_list_get(kontext, liste.get(), 0));
+  return liste;
 }
 
-// Whether `operation` can be carried out and uses the grid BeTA2007, found
-// on this machine.
-bool NutztBeta2007(PJ_CONTEXT* kontext, const PJ* operation) {
-  if (operation == nullptr || !proj_coordoperation_is_instantiable(kontext, operation))
-    return false;
+// The file of the grid `operation` shifts by, as PROJ names it
+// ("de_adv_BETA2007.tif", "BETA2007.gsb"); empty where the operation cannot
+// be carried out, uses no grid, or a grid that was not found on this
+// machine.
+std::string GitterDatei(PJ_CONTEXT* kontext, const PJ* operation) {
+  if (!proj_coordoperation_is_instantiable(kontext, operation)) return {};
+  std::string datei;
   const int gitter = proj_coordoperation_get_grid_used_count(kontext, operation);
   for (int i = 0; i < gitter; ++i) {
     const char* name = nullptr;
     int vorhanden = 0;
-    if (proj_coordoperation_get_grid_used(kontext, operation, i, &name, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, &vorhanden) &&
-        name != nullptr && std::strstr(name, kGitter) != nullptr && vorhanden != 0)
-      return true;
+    if (!proj_coordoperation_get_grid_used(kontext, operation, i, &name, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, &vorhanden) ||
+        name == nullptr || vorhanden == 0)
+      return {};
+    if (datei.empty()) datei = name;
   }
-  return false;
+  return datei;
 }
 
-// The operation of zone `zone` with easting and longitude first, if PROJ
-// chose the one with the grid BeTA2007; null otherwise. Without the two
-// swaps of the axes PROJ takes a tenth less time, for the same bits.
-PjZeiger Beta2007Operation(PJ_CONTEXT* kontext, int zone) {
-  const PjZeiger operation = WaehleOperation(kontext, zone);
-  if (!NutztBeta2007(kontext, operation.get())) return nullptr;
-  return PjZeiger(proj_normalize_for_visualization(kontext, operation.get()));
+// A grid's name from its file's, as its publisher writes it: the part
+// behind the last "_" without the extension ("de_lgl_bw_BWTA2017.tif" and
+// "BWTA2017.gsb" give "BWTA2017").
+std::string Gittername(const std::string& datei) {
+  std::string name = datei.substr(datei.find_last_of("/\\") + 1);
+  name = name.substr(0, name.rfind('.'));
+  name = name.substr(name.rfind('_') + 1);
+  return name == kGitter ? kBeta2007 : name;
+}
+
+// The index of grid `name` in `gitter`, which gets it where it is new.
+std::size_t GitterIndex(std::vector<std::string>& gitter, const std::string& name) {
+  const auto gefunden = std::find(gitter.begin(), gitter.end(), name);
+  if (gefunden != gitter.end()) return static_cast<std::size_t>(gefunden - gitter.begin());
+  gitter.push_back(name);
+  return gitter.size() - 1;
+}
+
+// Where PROJ says an operation applies, in degrees of longitude and
+// latitude.
+struct Flaeche {
+  double west = 0;
+  double sued = 0;
+  double ost = 0;
+  double nord = 0;
+
+  bool haelt(double laenge, double breite) const {
+    return laenge >= west && laenge <= ost && breite >= sued && breite <= nord;
+  }
+  double groesse() const { return (ost - west) * (nord - sued); }
+};
+
+// An operation of PROJ's list that shifts by a grid found on this machine.
+struct Kandidat {
+  const PJ* pj;
+  double genauigkeit;  // metres; below zero where PROJ knows none
+  Flaeche flaeche;
+  std::string gitter;  // the grid's name (Gittername)
+};
+
+// The operations of `liste` that shift by a grid found on this machine, in
+// PROJ's order; `operationen` holds them.
+std::vector<Kandidat> Gitteroperationen(PJ_CONTEXT* kontext, const PJ_OBJ_LIST* liste,
+                                        std::vector<PjZeiger>& operationen) {
+  std::vector<Kandidat> kandidaten;
+  const int anzahl = proj_list_get_count(liste);
+  for (int i = 0; i < anzahl; ++i) {
+    operationen.emplace_back(proj_list_get(kontext, liste, i));
+    const PJ* pj = operationen.back().get();
+    const std::string datei = pj != nullptr ? GitterDatei(kontext, pj) : std::string();
+    Flaeche f;
+    if (datei.empty() ||
+        !proj_get_area_of_use(kontext, pj, &f.west, &f.sued, &f.ost, &f.nord, nullptr))
+      continue;
+    kandidaten.push_back({pj, proj_coordoperation_get_accuracy(kontext, pj), f, Gittername(datei)});
+  }
+  return kandidaten;
+}
+
+// An operation of one zone, with easting and longitude first (without the
+// two swaps of the axes PROJ takes a tenth less time, for the same bits),
+// where it applies, and the index of its grid in Kontext::gitter.
+struct Operation {
+  PjZeiger pj;
+  Flaeche flaeche;
+  std::uint8_t gitter = 0;
+};
+
+// The grids' operations of a zone that a point may take: those more
+// accurate than BeTA2007's, the most accurate first and, at the same
+// accuracy, the one of the smaller area (as PROJ chooses among them), then
+// BeTA2007's, which every point may take. Empty where PROJ offers none with
+// BeTA2007. Their grids are added to `gitter`, whose first is BeTA2007.
+std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone,
+                                   std::vector<std::string>& gitter) {
+  const ListeZeiger liste = ListeOperationen(kontext, zone);
+  std::vector<PjZeiger> gelistete;
+  std::vector<Kandidat> kandidaten;
+  if (liste) kandidaten = Gitteroperationen(kontext, liste.get(), gelistete);
+  const auto beta = std::find_if(kandidaten.begin(), kandidaten.end(),
+                                 [](const Kandidat& k) { return k.gitter == kBeta2007; });
+  if (beta == kandidaten.end()) return {};
+  const Kandidat grund = *beta;
+  kandidaten.erase(std::remove_if(kandidaten.begin(), kandidaten.end(), [&](const Kandidat& k) {
+    return k.genauigkeit < 0 || !(k.genauigkeit < grund.genauigkeit) || k.gitter == kBeta2007;
+  }), kandidaten.end());
+  std::stable_sort(kandidaten.begin(), kandidaten.end(), [](const Kandidat& a, const Kandidat& b) {
+    return a.genauigkeit != b.genauigkeit ? a.genauigkeit < b.genauigkeit
+                                          : a.flaeche.groesse() < b.flaeche.groesse();
+  });
+  kandidaten.push_back(grund);
+  std::vector<Operation> operationen;
+  for (const Kandidat& k : kandidaten) {
+    PjZeiger pj(proj_normalize_for_visualization(kontext, k.pj));
+    if (!pj) return {};
+    const std::size_t index = GitterIndex(gitter, k.gitter);
+    if (index >= Transformation::kKeinGitter) continue;  // more grids than points can name
+    operationen.push_back({std::move(pj), k.flaeche, static_cast<std::uint8_t>(index)});
+  }
+  return operationen;
 }
 
 }  // namespace
@@ -101,23 +200,55 @@ PjZeiger Beta2007Operation(PJ_CONTEXT* kontext, int zone) {
 struct Transformation::Kontext {
   // Declared first, destroyed last: the operations belong to it.
   KontextZeiger kontext = NeuerKontext();
-  std::array<PjZeiger, kZonen> operationen;  // by zone, easting and longitude first
+  // By zone: the states' grids' operations, BeTA2007's last (Operationen).
+  std::array<std::vector<Operation>, kZonen> operationen;
+  std::vector<std::string> gitter;  // their grids' names, BeTA2007 first
   bool bereit = false;
-  // The points of one call, zone by zone: their indices, and easting and
-  // northing that PROJ overwrites with longitude and latitude.
+  // The points of one call, zone by zone, and of the zone being transformed
+  // those that take a state's grid, by operation: their indices; and
+  // easting and northing that PROJ overwrites with longitude and latitude.
   std::array<std::vector<std::size_t>, kZonen> punkte;
+  std::vector<std::vector<std::size_t>> landespunkte;
   std::vector<double> ost;
   std::vector<double> nord;
 
-  // The points of zone index `z` in one call of PROJ.
-  void transformiere_zone(int z, const double* rechtswerte, const double* hochwerte,
-                          double* breiten, double* laengen);
+  // The points of zone index `z`: all by BeTA2007, then those in the area
+  // of a state's grid anew by its operation.
+  void transformiere_zone(std::size_t z, const double* rechtswerte, const double* hochwerte,
+                          double* breiten, double* laengen, std::uint8_t* gitter_je_punkt);
+  // The points `indizes` by `operation` in one call of PROJ; those it gives
+  // a value take it and its grid, the others keep theirs.
+  void wende_an(const Operation& operation, const std::vector<std::size_t>& indizes,
+                const double* rechtswerte, const double* hochwerte, double* breiten,
+                double* laengen, std::uint8_t* gitter_je_punkt);
 };
 
-void Transformation::Kontext::transformiere_zone(int z, const double* rechtswerte,
+void Transformation::Kontext::transformiere_zone(std::size_t z, const double* rechtswerte,
                                                  const double* hochwerte, double* breiten,
-                                                 double* laengen) {
-  const std::vector<std::size_t>& indizes = punkte[static_cast<std::size_t>(z)];
+                                                 double* laengen, std::uint8_t* gitter_je_punkt) {
+  const std::vector<Operation>& zone = operationen[z];
+  wende_an(zone.back(), punkte[z], rechtswerte, hochwerte, breiten, laengen, gitter_je_punkt);
+  if (zone.size() == 1) return;
+  // BeTA2007's longitude and latitude tell in which area a point lies.
+  landespunkte.resize(zone.size() - 1);
+  for (std::vector<std::size_t>& indizes : landespunkte) indizes.clear();
+  for (const std::size_t i : punkte[z]) {
+    if (gitter_je_punkt[i] == kKeinGitter) continue;
+    for (std::size_t o = 0; o + 1 < zone.size(); ++o) {
+      if (!zone[o].flaeche.haelt(laengen[i], breiten[i])) continue;
+      landespunkte[o].push_back(i);
+      break;
+    }
+  }
+  for (std::size_t o = 0; o + 1 < zone.size(); ++o)
+    wende_an(zone[o], landespunkte[o], rechtswerte, hochwerte, breiten, laengen, gitter_je_punkt);
+}
+
+void Transformation::Kontext::wende_an(const Operation& operation,
+                                       const std::vector<std::size_t>& indizes,
+                                       const double* rechtswerte, const double* hochwerte,
+                                       double* breiten, double* laengen,
+                                       std::uint8_t* gitter_je_punkt) {
   const std::size_t n = indizes.size();
   if (n == 0) return;
   ost.resize(n);
@@ -126,13 +257,13 @@ void Transformation::Kontext::transformiere_zone(int z, const double* rechtswert
     ost[k] = rechtswerte[indizes[k]];
     nord[k] = hochwerte[indizes[k]];
   }
-  proj_trans_generic(operationen[static_cast<std::size_t>(z)].get(), PJ_FWD, ost.data(),
-                     sizeof(double), n, nord.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0,
-                     0);
+  proj_trans_generic(operation.pj.get(), PJ_FWD, ost.data(), sizeof(double), n, nord.data(),
+                     sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
   for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(ost[k]) || !std::isfinite(nord[k])) continue;  // stays infinite
+    if (!std::isfinite(ost[k]) || !std::isfinite(nord[k])) continue;  // keeps what it had
     laengen[indizes[k]] = ost[k];
     breiten[indizes[k]] = nord[k];
+    gitter_je_punkt[indizes[k]] = operation.gitter;
   }
 }
 
@@ -140,12 +271,15 @@ bool Enthalten() { return true; }
 
 Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {
   Kontext& k = *kontext_;
+  k.gitter = {kBeta2007};
   bool alle = k.kontext != nullptr;
   for (std::size_t z = 0; alle && z < k.operationen.size(); ++z) {
-    k.operationen[z] = Beta2007Operation(k.kontext.get(), kErsteZone + static_cast<int>(z));
-    alle = k.operationen[z] != nullptr;
+    k.operationen[z] =
+        Operationen(k.kontext.get(), kErsteZone + static_cast<int>(z), k.gitter);
+    alle = !k.operationen[z].empty();
   }
   k.bereit = alle;
+  if (!alle) k.gitter.clear();
 }
 
 Transformation::Transformation(std::unique_ptr<Kontext> kontext) : kontext_(std::move(kontext)) {}
@@ -157,26 +291,35 @@ Transformation Transformation::kopie() const {
   auto neu = std::make_unique<Kontext>();
   bool alle = neu->kontext != nullptr && kontext_->bereit;
   for (std::size_t z = 0; alle && z < neu->operationen.size(); ++z) {
-    neu->operationen[z].reset(proj_clone(neu->kontext.get(), kontext_->operationen[z].get()));
-    alle = neu->operationen[z] != nullptr;
+    for (const Operation& o : kontext_->operationen[z]) {
+      PjZeiger pj(proj_clone(neu->kontext.get(), o.pj.get()));
+      alle = alle && pj != nullptr;
+      neu->operationen[z].push_back({std::move(pj), o.flaeche, o.gitter});
+    }
   }
   neu->bereit = alle;
+  if (alle) neu->gitter = kontext_->gitter;
   return Transformation(std::move(neu));
 }
 
 bool Transformation::bereit() const { return kontext_->bereit; }
 
+const std::vector<std::string>& Transformation::gitter() const { return kontext_->gitter; }
+
 void Transformation::transformiere(const double* rechtswerte, const double* hochwerte,
-                                   std::size_t anzahl, double* breiten, double* laengen) {
+                                   std::size_t anzahl, double* breiten, double* laengen,
+                                   std::uint8_t* gitter) {
   Kontext& k = *kontext_;
   for (std::vector<std::size_t>& zone : k.punkte) zone.clear();
   for (std::size_t i = 0; i < anzahl; ++i) {
     breiten[i] = laengen[i] = HUGE_VAL;
+    gitter[i] = kKeinGitter;
     const double zone = Zone(rechtswerte[i]);
     if (zone >= kErsteZone && zone < kErsteZone + kZonen && std::isfinite(hochwerte[i]))
       k.punkte[static_cast<std::size_t>(zone - kErsteZone)].push_back(i);
   }
-  for (int z = 0; z < kZonen; ++z) k.transformiere_zone(z, rechtswerte, hochwerte, breiten, laengen);
+  for (std::size_t z = 0; z < k.punkte.size(); ++z)
+    k.transformiere_zone(z, rechtswerte, hochwerte, breiten, laengen, gitter);
 }
 
 }  // namespace zekomat::amtlich

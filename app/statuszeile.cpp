@@ -2,18 +2,15 @@
 
 #include <vector>
 
+#include "meldung/formatiere.h"
+
 namespace zekomat::app {
 namespace {
 
 wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // A count in German: thousands grouped by points ("150.000").
-wxString Zahl(std::int64_t n) {
-  wxString ziffern = wxString::Format("%lld", static_cast<long long>(n));
-  for (int stelle = static_cast<int>(ziffern.length()) - 3; stelle > 0; stelle -= 3)
-    ziffern.insert(static_cast<std::size_t>(stelle), '.');
-  return ziffern;
-}
+wxString Zahl(std::int64_t n) { return U(Tausender(n).c_str()); }
 
 // "1 Punkt", "2 Punkte".
 wxString Anzahl(std::int64_t n, const char* einer, const char* mehrere) {
@@ -47,6 +44,12 @@ wxString Warnungen(const LaufErgebnis& e) {
   return text + ".";
 }
 
+// " Gitter: BeTA2007 12 Punkte." on the official route, or nothing.
+wxString Gitter(const LaufErgebnis& e) {
+  const std::string zeile = Gitterzeile(e);
+  return zeile.empty() ? wxString() : " " + U(zeile.c_str());
+}
+
 }  // namespace
 
 wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
@@ -71,7 +74,8 @@ wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
   switch (ergebnis.status) {
     case LaufStatus::Fertig:
       return Anzahl(ergebnis.datenzeilen, "Punkt", "Punkte") + " umgerechnet nach " + bl_name +
-             " (" + U(route.status) + ") in " + Sekunden(sekunden) + " s." + Warnungen(ergebnis);
+             " (" + U(route.status_bei(ergebnis.weitere_gitter())) + ") in " +
+             Sekunden(sekunden) + " s." + Gitter(ergebnis) + Warnungen(ergebnis);
     case LaufStatus::AnalyseFehlt:
       return U("Keine Umrechnung: Die GK-Datei ist nicht analysiert.");
     case LaufStatus::ZuweisungFehlt:

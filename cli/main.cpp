@@ -119,6 +119,10 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
   const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, ziel);
   reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;
+  if (const std::optional<Meldung> gitter = Gittermeldung(ergebnis)) {
+    reporter.zeige_informationen(true);  // those of the analysis stayed hidden
+    reporter.melde(*gitter);
+  }
   if (engine.log().fehlernummer() != 0) return kFehler;  // the engine has said so
   // Lines behind a Ctrl-Z were not converted either.
   const bool unvollstaendig = ergebnis.ungueltige_zeilen > 0 || ergebnis.strg_z_zeile > 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analyse/analyse.h"
 #include "ausgabe/ausgabeformat.h"
@@ -60,6 +61,12 @@ enum class LaufStatus {
   Wgs84Verlangt,     // KML or GPX, which hold WGS84, without datum shift (Bessel)
 };
 
+// A grid of the official route and the points it transformed.
+struct GitterPunkte {
+  std::string name;  // "BeTA2007", "BWTA2017"
+  std::int64_t punkte = 0;
+};
+
 // Line numbers are 1-based and count every line of the file.
 struct LaufErgebnis {
   LaufStatus status = LaufStatus::Fertig;
@@ -78,7 +85,22 @@ struct LaufErgebnis {
   // Texts of a Shapefile cut to the 254 bytes a DBF field holds.
   std::int64_t gekuerzte_texte = 0;
   std::int64_t erste_gekuerzte = 0;
+  // On the official route, every grid the run could take, BeTA2007 first,
+  // with the points each transformed; empty on the classical route.
+  std::vector<GitterPunkte> gitter;
+
+  // Whether the run could take other grids than BeTA2007: then Route's
+  // texts name none (Route::status_bei).
+  bool weitere_gitter() const { return gitter.size() > 1; }
 };
+
+// The grids that transformed points in a run, with their counts, as
+// zekomat-cli shows them (caption "Gitter", text "BeTA2007 1.234 Punkte,
+// BWTA2017 567 Punkte."); none where no grid transformed a point.
+std::optional<Meldung> Gittermeldung(const LaufErgebnis& ergebnis);
+// The same as one line, as the status line and the trace log show it:
+// "Gitter: BeTA2007 1.234 Punkte, BWTA2017 567 Punkte."; empty for none.
+std::string Gitterzeile(const LaufErgebnis& ergebnis);
 
 class Engine {
  public:

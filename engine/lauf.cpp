@@ -190,6 +190,15 @@ void Zaehle(const Stapel& stapel, LaufErgebnis& e) {
   e.abgeschnittene += stapel.abgeschnittene;
   if (stapel.ausserhalb > 0 && e.ausserhalb == 0) e.erste_ausserhalb = stapel.erste_ausserhalb;
   e.ausserhalb += stapel.ausserhalb;
+  for (std::size_t g = 0; g < stapel.gitterpunkte.size() && g < e.gitter.size(); ++g)
+    e.gitter[g].punkte += stapel.gitterpunkte[g];
+}
+
+// The grids a run on the official route may take, none counted yet.
+std::vector<GitterPunkte> Gitter(const Stapelband& band) {
+  std::vector<GitterPunkte> gitter;
+  for (const std::string& name : band.gitter()) gitter.push_back({name, 0});
+  return gitter;
 }
 
 // What every data line of a run is converted with: the assigned fields, the
@@ -263,9 +272,11 @@ struct Engine::Lauf {
   Lauf(const std::string& gk, const LaufZiel& z) : gk_pfad(gk), ziel(z) {}
 
   // The converting threads, with their transformations on the official
-  // route, then the BL file: a missing grid is found before the BL file is
-  // touched.
-  std::optional<Verweigerung> oeffne_ausgabe(unsigned threads, const FeldTabelle& tabelle);
+  // route (they tell which grids the run may take).
+  void oeffne_band(unsigned threads, LaufErgebnis& ergebnis);
+  // Whether the threads can convert, then the BL file: a missing grid is
+  // found before the BL file is touched.
+  std::optional<Verweigerung> oeffne_ausgabe(const FeldTabelle& tabelle);
   // Hands blocks of lines on to the converting threads while the band has
   // room and the GK file has lines.
   void fuelle_band();
@@ -296,9 +307,12 @@ struct Engine::Lauf {
   bool schreibfehler = false;
 };
 
-std::optional<Verweigerung> Engine::Lauf::oeffne_ausgabe(unsigned threads,
-                                                          const FeldTabelle& tabelle) {
+void Engine::Lauf::oeffne_band(unsigned threads, LaufErgebnis& ergebnis) {
   band.emplace(threads, auftrag);
+  ergebnis.gitter = Gitter(*band);
+}
+
+std::optional<Verweigerung> Engine::Lauf::oeffne_ausgabe(const FeldTabelle& tabelle) {
   if (!band->bereit())
     return Verweigerung{{"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
                          "Amtliche Transformation", Symbol::Fehler},
@@ -426,15 +440,15 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
                        LaufStatus::GkNichtGeoeffnet});
   lauf->leser.setze_trennung(tabelle_.trennung());
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
+  lauf->auftrag = Auftrag(tabelle_, zuweisung, ziel, log_.offen(), lauf->protokoll_voll);
+  lauf->oeffne_band(threads_, ergebnis);
   if (ziel.route->protokoll != nullptr)
-    log_.zeile("Transformation=%s\n", ziel.route->protokoll);
+    log_.zeile("Transformation=%s\n", ziel.route->protokoll_bei(ergebnis.weitere_gitter()));
   if (ziel.bl_strom == nullptr && SchreibtGkDatei(gk_pfad, ziel))
     return verweigert({{"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch", Symbol::Fehler},
                        LaufStatus::BlIstGk});
 
-  lauf->auftrag = Auftrag(tabelle_, zuweisung, ziel, log_.offen(), lauf->protokoll_voll);
-  if (const std::optional<Verweigerung> v = lauf->oeffne_ausgabe(threads_, tabelle_))
-    return verweigert(*v);
+  if (const std::optional<Verweigerung> v = lauf->oeffne_ausgabe(tabelle_)) return verweigert(*v);
   return lauf;
 }
 
@@ -476,6 +490,8 @@ void Engine::beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis) {
   if (ergebnis.datenzeilen > lauf.protokolliert)
     log_.zeile("… %lld weitere Punkte nicht protokolliert\n",
                static_cast<long long>(ergebnis.datenzeilen - lauf.protokolliert));
+  const std::string gitter = vollstaendig ? Gitterzeile(ergebnis) : std::string();
+  if (!gitter.empty()) log_.zeile("%s\n", gitter.c_str());
   log_.flush();
   lauf.melde_ende(ergebnis, reporter_);
 }

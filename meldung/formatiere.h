@@ -27,6 +27,15 @@ inline std::string Formatiere(const char* format, ...) {
   return text;
 }
 
+// A count in German: thousands grouped by points ("150.000", "-1.234").
+inline std::string Tausender(std::int64_t anzahl) {
+  std::string ziffern = std::to_string(anzahl);
+  const int vorzeichen = anzahl < 0 ? 1 : 0;
+  for (int stelle = static_cast<int>(ziffern.size()) - 3; stelle > vorzeichen; stelle -= 3)
+    ziffern.insert(static_cast<std::size_t>(stelle), 1, '.');
+  return ziffern;
+}
+
 enum class Dateiart { Gk, Bl };
 
 // The lines that name the file a message is about and the reason:

@@ -118,12 +118,16 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
   const std::size_t n = rechtswerte.size();
   std::vector<double> breiten(n);
   std::vector<double> laengen(n);
+  std::vector<std::uint8_t> gitter(n);
   transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, breiten.data(),
-                               laengen.data());
+                               laengen.data(), gitter.data());
+  EXPECT_EQ(transformation.gitter(), std::vector<std::string>{"BeTA2007"});
   for (std::size_t i = 0; i < n; ++i) {
     SCOPED_TRACE(kPunkte[i].name);
     EXPECT_EQ(Text(breiten[i]), kPunkte[i].breite);
     EXPECT_EQ(Text(laengen[i]), kPunkte[i].laenge);
+    EXPECT_EQ(gitter[i], std::string(kPunkte[i].breite) == "*"
+                             ? amtlich::Transformation::kKeinGitter : 0);
   }
 
   // Each point alone, and in a copy for another thread, gives the same bits.
@@ -133,7 +137,9 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
     SCOPED_TRACE(kPunkte[i].name);
     double breite = 0;
     double laenge = 0;
-    kopie.transformiere(&rechtswerte[i], &hochwerte[i], 1, &breite, &laenge);
+    std::uint8_t eines = 0;
+    kopie.transformiere(&rechtswerte[i], &hochwerte[i], 1, &breite, &laenge, &eines);
+    EXPECT_EQ(eines, gitter[i]);
     EXPECT_EQ(Text(breite), Text(breiten[i]));
     EXPECT_EQ(breite, breiten[i]);
     EXPECT_EQ(laenge, laengen[i]);
@@ -149,11 +155,13 @@ TEST(AmtlicheTransformation, ValuesThatAreNoNumbersGiveNone) {
   const double hochwerte[] = {5500000, nan, 5500000, inf, 1e300, 5500000};
   double breiten[6];
   double laengen[6];
-  transformation.transformiere(rechtswerte, hochwerte, 6, breiten, laengen);
+  std::uint8_t gitter[6];
+  transformation.transformiere(rechtswerte, hochwerte, 6, breiten, laengen, gitter);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(std::isinf(breiten[i]));
     EXPECT_TRUE(std::isinf(laengen[i]));
+    EXPECT_EQ(gitter[i], amtlich::Transformation::kKeinGitter);
   }
 }
 
@@ -175,6 +183,7 @@ TEST(AmtlicheTransformation, IsNotReadyWithoutTheGrid) {
     amtlich::Transformation transformation;
     EXPECT_EQ(transformation.bereit(), fall.bereit);
     EXPECT_EQ(transformation.kopie().bereit(), fall.bereit);
+    EXPECT_EQ(transformation.gitter().size(), fall.bereit ? 1u : 0u);
   }
   EXPECT_TRUE(amtlich::Transformation().bereit());
 }

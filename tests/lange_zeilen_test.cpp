@@ -135,7 +135,9 @@ TEST_F(LangeZeilen, CoordinateThatRunsOnBehindTheCutIsMarkedAndCounted) {
 TEST_F(LangeZeilen, OfficialRouteMarksTheCutCoordinateToo) {
   if (!amtlich::Enthalten()) GTEST_SKIP() << "built without the official transformation";
   const std::string gk = Kurz(";") + Zeile(";", "5553870", ".551") + Kurz(";");
-  EXPECT_EQ(Starte(gk, Trennung::Semikolon, 1, "ETRS89"), Lang(3, 1, 2, 1, 2));
+  LaufErgebnis erwartet = Lang(3, 1, 2, 1, 2);
+  erwartet.gitter = {{"BeTA2007", 2}};  // the cut point has none
+  EXPECT_EQ(Starte(gk, Trennung::Semikolon, 1, "ETRS89"), erwartet);
   EXPECT_EQ(BlDatei(), std::string(kAmtlich) + "* *\n" + kAmtlich);
   EXPECT_EQ(reporter_.meldungen,
             (std::vector<Meldung>{Zeilenlaenge(1, 2, 1, 2), Ungueltig(1, 2)}));

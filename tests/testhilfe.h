@@ -89,7 +89,11 @@ inline bool operator==(const LaufErgebnis& a, const LaufErgebnis& b) {
          a.abgeschnittene == b.abgeschnittene &&
          a.erste_abgeschnittene == b.erste_abgeschnittene &&
          a.ausserhalb == b.ausserhalb && a.erste_ausserhalb == b.erste_ausserhalb &&
-         a.strg_z_zeile == b.strg_z_zeile;
+         a.strg_z_zeile == b.strg_z_zeile && a.gitter.size() == b.gitter.size() &&
+         std::equal(a.gitter.begin(), a.gitter.end(), b.gitter.begin(),
+                    [](const GitterPunkte& x, const GitterPunkte& y) {
+                      return x.name == y.name && x.punkte == y.punkte;
+                    });
 }
 
 inline void PrintTo(LaufStatus status, std::ostream* os) {
@@ -115,7 +119,10 @@ inline void PrintTo(const LaufErgebnis& e, std::ostream* os) {
       << " erste=" << e.erste_ungueltige << " lange=" << e.lange_zeilen << " erste_lange="
       << e.erste_lange << " abgeschnittene=" << e.abgeschnittene
       << " erste_abgeschnittene=" << e.erste_abgeschnittene << " ausserhalb=" << e.ausserhalb
-      << " erste_ausserhalb=" << e.erste_ausserhalb << " strg_z_zeile=" << e.strg_z_zeile << "}";
+      << " erste_ausserhalb=" << e.erste_ausserhalb << " strg_z_zeile=" << e.strg_z_zeile
+      << " gitter=";
+  for (const GitterPunkte& g : e.gitter) *os << g.name << ":" << g.punkte << ";";
+  *os << "}";
 }
 
 inline void PrintTo(AnalyseErgebnis e, std::ostream* os) {

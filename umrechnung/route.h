@@ -16,7 +16,8 @@ enum class Verfahren {
   // projection on Bessel, then the datum shift onto Route::ellipsoid.
   Klassisch,
   // The official transformation DHDN -> ETRS89 with the correction grid
-  // BeTA2007, through PROJ (amtlich/); Route::ellipsoid is not used.
+  // BeTA2007, and the states' finer grids where they are installed, through
+  // PROJ (amtlich/); Route::ellipsoid is not used.
   Amtlich,
 };
 
@@ -34,8 +35,21 @@ struct Route {
   // Whether this build contains the route; null: every build does.
   bool (*vorhanden)();
   const char* fehlt;  // what zekomat-cli says where the build lacks it
+  // The official route's `status` and `protokoll` where the run may take
+  // other grids than BeTA2007: they name none, the "Gitter:" line does;
+  // null: the route takes no grid.
+  const char* status_gitter = nullptr;
+  const char* protokoll_gitter = nullptr;
 
   bool enthalten() const { return vorhanden == nullptr || vorhanden(); }
+  // The texts of a run that may take other grids than BeTA2007 (`weitere`)
+  // or not.
+  const char* status_bei(bool weitere) const {
+    return weitere && status_gitter != nullptr ? status_gitter : status;
+  }
+  const char* protokoll_bei(bool weitere) const {
+    return weitere && protokoll_gitter != nullptr ? protokoll_gitter : protokoll;
+  }
 };
 
 // Every route, one entry each, in the order of the dialog's ellipsoid box;
@@ -49,7 +63,8 @@ inline constexpr Route kRouten[] = {
      4314, nullptr, nullptr},
     {"ETRS89", "ETRS89 (amtlich, BeTA2007)", "ETRS89, amtlich, BeTA2007",
      "ETRS89 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 4258, &amtlich::Enthalten,
-     "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten."},
+     "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten.",
+     "ETRS89, amtlich", "ETRS89 (amtlich)"},
 };
 
 // The route of a name given with -e, in any letter case; null for none.

@@ -215,8 +215,12 @@ void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit
   const std::size_t n = p.zeilen.size();
   p.breiten.resize(n);
   p.laengen.resize(n);
+  p.gitter.resize(n);
   platz.transformation->transformiere(p.rechtswerte.data(), p.hochwerte.data(), n,
-                                      p.breiten.data(), p.laengen.data());
+                                      p.breiten.data(), p.laengen.data(), p.gitter.data());
+  stapel.gitterpunkte.assign(platz.transformation->gitter().size(), 0);
+  for (const std::uint8_t gitter : p.gitter)
+    if (gitter != amtlich::Transformation::kKeinGitter) ++stapel.gitterpunkte[gitter];
   Gradtext breite;
   Gradtext laenge;
   for (std::size_t i = 0; i < n; ++i) {
@@ -253,6 +257,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.datenzeilen = stapel.ungueltige = stapel.erste_ungueltige = 0;
   stapel.abgeschnittene = stapel.erste_abgeschnittene = 0;
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;
+  stapel.gitterpunkte.clear();
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
                                                  auftrag.protokoll_voll->load(std::memory_order_relaxed));
   if (auftrag.route->verfahren == Verfahren::Amtlich)
@@ -272,6 +277,7 @@ Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
     return !a.transformation || a.transformation->bereit();
   });
   if (!bereit_) return;
+  if (arbeitsplaetze_[0].transformation) gitter_ = arbeitsplaetze_[0].transformation->gitter();
   for (unsigned i = 1; i < threads; ++i) {
     try {
       arbeiter_.emplace_back(&Stapelband::arbeite, this, std::size_t{i});

@@ -107,6 +107,9 @@ struct Stapel {
   std::int64_t erste_abgeschnittene = 0;
   std::int64_t ausserhalb = 0;        // points outside the German grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
+  // On the official route: the points each grid transformed, by its index
+  // in Stapelband::gitter(); empty on the classical route.
+  std::vector<std::int64_t> gitterpunkte;
 };
 
 // The points of a block on the official route: read first, then
@@ -116,6 +119,7 @@ struct AmtlichePunkte {
   std::vector<double> hochwerte;
   std::vector<double> breiten;
   std::vector<double> laengen;
+  std::vector<std::uint8_t> gitter;  // the grid each took (Transformation::gitter())
   std::vector<std::int64_t> zeilen;  // line counter (from 0)
   std::vector<char> im_netz;         // both read and in the German grid
   // For the trace lines: the Rechtswert and Hochwert texts of every point.
@@ -153,6 +157,9 @@ class Stapelband {
   // found the grid BeTA2007. A band that cannot convert starts no thread
   // and takes no block.
   bool bereit() const { return bereit_; }
+  // On the official route, the grids the transformations may take
+  // (amtlich::Transformation::gitter(), BeTA2007 first); else none.
+  const std::vector<std::string>& gitter() const { return gitter_; }
 
   bool hat_platz() const { return kopf_ - schwanz_ < stapel_.size(); }
   bool leer() const { return kopf_ == schwanz_; }
@@ -174,6 +181,7 @@ class Stapelband {
   const Umrechnungsauftrag auftrag_;
   std::vector<Arbeitsplatz> arbeitsplaetze_;  // by thread number
   bool bereit_ = true;
+  std::vector<std::string> gitter_;
   std::vector<Stapel> stapel_;
   std::vector<char> fertig_;  // per ring place: converted
   std::size_t kopf_ = 0;      // blocks handed on

@@ -72,6 +72,13 @@ struct LaufStatusFall {
 };
 void PrintTo(const LaufStatusFall& fall, std::ostream* os) { *os << fall.name; }
 
+// The fields of kMitWarnungen: the Rechtswert in the first, the Hochwert in
+// the second.
+void RechtsUndHochInFeld1Und2(DialogTest& t) {
+  t.Zuweise(1, 1);
+  t.Zuweise(2, 2);
+}
+
 class LaufStatusTest : public DialogTest, public testing::WithParamInterface<LaufStatusFall> {};
 
 TEST_P(LaufStatusTest, StatusLineSaysWhatTheRunDid) {
@@ -109,27 +116,30 @@ INSTANTIATE_TEST_SUITE_P(
         LaufStatusFall{"EinPunktBessel", "1001  3500000.000  5500000.000\n", 2, nullptr,
                        "ergebnis.bl", "1 Punkt umgerechnet nach ergebnis.bl (Bessel) in #,# s."},
         LaufStatusFall{"ZweiPunkteAmtlich", kVierFelder, 3, nullptr, "punkte.bl",
-                       "2 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich, BeTA2007) in #,# s."},
+                       "2 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich, BeTA2007) in #,# s. "
+                       "Gitter: BeTA2007 2 Punkte."},
         LaufStatusFall{"Warnungen", kMitWarnungen, 1,
-                       [](DialogTest& t) {
-                         t.Zuweise(1, 1);
-                         t.Zuweise(2, 2);
-                       },
+                       RechtsUndHochInFeld1Und2,
                        "punkte.bl",
                        "4 Punkte umgerechnet nach punkte.bl (WGS84) in #,# s. 1 Zeile ohne "
                        "gültige Koordinaten, 1 Punkt außerhalb des Netzes, 1 Zeile mit mehr als "
                        "499 Zeichen, Rest hinter Strg-Z in Zeile 6 nicht gelesen."},
         // Four lines at the width the dialog opens with.
         LaufStatusFall{"LangerNameUndWarnungen", kMitWarnungen, 1,
-                       [](DialogTest& t) {
-                         t.Zuweise(1, 1);
-                         t.Zuweise(2, 2);
-                       },
+                       RechtsUndHochInFeld1Und2,
                        "Umrechnung Baugebiet Nordwest, Aufmaß März 2026.bl",
                        "4 Punkte umgerechnet nach Umrechnung Baugebiet Nordwest, Aufmaß März "
                        "2026.bl (WGS84) in #,# s. 1 Zeile ohne gültige Koordinaten, 1 Punkt "
                        "außerhalb des Netzes, 1 Zeile mit mehr als 499 Zeichen, Rest hinter "
                        "Strg-Z in Zeile 6 nicht gelesen."},
+        // On the official route the "Gitter:" line too.
+        LaufStatusFall{"LangerNameUndWarnungenAmtlich", kMitWarnungen, 3,
+                       RechtsUndHochInFeld1Und2,
+                       "Umrechnung Baugebiet Nordwest, Aufmaß März 2026.bl",
+                       "4 Punkte umgerechnet nach Umrechnung Baugebiet Nordwest, Aufmaß März "
+                       "2026.bl (ETRS89, amtlich, BeTA2007) in #,# s. Gitter: BeTA2007 2 Punkte. 2 "
+                       "Zeilen ohne gültige Koordinaten, 1 Zeile mit mehr als 499 Zeichen, Rest "
+                       "hinter Strg-Z in Zeile 6 nicht gelesen."},
         LaufStatusFall{"ZuweisungFehlt", kOhneVorschlag, 0, nullptr, "punkte.bl",
                        "Keine Umrechnung: Rechtswert und Hochwert sind nicht zugewiesen."},
         LaufStatusFall{"AnalyseFehlt", kVierFelder, 0,
