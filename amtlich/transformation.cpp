@@ -56,7 +56,9 @@ double Zone(double rechtswert) { return std::floor(rechtswert / kMeterProZonenzi
 using ListeZeiger = std::unique_ptr<PJ_OBJ_LIST, ListeLoeschen>;
 
 // The operations PROJ lists from DHDN zone `zone` to ETRS89, among those
-// whose grids it finds, in its order; null when it lists none. Their axes
+// whose grids it finds and whose areas meet the zone's (also those of a
+// state, which hold only part of it), in its order; null when it lists
+// none. Their axes
 // are those of the EPSG codes: northing before easting, latitude before
 // longitude.
 ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, int zone) {
@@ -68,6 +70,8 @@ ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, int zone) {
   if (!quelle || !ziel || !fabrik) return nullptr;
   proj_operation_factory_context_set_grid_availability_use(
       kontext, fabrik.get(), PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
+  proj_operation_factory_context_set_spatial_criterion(
+      kontext, fabrik.get(), PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
   ListeZeiger liste(proj_create_operations(kontext, quelle.get(), ziel.get(), fabrik.get()));
   if (!liste || proj_list_get_count(liste.get()) == 0) return nullptr;
   return liste;
@@ -122,7 +126,6 @@ struct Flaeche {
   bool haelt(double laenge, double breite) const {
     return laenge >= west && laenge <= ost && breite >= sued && breite <= nord;
   }
-  double groesse() const { return (ost - west) * (nord - sued); }
 };
 
 // An operation of PROJ's list that shifts by a grid found on this machine.
@@ -163,8 +166,9 @@ struct Operation {
 
 // The grids' operations of a zone that a point may take: those more
 // accurate than BeTA2007's, the most accurate first and, at the same
-// accuracy, the one of the smaller area (as PROJ chooses among them), then
-// BeTA2007's, which every point may take. Empty where PROJ offers none with
+// accuracy, in PROJ's order (as cs2cs chooses among them where their areas
+// overlap, Baden-Württemberg's and Hessen's), then BeTA2007's, which every
+// point may take. Empty where PROJ offers none with
 // BeTA2007. Their grids are added to `gitter`, whose first is BeTA2007.
 std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone,
                                    std::vector<std::string>& gitter) {
@@ -180,8 +184,7 @@ std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone,
     return k.genauigkeit < 0 || !(k.genauigkeit < grund.genauigkeit) || k.gitter == kBeta2007;
   }), kandidaten.end());
   std::stable_sort(kandidaten.begin(), kandidaten.end(), [](const Kandidat& a, const Kandidat& b) {
-    return a.genauigkeit != b.genauigkeit ? a.genauigkeit < b.genauigkeit
-                                          : a.flaeche.groesse() < b.flaeche.groesse();
+    return a.genauigkeit < b.genauigkeit;
   });
   kandidaten.push_back(grund);
   std::vector<Operation> operationen;

@@ -1,16 +1,20 @@
 // The official transformation DHDN -> ETRS89 with the grid BeTA2007: the
 // results against PROJ's cs2cs, the points it cannot transform, the run
-// that refuses to start without the grid, and the run on several threads.
+// that refuses to start without the grid, and the run on several threads;
+// with test grids in place of the states' grids, the points each grid
+// takes and the run's "Gitter:" line.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,27 +104,161 @@ class ProjDaten {
     for (const std::string& datei : dateien)
       std::filesystem::copy_file(daten / datei, ordner_.pfad() / datei);
   }
+  const std::filesystem::path& ordner() const { return ordner_.pfad(); }
 
  private:
   TempOrdner ordner_;
   test::Umgebung proj_data_{"PROJ_DATA", ordner_.pfad().string()};
 };
 
-TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
-  amtlich::Transformation transformation;
-  ASSERT_TRUE(transformation.bereit());
+// The points of a table (kPunkte, kLandespunkte) through `transformation`
+// in one call: latitudes, longitudes and grids.
+struct Transformiert {
+  std::vector<double> breiten;
+  std::vector<double> laengen;
+  std::vector<std::uint8_t> gitter;
+};
+template <typename Punkte>
+Transformiert Transformiere(amtlich::Transformation& transformation, const Punkte& punkte) {
   std::vector<double> rechtswerte;
   std::vector<double> hochwerte;
-  for (const Punkt& p : kPunkte) {
+  for (const auto& p : punkte) {
     rechtswerte.push_back(p.rechtswert);
     hochwerte.push_back(p.hochwert);
   }
   const std::size_t n = rechtswerte.size();
-  std::vector<double> breiten(n);
-  std::vector<double> laengen(n);
-  std::vector<std::uint8_t> gitter(n);
-  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, breiten.data(),
-                               laengen.data(), gitter.data());
+  Transformiert t{std::vector<double>(n), std::vector<double>(n), std::vector<std::uint8_t>(n)};
+  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, t.breiten.data(),
+                               t.laengen.data(), t.gitter.data());
+  return t;
+}
+
+// --- The states' grids ---------------------------------------------------------------
+
+// A grid in NTv2, the format of BETA2007.gsb, that shifts every point of
+// its rectangle by the same arc seconds, made for the tests in place of a
+// state's grid: under the file name PROJ's database gives the state's
+// operation, PROJ takes it for that operation.
+struct Ntv2Gitter {
+  const char* datei;
+  double west, sued, ost, nord;    // degrees, a whole number of tenths
+  double nach_norden, nach_osten;  // arc seconds
+};
+
+// Baden-Württemberg's area of use is 7.51 to 10.5 degrees east, 47.54 to
+// 49.8 north, Hessen's 7.77 to 10.24 east, 49.39 to 51.66 north. The grid
+// for Baden-Württemberg leaves out the west of its area.
+const Ntv2Gitter kBwta2017 = {"BWTA2017.gsb", 8.0, 47.5, 10.6, 49.9, 36, 72};  // 0.01, 0.02 degrees
+const Ntv2Gitter kHeta2010 = {"HeTa2010.gsb", 7.7, 49.3, 10.3, 51.7, -36, -72};
+
+// Writes `gitter` into `ordner`: an overview and one subgrid of 16-byte
+// records (a name of 8 characters and an int32, a double or a text of 8),
+// then a shift per node, rows from south to north, each from east to west;
+// NTv2 counts longitudes westward.
+void SchreibeNtv2(const std::filesystem::path& ordner, const Ntv2Gitter& gitter) {
+  std::string daten;
+  const auto satz = [&](const char* name, auto wert) {
+    daten += std::string(name) + std::string(8 - std::strlen(name), ' ');
+    char feld[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if constexpr (std::is_same_v<decltype(wert), const char*>) {
+      std::memcpy(feld, wert, std::strlen(wert));
+    } else {
+      if constexpr (std::is_same_v<decltype(wert), int>) std::memset(feld, 0, sizeof feld);
+      std::memcpy(feld, &wert, sizeof wert);
+    }
+    daten.append(feld, sizeof feld);
+  };
+  const double schritt = 360;  // arc seconds: a tenth of a degree
+  const int zeilen = static_cast<int>(std::lround((gitter.nord - gitter.sued) * 10)) + 1;
+  const int spalten = static_cast<int>(std::lround((gitter.ost - gitter.west) * 10)) + 1;
+  satz("NUM_OREC", 11), satz("NUM_SREC", 11), satz("NUM_FILE", 1);
+  satz("GS_TYPE", "SECONDS"), satz("VERSION", "NTv2.0"), satz("SYSTEM_F", "DHDN");
+  satz("SYSTEM_T", "ETRS89"), satz("MAJOR_F", 6377397.155), satz("MINOR_F", 6356078.963);
+  satz("MAJOR_T", 6378137.0), satz("MINOR_T", 6356752.314);
+  satz("SUB_NAME", "TEST"), satz("PARENT", "NONE"), satz("CREATED", ""), satz("UPDATED", "");
+  satz("S_LAT", gitter.sued * 3600), satz("N_LAT", gitter.nord * 3600);
+  satz("E_LONG", -gitter.ost * 3600), satz("W_LONG", -gitter.west * 3600);
+  satz("LAT_INC", schritt), satz("LONG_INC", schritt), satz("GS_COUNT", zeilen * spalten);
+  const float knoten[4] = {static_cast<float>(gitter.nach_norden),
+                           static_cast<float>(-gitter.nach_osten), 0, 0};
+  for (int i = 0; i < zeilen * spalten; ++i)
+    daten.append(reinterpret_cast<const char*>(knoten), sizeof knoten);
+  daten += std::string("END     ") + std::string(8, '\0');
+  SchreibeDatei((ordner / gitter.datei).string(), daten);
+}
+
+// PROJ's data with BeTA2007 and both grids.
+class MitLandesgittern {
+ public:
+  MitLandesgittern() {
+    SchreibeNtv2(daten_.ordner(), kBwta2017);
+    SchreibeNtv2(daten_.ordner(), kHeta2010);
+  }
+
+ private:
+  ProjDaten daten_{kMitGitter};
+};
+
+// A point with the grids of kBwta2017 and kHeta2010 beside BeTA2007: what
+//   echo "HOCHWERT RECHTSWERT" | PROJ_DATA=… cs2cs -f %.6f EPSG:3146k EPSG:4258
+// gives with the same data, and the grid it takes. Where a test grid
+// shifts it, DHDN's latitude and longitude (cs2cs … EPSG:4314) plus that
+// shift give the result.
+struct Landespunkt {
+  const char* name;
+  double rechtswert;
+  double hochwert;
+  const char* breite;
+  const char* laenge;
+  const char* gitter;  // null: none
+  std::optional<double> dhdn_breite;
+  std::optional<double> dhdn_laenge;
+};
+
+const Landespunkt kLandespunkte[] = {
+    {"Stuttgart", 3513000, 5404000, "48.784380", "9.196888", "BWTA2017", 48.774379907, 9.176888157},
+    {"Heidelberg", 3456000, 5465000, "49.331501", "8.414695", "BWTA2017", 49.321501038, 8.394694952},
+    {"Freiburg: in the area, not in the grid", 3415000, 5330000, "48.102350", "7.857695", "BeTA2007",
+     std::nullopt, std::nullopt},
+    {"Frankfurt", 3480000, 5550000, "50.077064", "8.700504", "HeTa2010", 50.087064190, 8.720504177},
+    // Both areas hold it; at the same accuracy the first PROJ lists.
+    {"Odenwald", 3500000, 5500000, "49.647816", "9.020000", "BWTA2017", 49.637816094, 9.0},
+    {"Munich", 4468340, 5333720, "48.140723", "11.573149", "BeTA2007", std::nullopt, std::nullopt},
+    {"Aachen", 2506200.412, 5627450.118, "50.782464", "6.087293", "BeTA2007", std::nullopt,
+     std::nullopt},
+    {"far in the sea", 3500000, 6800000, "*", "*", nullptr, std::nullopt, std::nullopt},
+};
+
+TEST(AmtlicheTransformation, TakesTheStatesGridsInTheirAreasAndBeta2007Elsewhere) {
+  const MitLandesgittern daten;
+  amtlich::Transformation transformation;
+  ASSERT_TRUE(transformation.bereit());
+  EXPECT_EQ(transformation.gitter(),
+            (std::vector<std::string>{"BeTA2007", "BWTA2017", "HeTa2010"}));
+  amtlich::Transformation kopie = transformation.kopie();
+  for (amtlich::Transformation* t : {&transformation, &kopie}) {
+    const auto [breiten, laengen, gitter] = Transformiere(*t, kLandespunkte);
+    for (std::size_t i = 0; i < std::size(kLandespunkte); ++i) {
+      const Landespunkt& p = kLandespunkte[i];
+      SCOPED_TRACE(p.name);
+      EXPECT_EQ(Text(breiten[i]), p.breite);
+      EXPECT_EQ(Text(laengen[i]), p.laenge);
+      EXPECT_EQ(gitter[i] == amtlich::Transformation::kKeinGitter
+                    ? "none" : t->gitter().at(gitter[i]),
+                p.gitter != nullptr ? p.gitter : "none");
+      if (!p.dhdn_breite) continue;
+      const Ntv2Gitter& g = std::string(p.gitter) == "BWTA2017" ? kBwta2017 : kHeta2010;
+      EXPECT_NEAR(breiten[i], *p.dhdn_breite + g.nach_norden / 3600, 1e-8);
+      EXPECT_NEAR(laengen[i], *p.dhdn_laenge + g.nach_osten / 3600, 1e-8);
+    }
+  }
+}
+
+TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
+  amtlich::Transformation transformation;
+  ASSERT_TRUE(transformation.bereit());
+  const auto [breiten, laengen, gitter] = Transformiere(transformation, kPunkte);
+  const std::size_t n = std::size(kPunkte);
   EXPECT_EQ(transformation.gitter(), std::vector<std::string>{"BeTA2007"});
   for (std::size_t i = 0; i < n; ++i) {
     SCOPED_TRACE(kPunkte[i].name);
@@ -138,7 +276,8 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
     double breite = 0;
     double laenge = 0;
     std::uint8_t eines = 0;
-    kopie.transformiere(&rechtswerte[i], &hochwerte[i], 1, &breite, &laenge, &eines);
+    kopie.transformiere(&kPunkte[i].rechtswert, &kPunkte[i].hochwert, 1, &breite, &laenge,
+                        &eines);
     EXPECT_EQ(eines, gitter[i]);
     EXPECT_EQ(Text(breite), Text(breiten[i]));
     EXPECT_EQ(breite, breiten[i]);
@@ -174,12 +313,16 @@ TEST(AmtlicheTransformation, IsNotReadyWithoutTheGrid) {
     const char* name;
     std::vector<std::string> dateien;
     bool bereit;
+    const Ntv2Gitter* landesgitter = nullptr;
   } faelle[] = {{"database without the grid", kOhneGitter, false},
                 {"no data at all", {}, false},
-                {"database and grid", kMitGitter, true}};
+                {"database and grid", kMitGitter, true},
+                // A state's grid without BeTA2007 is no grid for all of Germany.
+                {"a state's grid without BeTA2007", kOhneGitter, false, &kBwta2017}};
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
     const ProjDaten daten(fall.dateien);
+    if (fall.landesgitter != nullptr) SchreibeNtv2(daten.ordner(), *fall.landesgitter);
     amtlich::Transformation transformation;
     EXPECT_EQ(transformation.bereit(), fall.bereit);
     EXPECT_EQ(transformation.kopie().bereit(), fall.bereit);
@@ -261,6 +404,10 @@ TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
   EXPECT_EQ(reporter_.meldungen,
             (std::vector<Meldung>{Ungueltig(ungueltige + 1, erste_ungueltige),
                                   Ausserhalb(ausserhalb + 1, erste_ausserhalb)}));
+  const std::int64_t transformiert = zeilen - ungueltige - 1;
+  ASSERT_EQ(e.gitter.size(), 1u);
+  EXPECT_EQ(e.gitter[0].name, "BeTA2007");
+  EXPECT_EQ(e.gitter[0].punkte, transformiert);
 
   // The trace log names the route after the BL file; the points' lines are
   // those of every run.
@@ -275,6 +422,8 @@ TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
                      std::to_string(zeilen - 1) + " xwert=* ywert=*\n"),
             std::string::npos)
       << log;
+  const std::string ende = "Gitter: BeTA2007 " + std::to_string(transformiert) + " Punkte.\n";
+  EXPECT_EQ(log.substr(log.size() - ende.size()), ende);
 }
 
 TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
@@ -303,6 +452,61 @@ TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
   }
   EXPECT_EQ(LiesDatei(blpfad_), "8.680439 50.117996\n");
   EXPECT_TRUE(reporter_.meldungen.empty());
+}
+
+// With the states' grids the run takes them where cs2cs does, says so in
+// the trace log's last line, and names the route without BeTA2007.
+TEST_F(AmtlicherLauf, TakesTheStatesGridsAndSaysWhichItUsed) {
+  std::string gk;
+  std::string bl;
+  for (const Landespunkt& p : kLandespunkte) {
+    gk += Zeile(Zahl(p.rechtswert), Zahl(p.hochwert));
+    bl += std::string(p.laenge) + " " + p.breite + "\n";
+  }
+  const std::string pfad = GkDatei(gk);
+  NeuerLog();
+  const MitLandesgittern daten;
+  LaufErgebnis e = Starte(pfad, 2);
+  EXPECT_EQ(e.status, LaufStatus::Fertig);
+  EXPECT_EQ(LiesDatei(blpfad_), bl);
+  const std::vector<GitterPunkte> gitter = {{"BeTA2007", 3}, {"BWTA2017", 3}, {"HeTa2010", 1}};
+  ASSERT_EQ(e.gitter.size(), gitter.size());
+  for (std::size_t i = 0; i < gitter.size(); ++i) {
+    EXPECT_EQ(e.gitter[i].name, gitter[i].name);
+    EXPECT_EQ(e.gitter[i].punkte, gitter[i].punkte);
+  }
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{Ungueltig(1, 8)});
+  const std::string log = NeuerLog();
+  EXPECT_NE(log.find("\nTransformation=ETRS89 (amtlich)\nGK-Zeile=0 "), std::string::npos) << log;
+  const std::string ende = "Gitter: BeTA2007 3 Punkte, BWTA2017 3 Punkte, HeTa2010 1 Punkt.\n";
+  EXPECT_EQ(log.substr(log.size() - std::min(log.size(), ende.size())), ende);
+}
+
+// The line counts with thousands points and leaves out the grids that
+// transformed no point.
+TEST(Gitterzeile, NamesTheGridsThatTransformedPoints) {
+  const struct {
+    std::vector<GitterPunkte> gitter;
+    const char* zeile;
+  } faelle[] = {
+      {{}, ""},
+      {{{"BeTA2007", 0}}, ""},
+      {{{"BeTA2007", 1}}, "Gitter: BeTA2007 1 Punkt."},
+      {{{"BeTA2007", 1234}, {"BWTA2017", 0}, {"HeTa2010", 567}},
+       "Gitter: BeTA2007 1.234 Punkte, HeTa2010 567 Punkte."},
+      {{{"BeTA2007", 0}, {"BWTA2017", 1234567}}, "Gitter: BWTA2017 1.234.567 Punkte."},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.zeile);
+    LaufErgebnis e;
+    e.gitter = fall.gitter;
+    EXPECT_EQ(Gitterzeile(e), fall.zeile);
+    const std::optional<Meldung> meldung = Gittermeldung(e);
+    EXPECT_EQ(meldung.has_value(), *fall.zeile != '\0');
+    if (meldung) {
+      EXPECT_EQ(meldung->symbol, Symbol::Information);
+    }
+  }
 }
 
 // Blocks of about 1 MiB go to the threads; every thread transforms with its

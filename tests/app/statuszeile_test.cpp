@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/statuszeile.h"
 #include "tests/app/dialoghilfe.h"
 
 namespace zekomat::app::test {
@@ -152,6 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
         LaufStatusFall{"GeraetVoll", kVierFelder, 0, nullptr, "/dev/full",
                        "Umrechnung abgebrochen: Die BL-Datei konnte nicht geschrieben werden."}),
     [](const testing::TestParamInfo<LaufStatusFall>& info) { return info.param.name; });
+
+// Where the run could take a state's grid, the route is named without
+// BeTA2007 and the "Gitter:" line says which grids took how many points.
+TEST(StatusNachLauf, NamesTheGridsOfTheOfficialRoute) {
+  LaufErgebnis e;
+  e.datenzeilen = 1502;
+  e.gitter = {{"BeTA2007", 1500}, {"BWTA2017", 0}, {"HeTa2010", 2}};
+  EXPECT_EQ(StatusNachLauf(e, "punkte.bl", *RouteNachName("ETRS89"), 0.3),
+            wxString::FromUTF8("1.502 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich) in 0,3 "
+                               "s. Gitter: BeTA2007 1.500 Punkte, HeTa2010 2 Punkte."));
+  e.gitter.resize(1);
+  e.gitter[0].punkte = 1502;
+  EXPECT_EQ(StatusNachLauf(e, "punkte.bl", *RouteNachName("ETRS89"), 0.3),
+            wxString::FromUTF8("1.502 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich, "
+                               "BeTA2007) in 0,3 s. Gitter: BeTA2007 1.502 Punkte."));
+}
 
 }  // namespace
 }  // namespace zekomat::app::test
