@@ -216,11 +216,14 @@ struct Landespunkt {
 };
 
 const Landespunkt kLandespunkte[] = {
-    {"Stuttgart", 3513000, 5404000, "48.784380", "9.196888", "BWTA2017", 48.774379907, 9.176888157},
-    {"Heidelberg", 3456000, 5465000, "49.331501", "8.414695", "BWTA2017", 49.321501038, 8.394694952},
-    {"Freiburg: in the area, not in the grid", 3415000, 5330000, "48.102350", "7.857695", "BeTA2007",
-     std::nullopt, std::nullopt},
-    {"Frankfurt", 3480000, 5550000, "50.077064", "8.700504", "HeTa2010", 50.087064190, 8.720504177},
+    {"Stuttgart", 3513000, 5404000, "48.784380", "9.196888", "BWTA2017",
+     48.774379907, 9.176888157},
+    {"Heidelberg", 3456000, 5465000, "49.331501", "8.414695", "BWTA2017",
+     49.321501038, 8.394694952},
+    {"Freiburg: in the area, not in the grid", 3415000, 5330000, "48.102350", "7.857695",
+     "BeTA2007", std::nullopt, std::nullopt},
+    {"Frankfurt", 3480000, 5550000, "50.077064", "8.700504", "HeTa2010",
+     50.087064190, 8.720504177},
     // Both areas hold it; at the same accuracy the first PROJ lists.
     {"Odenwald", 3500000, 5500000, "49.647816", "9.020000", "BWTA2017", 49.637816094, 9.0},
     {"Munich", 4468340, 5333720, "48.140723", "11.573149", "BeTA2007", std::nullopt, std::nullopt},
