@@ -16,6 +16,7 @@ constexpr int kErsteZone = 2;
 constexpr int kZonen = 4;                 // zones 2 to 5
 constexpr int kEpsgErsteZone = 31466;     // DHDN / 3-degree Gauss-Kruger zone 2
 constexpr char kEtrs89[] = "EPSG:4258";  // ETRS89, latitude first
+constexpr char kDhdn[] = "EPSG:4314";    // DHDN latitude and longitude
 // The grid BeTA2007 as its files name it ("de_adv_BETA2007.tif" in the
 // database, "BETA2007.gsb" in proj-data), and as its authors write it.
 constexpr char kGitter[] = "BETA2007";
@@ -39,6 +40,11 @@ struct ListeLoeschen {
 using KontextZeiger = std::unique_ptr<PJ_CONTEXT, KontextLoeschen>;
 using PjZeiger = std::unique_ptr<PJ, PjLoeschen>;
 
+// The EPSG code of DHDN zone `zone`, "EPSG:31467" for zone 3.
+std::string Zonencode(int zone) {
+  return "EPSG:" + std::to_string(kEpsgErsteZone + zone - kErsteZone);
+}
+
 // A PROJ context that reaches nothing over the network and logs nothing:
 // what cannot be used is told by the program.
 KontextZeiger NeuerKontext() {
@@ -61,9 +67,8 @@ using ListeZeiger = std::unique_ptr<PJ_OBJ_LIST, ListeLoeschen>;
 // none. Their axes
 // are those of the EPSG codes: northing before easting, latitude before
 // longitude.
-ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, int zone) {
-  const std::string code = "EPSG:" + std::to_string(kEpsgErsteZone + zone - kErsteZone);
-  const PjZeiger quelle(proj_create(kontext, code.c_str()));
+ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, const std::string& zone) {
+  const PjZeiger quelle(proj_create(kontext, zone.c_str()));
   const PjZeiger ziel(proj_create(kontext, kEtrs89));
   const std::unique_ptr<PJ_OPERATION_FACTORY_CONTEXT, FabrikLoeschen> fabrik(
       proj_create_operation_factory_context(kontext, nullptr));
@@ -122,11 +127,47 @@ struct Flaeche {
   double sued = 0;
   double ost = 0;
   double nord = 0;
+};
 
-  bool haelt(double laenge, double breite) const {
-    return laenge >= west && laenge <= ost && breite >= sued && breite <= nord;
+// The same in the Rechtswerte and Hochwerte of a zone: the rectangle that
+// holds its edges there. PROJ asks it of each point when it chooses an
+// operation for it (cs2cs); a point near its corners may lie outside the
+// rectangle in degrees.
+struct Rechteck {
+  double rechts_von = 0;
+  double hoch_von = 0;
+  double rechts_bis = -1;  // none holds a point
+  double hoch_bis = -1;
+
+  bool haelt(double rechtswert, double hochwert) const {
+    return rechtswert >= rechts_von && rechtswert <= rechts_bis && hochwert >= hoch_von &&
+           hochwert <= hoch_bis;
   }
 };
+
+// The rectangle of `flaeche`, taken as DHDN's longitudes and latitudes, in
+// the zone that `zur_zone` projects into: its edges at 21 points each,
+// projected, and the smallest and largest values of those that give one.
+Rechteck GkRechteck(PJ* zur_zone, const Flaeche& flaeche) {
+  constexpr int kSchritte = 20;
+  std::vector<double> x;
+  std::vector<double> y;
+  for (int i = 0; i <= kSchritte; ++i) {
+    const double laenge = flaeche.west + i * ((flaeche.ost - flaeche.west) / kSchritte);
+    const double breite = flaeche.sued + i * ((flaeche.nord - flaeche.sued) / kSchritte);
+    x.insert(x.end(), {laenge, laenge, flaeche.west, flaeche.ost});
+    y.insert(y.end(), {flaeche.sued, flaeche.nord, breite, breite});
+  }
+  proj_trans_generic(zur_zone, PJ_FWD, x.data(), sizeof(double), x.size(),
+                     y.data(), sizeof(double), y.size(), nullptr, 0, 0, nullptr, 0, 0);
+  Rechteck r{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+    r = {std::min(r.rechts_von, x[i]), std::min(r.hoch_von, y[i]), std::max(r.rechts_bis, x[i]),
+         std::max(r.hoch_bis, y[i])};
+  }
+  return r;
+}
 
 // An operation of PROJ's list that shifts by a grid found on this machine.
 struct Kandidat {
@@ -160,22 +201,31 @@ std::vector<Kandidat> Gitteroperationen(PJ_CONTEXT* kontext, const PJ_OBJ_LIST* 
 // where it applies, and the index of its grid in Kontext::gitter.
 struct Operation {
   PjZeiger pj;
-  Flaeche flaeche;
+  Rechteck rechteck;
   std::uint8_t gitter = 0;
 };
+
+// Projects DHDN's longitude and latitude into the zone of EPSG code `code`.
+PjZeiger ZurZone(PJ_CONTEXT* kontext, const std::string& code) {
+  const PjZeiger projektion(proj_create_crs_to_crs(kontext, kDhdn, code.c_str(), nullptr));
+  return PjZeiger(projektion ? proj_normalize_for_visualization(kontext, projektion.get())
+                             : nullptr);
+}
 
 // The grids' operations of a zone that a point may take: those more
 // accurate than BeTA2007's, the most accurate first and, at the same
 // accuracy, in PROJ's order (as cs2cs chooses among them where their areas
 // overlap, Baden-Württemberg's and Hessen's), then BeTA2007's, which every
-// point may take. Empty where PROJ offers none with
-// BeTA2007. Their grids are added to `gitter`, whose first is BeTA2007.
+// point may take. Empty where PROJ offers none with BeTA2007. Their grids
+// are added to `gitter`, whose first is BeTA2007.
 std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone,
                                    std::vector<std::string>& gitter) {
-  const ListeZeiger liste = ListeOperationen(kontext, zone);
+  const std::string code = Zonencode(zone);
+  const ListeZeiger liste = ListeOperationen(kontext, code);
+  const PjZeiger zur_zone = ZurZone(kontext, code);
   std::vector<PjZeiger> gelistete;
   std::vector<Kandidat> kandidaten;
-  if (liste) kandidaten = Gitteroperationen(kontext, liste.get(), gelistete);
+  if (liste && zur_zone) kandidaten = Gitteroperationen(kontext, liste.get(), gelistete);
   const auto beta = std::find_if(kandidaten.begin(), kandidaten.end(),
                                  [](const Kandidat& k) { return k.gitter == kBeta2007; });
   if (beta == kandidaten.end()) return {};
@@ -193,7 +243,8 @@ std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone,
     if (!pj) return {};
     const std::size_t index = GitterIndex(gitter, k.gitter);
     if (index >= Transformation::kKeinGitter) continue;  // more grids than points can name
-    operationen.push_back({std::move(pj), k.flaeche, static_cast<std::uint8_t>(index)});
+    operationen.push_back({std::move(pj), GkRechteck(zur_zone.get(), k.flaeche),
+                           static_cast<std::uint8_t>(index)});
   }
   return operationen;
 }
@@ -207,16 +258,20 @@ struct Transformation::Kontext {
   std::array<std::vector<Operation>, kZonen> operationen;
   std::vector<std::string> gitter;  // their grids' names, BeTA2007 first
   bool bereit = false;
-  // The points of one call, zone by zone, and of the zone being transformed
-  // those that take a state's grid, by operation: their indices; and
-  // easting and northing that PROJ overwrites with longitude and latitude.
-  std::array<std::vector<std::size_t>, kZonen> punkte;
-  std::vector<std::vector<std::size_t>> landespunkte;
+  // The points of one call, zone by zone and by the operation they take
+  // (operation_fuer): their indices; and easting and northing that PROJ
+  // overwrites with longitude and latitude.
+  std::array<std::vector<std::vector<std::size_t>>, kZonen> punkte;
   std::vector<double> ost;
   std::vector<double> nord;
 
-  // The points of zone index `z`: all by BeTA2007, then those in the area
-  // of a state's grid anew by its operation.
+  // The first operation of zone index `z` from index `ab` on whose
+  // rectangle holds the point, else BeTA2007's.
+  std::size_t operation_fuer(std::size_t z, double rechtswert, double hochwert,
+                             std::size_t ab = 0) const;
+  // The points of zone index `z` by the operations they take, a state's
+  // grid's first; those its grid gives nothing take the next operation
+  // that holds them, at last BeTA2007's (as cs2cs tries them).
   void transformiere_zone(std::size_t z, const double* rechtswerte, const double* hochwerte,
                           double* breiten, double* laengen, std::uint8_t* gitter_je_punkt);
   // The points `indizes` by `operation` in one call of PROJ; those it gives
@@ -226,25 +281,28 @@ struct Transformation::Kontext {
                 double* laengen, std::uint8_t* gitter_je_punkt);
 };
 
+std::size_t Transformation::Kontext::operation_fuer(std::size_t z, double rechtswert,
+                                                    double hochwert, std::size_t ab) const {
+  const std::vector<Operation>& zone = operationen[z];
+  std::size_t o = ab;
+  while (o + 1 < zone.size() && !zone[o].rechteck.haelt(rechtswert, hochwert)) ++o;
+  return o;
+}
+
 void Transformation::Kontext::transformiere_zone(std::size_t z, const double* rechtswerte,
                                                  const double* hochwerte, double* breiten,
                                                  double* laengen, std::uint8_t* gitter_je_punkt) {
   const std::vector<Operation>& zone = operationen[z];
-  wende_an(zone.back(), punkte[z], rechtswerte, hochwerte, breiten, laengen, gitter_je_punkt);
-  if (zone.size() == 1) return;
-  // BeTA2007's longitude and latitude tell in which area a point lies.
-  landespunkte.resize(zone.size() - 1);
-  for (std::vector<std::size_t>& indizes : landespunkte) indizes.clear();
-  for (const std::size_t i : punkte[z]) {
-    if (gitter_je_punkt[i] == kKeinGitter) continue;
-    for (std::size_t o = 0; o + 1 < zone.size(); ++o) {
-      if (!zone[o].flaeche.haelt(laengen[i], breiten[i])) continue;
-      landespunkte[o].push_back(i);
-      break;
-    }
+  std::vector<std::vector<std::size_t>>& gruppen = punkte[z];
+  if (zone.empty()) return;  // not bereit()
+  for (std::size_t o = 0; o + 1 < zone.size(); ++o) {
+    wende_an(zone[o], gruppen[o], rechtswerte, hochwerte, breiten, laengen, gitter_je_punkt);
+    for (const std::size_t i : gruppen[o])
+      if (gitter_je_punkt[i] == kKeinGitter)
+        gruppen[operation_fuer(z, rechtswerte[i], hochwerte[i], o + 1)].push_back(i);
   }
-  for (std::size_t o = 0; o + 1 < zone.size(); ++o)
-    wende_an(zone[o], landespunkte[o], rechtswerte, hochwerte, breiten, laengen, gitter_je_punkt);
+  wende_an(zone.back(), gruppen.back(), rechtswerte, hochwerte, breiten, laengen,
+           gitter_je_punkt);
 }
 
 void Transformation::Kontext::wende_an(const Operation& operation,
@@ -297,7 +355,7 @@ Transformation Transformation::kopie() const {
     for (const Operation& o : kontext_->operationen[z]) {
       PjZeiger pj(proj_clone(neu->kontext.get(), o.pj.get()));
       alle = alle && pj != nullptr;
-      neu->operationen[z].push_back({std::move(pj), o.flaeche, o.gitter});
+      neu->operationen[z].push_back({std::move(pj), o.rechteck, o.gitter});
     }
   }
   neu->bereit = alle;
@@ -313,13 +371,19 @@ void Transformation::transformiere(const double* rechtswerte, const double* hoch
                                    std::size_t anzahl, double* breiten, double* laengen,
                                    std::uint8_t* gitter) {
   Kontext& k = *kontext_;
-  for (std::vector<std::size_t>& zone : k.punkte) zone.clear();
+  for (std::size_t z = 0; z < k.punkte.size(); ++z) {
+    k.punkte[z].resize(k.operationen[z].size());
+    for (std::vector<std::size_t>& gruppe : k.punkte[z]) gruppe.clear();
+  }
   for (std::size_t i = 0; i < anzahl; ++i) {
     breiten[i] = laengen[i] = HUGE_VAL;
     gitter[i] = kKeinGitter;
     const double zone = Zone(rechtswerte[i]);
-    if (zone >= kErsteZone && zone < kErsteZone + kZonen && std::isfinite(hochwerte[i]))
-      k.punkte[static_cast<std::size_t>(zone - kErsteZone)].push_back(i);
+    if (zone < kErsteZone || zone >= kErsteZone + kZonen || !std::isfinite(hochwerte[i]))
+      continue;
+    const auto z = static_cast<std::size_t>(zone - kErsteZone);
+    if (!k.punkte[z].empty())
+      k.punkte[z][k.operation_fuer(z, rechtswerte[i], hochwerte[i])].push_back(i);
   }
   for (std::size_t z = 0; z < k.punkte.size(); ++z)
     k.transformiere_zone(z, rechtswerte, hochwerte, breiten, laengen, gitter);

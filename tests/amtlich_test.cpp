@@ -227,6 +227,14 @@ const Landespunkt kLandespunkte[] = {
     // Both areas hold it; at the same accuracy the first PROJ lists.
     {"Odenwald", 3500000, 5500000, "49.647816", "9.020000", "BWTA2017", 49.637816094, 9.0},
     {"Munich", 4468340, 5333720, "48.140723", "11.573149", "BeTA2007", std::nullopt, std::nullopt},
+    // PROJ asks the rectangle of an area in the zone's Rechtswerte and
+    // Hochwerte: east of 10.24 degrees, it holds this point.
+    {"east of Hessen's area in degrees", 3587798.501, 5646971.566, "50.942554", "10.229631",
+     "HeTa2010", 50.952554280, 10.249631274},
+    // Where the first grid gives nothing, the next operation that holds
+    // the point takes it.
+    {"in both areas, west of Baden-Württemberg's grid", 3425737.333, 5501414.300, "49.635966",
+     "7.951594", "HeTa2010", 49.645966328, 7.971594211},
     {"Aachen", 2506200.412, 5627450.118, "50.782464", "6.087293", "BeTA2007", std::nullopt,
      std::nullopt},
     {"far in the sea", 3500000, 6800000, "*", "*", nullptr, std::nullopt, std::nullopt},
@@ -472,16 +480,16 @@ TEST_F(AmtlicherLauf, TakesTheStatesGridsAndSaysWhichItUsed) {
   LaufErgebnis e = Starte(pfad, 2);
   EXPECT_EQ(e.status, LaufStatus::Fertig);
   EXPECT_EQ(LiesDatei(blpfad_), bl);
-  const std::vector<GitterPunkte> gitter = {{"BeTA2007", 3}, {"BWTA2017", 3}, {"HeTa2010", 1}};
+  const std::vector<GitterPunkte> gitter = {{"BeTA2007", 3}, {"BWTA2017", 3}, {"HeTa2010", 3}};
   ASSERT_EQ(e.gitter.size(), gitter.size());
   for (std::size_t i = 0; i < gitter.size(); ++i) {
     EXPECT_EQ(e.gitter[i].name, gitter[i].name);
     EXPECT_EQ(e.gitter[i].punkte, gitter[i].punkte);
   }
-  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{Ungueltig(1, 8)});
+  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{Ungueltig(1, 10)});
   const std::string log = NeuerLog();
   EXPECT_NE(log.find("\nTransformation=ETRS89 (amtlich)\nGK-Zeile=0 "), std::string::npos) << log;
-  const std::string ende = "Gitter: BeTA2007 3 Punkte, BWTA2017 3 Punkte, HeTa2010 1 Punkt.\n";
+  const std::string ende = "Gitter: BeTA2007 3 Punkte, BWTA2017 3 Punkte, HeTa2010 3 Punkte.\n";
   EXPECT_EQ(log.substr(log.size() - std::min(log.size(), ende.size())), ende);
 }
 
