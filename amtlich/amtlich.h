@@ -59,8 +59,9 @@ class Transformation {
 
   // Transforms `anzahl` points, Rechtswert and Hochwert in metres, into
   // ETRS89 latitude and longitude in decimal degrees. Each point takes the
-  // most accurate operation whose area of use holds it, BeTA2007's where no
-  // other does or where the other's grid gives nothing; the points of each
+  // most accurate operation whose area of use holds it (as cs2cs asks it:
+  // projected into the point's zone), the next such where that one's grid
+  // gives nothing, and BeTA2007's where no other does; the points of each
   // operation go in one call of PROJ. `gitter` gets the index into gitter()
   // of the grid each point took. A point outside zones 2 to 5 or outside
   // the grids, or with a value that is not finite, gets infinity in both
