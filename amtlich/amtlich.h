@@ -3,8 +3,10 @@
 //   Transformation   Gauss-Krüger grid coordinates of DHDN, 3-degree zones 2
 //                    to 5 (EPSG:31466 to 31469; the zone is the millions of
 //                    the Rechtswert) -> ETRS89 latitude and longitude
-//                    (EPSG:4258), by the operation "DHDN to ETRS89 (8)" with
-//                    the correction grid BeTA2007 (Debian package proj-data)
+//                    (EPSG:4258), or ETRS89 / UTM zone 32N or 33N easting
+//                    and northing (EPSG:25832, 25833), by the operation
+//                    "DHDN to ETRS89 (8)" with the correction grid BeTA2007
+//                    (Debian package proj-data)
 //
 // Each object owns a PROJ context and operations of its own, so that every
 // thread works with its own and none is shared. PROJ reaches nothing over
@@ -21,11 +23,18 @@ namespace zekomat::amtlich {
 // bereit().
 bool Enthalten();
 
+// What the points are transformed into.
+enum class Ziel {
+  Etrs89,  // ETRS89 latitude and longitude, EPSG:4258
+  Utm32,   // ETRS89 / UTM zone 32N, EPSG:25832
+  Utm33,   // ETRS89 / UTM zone 33N, EPSG:25833
+};
+
 class Transformation {
  public:
   // Lets PROJ choose the operation of each zone from the EPSG codes, among
   // those whose grids it finds.
-  Transformation();
+  explicit Transformation(Ziel ziel = Ziel::Etrs89);
   ~Transformation();
   Transformation(Transformation&&) noexcept;
   Transformation& operator=(Transformation&&) noexcept;
@@ -42,13 +51,14 @@ class Transformation {
   // PROJ would take a coarser operation.
   bool bereit() const;
 
-  // Transforms `anzahl` points, Rechtswert and Hochwert in metres, into
-  // ETRS89 latitude and longitude in decimal degrees, the points of each
-  // zone in one go. A point outside zones 2 to 5 or outside the grid, or
-  // with a value that is not finite, gets infinity in both. Only when
-  // bereit().
+  // Transforms `anzahl` points, Rechtswert and Hochwert in metres, into the
+  // target, the points of each zone in one go: `ost` gets the longitude in
+  // decimal degrees or the easting in metres (without the zone in front),
+  // `nord` the latitude or the northing. A point outside zones 2 to 5 or
+  // outside the grid, or with a value that is not finite, gets infinity in
+  // both. Only when bereit().
   void transformiere(const double* rechtswerte, const double* hochwerte, std::size_t anzahl,
-                     double* breiten, double* laengen);
+                     double* ost, double* nord);
 
  private:
   struct Kontext;

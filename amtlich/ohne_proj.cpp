@@ -11,7 +11,7 @@ struct Transformation::Kontext {};
 
 bool Enthalten() { return false; }
 
-Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {}
+Transformation::Transformation(Ziel) : kontext_(std::make_unique<Kontext>()) {}
 Transformation::Transformation(std::unique_ptr<Kontext> kontext) : kontext_(std::move(kontext)) {}
 Transformation::~Transformation() = default;
 Transformation::Transformation(Transformation&&) noexcept = default;
@@ -22,9 +22,9 @@ Transformation Transformation::kopie() const { return Transformation(std::make_u
 bool Transformation::bereit() const { return false; }
 
 void Transformation::transformiere(const double*, const double*, std::size_t anzahl,
-                                   double* breiten, double* laengen) {
+                                   double* ost, double* nord) {
   for (std::size_t i = 0; i < anzahl; ++i)
-    breiten[i] = laengen[i] = std::numeric_limits<double>::infinity();
+    ost[i] = nord[i] = std::numeric_limits<double>::infinity();
 }
 
 }  // namespace zekomat::amtlich

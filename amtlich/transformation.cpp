@@ -15,7 +15,6 @@ namespace {
 constexpr int kErsteZone = 2;
 constexpr int kZonen = 4;                 // zones 2 to 5
 constexpr int kEpsgErsteZone = 31466;     // DHDN / 3-degree Gauss-Kruger zone 2
-constexpr char kEtrs89[] = "EPSG:4258";  // ETRS89, latitude first
 // Part of both names of the grid: "de_adv_BETA2007.tif" in the database,
 // "BETA2007.gsb" in proj-data.
 constexpr char kGitter[] = "BETA2007";
@@ -49,16 +48,28 @@ KontextZeiger NeuerKontext() {
   return kontext;
 }
 
+// The EPSG code of a target: ETRS89 takes the latitude first, UTM the
+// easting.
+const char* Code(Ziel ziel) {
+  switch (ziel) {
+    case Ziel::Utm32: return "EPSG:25832";
+    case Ziel::Utm33: return "EPSG:25833";
+    case Ziel::Etrs89: break;
+  }
+  return "EPSG:4258";
+}
+
 // The zone of a Rechtswert: its millions (floor, also below zero).
 double Zone(double rechtswert) { return std::floor(rechtswert / kMeterProZonenziffer); }
 
-// The operation that PROJ puts first from DHDN zone `zone` to ETRS89, among
-// those whose grids it finds; null when there is none. Its axes are those of
-// the EPSG codes: northing before easting, latitude before longitude.
-PjZeiger WaehleOperation(PJ_CONTEXT* kontext, int zone) {
+// The operation that PROJ puts first from DHDN zone `zone` to the target
+// `ziel_code`, among those whose grids it finds; null when there is none. Its
+// axes are those of the EPSG codes: northing before easting, latitude before
+// longitude.
+PjZeiger WaehleOperation(PJ_CONTEXT* kontext, int zone, const char* ziel_code) {
   const std::string code = "EPSG:" + std::to_string(kEpsgErsteZone + zone - kErsteZone);
   const PjZeiger quelle(proj_create(kontext, code.c_str()));
-  const PjZeiger ziel(proj_create(kontext, kEtrs89));
+  const PjZeiger ziel(proj_create(kontext, ziel_code));
   const std::unique_ptr<PJ_OPERATION_FACTORY_CONTEXT, FabrikLoeschen> fabrik(
       proj_create_operation_factory_context(kontext, nullptr));
   if (!quelle || !ziel || !fabrik) return nullptr;
@@ -90,8 +101,8 @@ bool NutztBeta2007(PJ_CONTEXT* kontext, const PJ* operation) {
 // The operation of zone `zone` with easting and longitude first, if PROJ
 // chose the one with the grid BeTA2007; null otherwise. Without the two
 // swaps of the axes PROJ takes a tenth less time, for the same bits.
-PjZeiger Beta2007Operation(PJ_CONTEXT* kontext, int zone) {
-  const PjZeiger operation = WaehleOperation(kontext, zone);
+PjZeiger Beta2007Operation(PJ_CONTEXT* kontext, int zone, const char* ziel_code) {
+  const PjZeiger operation = WaehleOperation(kontext, zone, ziel_code);
   if (!NutztBeta2007(kontext, operation.get())) return nullptr;
   return PjZeiger(proj_normalize_for_visualization(kontext, operation.get()));
 }
@@ -104,19 +115,19 @@ struct Transformation::Kontext {
   std::array<PjZeiger, kZonen> operationen;  // by zone, easting and longitude first
   bool bereit = false;
   // The points of one call, zone by zone: their indices, and easting and
-  // northing that PROJ overwrites with longitude and latitude.
+  // northing that PROJ overwrites with those of the target.
   std::array<std::vector<std::size_t>, kZonen> punkte;
   std::vector<double> ost;
   std::vector<double> nord;
 
   // The points of zone index `z` in one call of PROJ.
   void transformiere_zone(int z, const double* rechtswerte, const double* hochwerte,
-                          double* breiten, double* laengen);
+                          double* ziel_ost, double* ziel_nord);
 };
 
 void Transformation::Kontext::transformiere_zone(int z, const double* rechtswerte,
-                                                 const double* hochwerte, double* breiten,
-                                                 double* laengen) {
+                                                 const double* hochwerte, double* ziel_ost,
+                                                 double* ziel_nord) {
   const std::vector<std::size_t>& indizes = punkte[static_cast<std::size_t>(z)];
   const std::size_t n = indizes.size();
   if (n == 0) return;
@@ -131,18 +142,19 @@ void Transformation::Kontext::transformiere_zone(int z, const double* rechtswert
                      0);
   for (std::size_t k = 0; k < n; ++k) {
     if (!std::isfinite(ost[k]) || !std::isfinite(nord[k])) continue;  // stays infinite
-    laengen[indizes[k]] = ost[k];
-    breiten[indizes[k]] = nord[k];
+    ziel_ost[indizes[k]] = ost[k];
+    ziel_nord[indizes[k]] = nord[k];
   }
 }
 
 bool Enthalten() { return true; }
 
-Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {
+Transformation::Transformation(Ziel ziel) : kontext_(std::make_unique<Kontext>()) {
   Kontext& k = *kontext_;
   bool alle = k.kontext != nullptr;
   for (std::size_t z = 0; alle && z < k.operationen.size(); ++z) {
-    k.operationen[z] = Beta2007Operation(k.kontext.get(), kErsteZone + static_cast<int>(z));
+    k.operationen[z] =
+        Beta2007Operation(k.kontext.get(), kErsteZone + static_cast<int>(z), Code(ziel));
     alle = k.operationen[z] != nullptr;
   }
   k.bereit = alle;
@@ -167,16 +179,16 @@ Transformation Transformation::kopie() const {
 bool Transformation::bereit() const { return kontext_->bereit; }
 
 void Transformation::transformiere(const double* rechtswerte, const double* hochwerte,
-                                   std::size_t anzahl, double* breiten, double* laengen) {
+                                   std::size_t anzahl, double* ost, double* nord) {
   Kontext& k = *kontext_;
   for (std::vector<std::size_t>& zone : k.punkte) zone.clear();
   for (std::size_t i = 0; i < anzahl; ++i) {
-    breiten[i] = laengen[i] = HUGE_VAL;
+    ost[i] = nord[i] = HUGE_VAL;
     const double zone = Zone(rechtswerte[i]);
     if (zone >= kErsteZone && zone < kErsteZone + kZonen && std::isfinite(hochwerte[i]))
       k.punkte[static_cast<std::size_t>(zone - kErsteZone)].push_back(i);
   }
-  for (int z = 0; z < kZonen; ++z) k.transformiere_zone(z, rechtswerte, hochwerte, breiten, laengen);
+  for (int z = 0; z < kZonen; ++z) k.transformiere_zone(z, rechtswerte, hochwerte, ost, nord);
 }
 
 }  // namespace zekomat::amtlich

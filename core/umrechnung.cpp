@@ -67,6 +67,21 @@ bool SchreibeMikrograd(double grad, Gradtext& text) {
 #endif
 }
 
+// "%.<stellen>f" of `wert` (correctly rounded from the double's exact value,
+// as glibc's printf), by `schnell` where that is given and takes the value;
+// "*" and false for a value that is not finite.
+bool SchreibeFest(double wert, int stellen, bool (*schnell)(double, Gradtext&), Gradtext& text) {
+  if (!std::isfinite(wert)) {
+    SchreibeUngueltig(text);
+    return false;
+  }
+  if (schnell != nullptr && schnell(wert, text)) return true;
+  const auto ergebnis = std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, wert,
+                                      std::chars_format::fixed, stellen);
+  text.laenge = static_cast<std::size_t>(ergebnis.ptr - text.zeichen);
+  return true;
+}
+
 // The number at the start of `text` as LeseZahl reads it, and where it ends:
 // `ende` points behind its last character (to the start when there is none).
 struct Zahlanfang {
@@ -170,16 +185,11 @@ std::optional<double> LeseKoordinate(std::string_view text) {
 }
 
 bool FormatiereGrad(double grad, Gradtext& text) {
-  if (!std::isfinite(grad)) {
-    SchreibeUngueltig(text);
-    return false;
-  }
-  if (SchreibeMikrograd(grad, text)) return true;
-  const auto ergebnis =
-      std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, grad,
-                    std::chars_format::fixed, 6);
-  text.laenge = static_cast<std::size_t>(ergebnis.ptr - text.zeichen);
-  return true;
+  return SchreibeFest(grad, 6, SchreibeMikrograd, text);
+}
+
+bool FormatiereMeter(double meter, Gradtext& text) {
+  return SchreibeFest(meter, 3, nullptr, text);
 }
 
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,

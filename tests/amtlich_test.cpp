@@ -118,8 +118,8 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
   const std::size_t n = rechtswerte.size();
   std::vector<double> breiten(n);
   std::vector<double> laengen(n);
-  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, breiten.data(),
-                               laengen.data());
+  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, laengen.data(),
+                               breiten.data());
   for (std::size_t i = 0; i < n; ++i) {
     SCOPED_TRACE(kPunkte[i].name);
     EXPECT_EQ(Text(breiten[i]), kPunkte[i].breite);
@@ -133,7 +133,7 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
     SCOPED_TRACE(kPunkte[i].name);
     double breite = 0;
     double laenge = 0;
-    kopie.transformiere(&rechtswerte[i], &hochwerte[i], 1, &breite, &laenge);
+    kopie.transformiere(&rechtswerte[i], &hochwerte[i], 1, &laenge, &breite);
     EXPECT_EQ(Text(breite), Text(breiten[i]));
     EXPECT_EQ(breite, breiten[i]);
     EXPECT_EQ(laenge, laengen[i]);
@@ -149,7 +149,7 @@ TEST(AmtlicheTransformation, ValuesThatAreNoNumbersGiveNone) {
   const double hochwerte[] = {5500000, nan, 5500000, inf, 1e300, 5500000};
   double breiten[6];
   double laengen[6];
-  transformation.transformiere(rechtswerte, hochwerte, 6, breiten, laengen);
+  transformation.transformiere(rechtswerte, hochwerte, 6, laengen, breiten);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(std::isinf(breiten[i]));

@@ -16,7 +16,8 @@ enum class Verfahren {
   // projection on Bessel, then the datum shift onto Route::ellipsoid.
   Klassisch,
   // The official transformation DHDN -> ETRS89 with the correction grid
-  // BeTA2007, through PROJ (amtlich/); Route::ellipsoid is not used.
+  // BeTA2007, through PROJ (amtlich/), into Route::ziel; Route::ellipsoid
+  // is not used.
   Amtlich,
 };
 
@@ -34,14 +35,25 @@ struct Route {
   // Whether this build contains the route; null: every build does.
   bool (*vorhanden)();
   const char* fehlt;  // what zekomat-cli says where the build lacks it
+  // The official route's target: latitude and longitude, or UTM.
+  amtlich::Ziel ziel = amtlich::Ziel::Etrs89;
+  // The UTM zone of its eastings and northings; 0: the route gives
+  // longitude and latitude.
+  int utm_zone = 0;
+  // The spatial reference of its GIS files where the easting carries the
+  // zone number in front (Zonenkennung); 0 on the routes without UTM.
+  int epsg_zonenkennung = 0;
 
   bool enthalten() const { return vorhanden == nullptr || vorhanden(); }
+  bool utm() const { return utm_zone != 0; }
 };
 
 // Every route, one entry each, in the order of the dialog's ellipsoid box;
 // the first is zekomat-cli's default. The GIS files of the classical route
 // onto WGS84 or GRS80 (taken as WGS84) are in WGS84, those without datum
-// shift in DHDN, those of the official route in ETRS89.
+// shift in DHDN, those of the official route in ETRS89, those of the UTM
+// routes in ETRS89 / UTM zone 32N or 33N (EPSG:25832, 25833), or with the
+// zone number in front of the easting in EPSG:4647 or 5650.
 inline constexpr Route kRouten[] = {
     {"GRS80", "GRS80", "GRS80", nullptr, &kGRS80, Verfahren::Klassisch, 4326, nullptr, nullptr},
     {"WGS84", "WGS84", "WGS84", nullptr, &kWGS84, Verfahren::Klassisch, 4326, nullptr, nullptr},
@@ -50,10 +62,24 @@ inline constexpr Route kRouten[] = {
     {"ETRS89", "ETRS89 (amtlich, BeTA2007)", "ETRS89, amtlich, BeTA2007",
      "ETRS89 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 4258, &amtlich::Enthalten,
      "Die amtliche Transformation (ETRS89) ist in diesem Programm nicht enthalten."},
+    {"UTM32", "ETRS89/UTM 32 (amtlich, BeTA2007)", "ETRS89/UTM 32, amtlich, BeTA2007",
+     "ETRS89/UTM 32 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 25832, &amtlich::Enthalten,
+     "Die amtliche Transformation (ETRS89/UTM 32) ist in diesem Programm nicht enthalten.",
+     amtlich::Ziel::Utm32, 32, 4647},
+    {"UTM33", "ETRS89/UTM 33 (amtlich, BeTA2007)", "ETRS89/UTM 33, amtlich, BeTA2007",
+     "ETRS89/UTM 33 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 25833, &amtlich::Enthalten,
+     "Die amtliche Transformation (ETRS89/UTM 33) ist in diesem Programm nicht enthalten.",
+     amtlich::Ziel::Utm33, 33, 5650},
 };
 
 // The route of a name given with -e, in any letter case; null for none.
 const Route* RouteNachName(std::string_view name);
+
+// Whether a longitude lies more than 3 degrees outside the 6-degree band of
+// the route's UTM zone (zone z from 6z - 186 to 6z - 180 degrees east):
+// there the zone's grid distorts too much, and the point belongs to
+// another zone. False on the routes without UTM.
+bool WeitAusserhalbDerZone(const Route& route, double laenge);
 
 // The classical route without datum shift: the points keep their latitude
 // and longitude on Bessel. A run onto no target takes it.
