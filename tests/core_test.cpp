@@ -493,6 +493,38 @@ TEST(FormatiereGrad, NonFiniteIsAStar) {
   }
 }
 
+// --- Metre texts ------------------------------------------------------------
+
+// Eastings and northings with three decimals, as printf and cs2cs -f %.3f
+// write them: rounded from the double's exact value (ties of binary
+// fractions to even, 0.0005 is a little more than its text), a minus sign
+// kept on a value that rounds to zero, any magnitude; "*" for none.
+TEST(FormatiereMeter, WritesLikePrintfWithThreeDecimals) {
+  std::mt19937_64 zufall(20270103);
+  std::vector<double> werte = {0.0,        -0.0,        0.0005,      0.0015,     0.0025,
+                               -0.0004,    512345.6785, 5629679.389, 32512345.678,
+                               -127805.88, 1e300,       -DBL_MAX,    DBL_MIN};
+  for (int i = 0; i < 200000; ++i) {
+    // Eights of a millimetre have their ties in the fourth decimal.
+    werte.push_back(i % 2 == 0 ? static_cast<double>(zufall() % 80000000000) / 8000
+                               : std::uniform_real_distribution<double>(-1e6, 4e7)(zufall));
+  }
+  for (const double meter : werte) {
+    char erwartet[400];
+    std::snprintf(erwartet, sizeof erwartet, "%.3f", meter);
+    Gradtext text;
+    EXPECT_TRUE(FormatiereMeter(meter, text));
+    ASSERT_EQ(std::string(text.sicht()), erwartet) << std::hexfloat << meter;
+  }
+  for (const double keiner : {std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()}) {
+    Gradtext text;
+    EXPECT_FALSE(FormatiereMeter(keiner, text));
+    EXPECT_EQ(text.sicht(), "*");
+  }
+}
+
 // --- Per-point entry ---------------------------------------------------------
 
 struct UmrechnungFall {
