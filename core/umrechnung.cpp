@@ -25,57 +25,62 @@ void SchreibeUngueltig(Gradtext& text) {
   text.laenge = 1;
 }
 
-// "%.6f" of a finite value below 2^63 millionths, by exact integer
-// arithmetic: the value is m * 2^e, so its millionths are m * 10^6 * 2^e,
-// rounded to the nearest integer and to even on a tie, as printf rounds.
-// False for larger values.
-bool SchreibeMikrograd(double grad, Gradtext& text) {
+// "%.<stellen>f" (stellen 1 to 6) of a finite value below 2^63 units of
+// the last decimal and below 2^52, by exact integer arithmetic: the value
+// is m * 2^e, so its units are m * 10^stellen * 2^e, rounded to the nearest
+// integer and to even on a tie, as printf rounds. False for larger values.
+// A template, so that the divisions by the scale are by a constant.
+template <int stellen>
+bool SchreibeGanzzahlig(double wert, Gradtext& text) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 u128;
-  constexpr std::uint64_t kMillion = 1000000;
-  const double betrag = std::fabs(grad);
-  if (!(betrag < 9.2e12)) return false;
+  static constexpr std::uint64_t kSkalen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  constexpr std::uint64_t skala = kSkalen[stellen];
+  const double betrag = std::fabs(wert);
+  if (!(betrag < 9.2e18 / static_cast<double>(skala) && betrag < 4.5e15)) return false;
   // betrag = mantisse / 2^verschiebung, from the bits of the double; a
-  // subnormal value is far below half a millionth.
+  // subnormal value is far below half a unit.
   std::uint64_t bits = 0;
   std::memcpy(&bits, &betrag, sizeof bits);
   const int exponent_bits = static_cast<int>(bits >> 52);
   const std::uint64_t mantisse = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int verschiebung = exponent_bits == 0 ? 1075 : 1075 - exponent_bits;  // at least 9 here
-  const u128 zaehler = static_cast<u128>(mantisse) * kMillion;
-  std::uint64_t mikro = 0;
-  if (verschiebung < 74) {  // else the value is below half a millionth
+  const int verschiebung = exponent_bits == 0 ? 1075 : 1075 - exponent_bits;  // at least 1 here
+  const u128 zaehler = static_cast<u128>(mantisse) * skala;
+  std::uint64_t einheiten = 0;
+  if (verschiebung < 74) {  // else the value is below half a unit
     const u128 ganz = zaehler >> verschiebung;
     const u128 rest = zaehler - (ganz << verschiebung);
     const u128 haelfte = static_cast<u128>(1) << (verschiebung - 1);
-    mikro = static_cast<std::uint64_t>(ganz);
-    if (rest > haelfte || (rest == haelfte && (mikro & 1) != 0)) ++mikro;
+    einheiten = static_cast<std::uint64_t>(ganz);
+    if (rest > haelfte || (rest == haelfte && (einheiten & 1) != 0)) ++einheiten;
   }
   char* p = text.zeichen;
-  if (std::signbit(grad)) *p++ = '-';
-  const auto ergebnis = std::to_chars(p, text.zeichen + sizeof text.zeichen, mikro / kMillion);
+  if (std::signbit(wert)) *p++ = '-';
+  const auto ergebnis = std::to_chars(p, text.zeichen + sizeof text.zeichen, einheiten / skala);
   p = ergebnis.ptr;
   *p++ = '.';
-  std::uint64_t nachkomma = mikro % kMillion;
-  for (int i = 5; i >= 0; --i, nachkomma /= 10) p[i] = static_cast<char>('0' + nachkomma % 10);
-  text.laenge = static_cast<std::size_t>(p + 6 - text.zeichen);
+  std::uint64_t nachkomma = einheiten % skala;
+  for (int i = stellen - 1; i >= 0; --i, nachkomma /= 10)
+    p[i] = static_cast<char>('0' + nachkomma % 10);
+  text.laenge = static_cast<std::size_t>(p + stellen - text.zeichen);
   return true;
 #else
-  (void)grad;
+  (void)wert;
   (void)text;
   return false;
 #endif
 }
 
-// "%.<stellen>f" of `wert` (correctly rounded from the double's exact value,
-// as glibc's printf), by `schnell` where that is given and takes the value;
-// "*" and false for a value that is not finite.
-bool SchreibeFest(double wert, int stellen, bool (*schnell)(double, Gradtext&), Gradtext& text) {
+// "%.<stellen>f" of `wert` (stellen 1 to 6): by integer arithmetic where
+// that takes it, else correctly rounded from the double's exact value by
+// to_chars, as glibc's printf; "*" and false for a value that is not finite.
+template <int stellen>
+bool SchreibeFest(double wert, Gradtext& text) {
   if (!std::isfinite(wert)) {
     SchreibeUngueltig(text);
     return false;
   }
-  if (schnell != nullptr && schnell(wert, text)) return true;
+  if (SchreibeGanzzahlig<stellen>(wert, text)) return true;
   const auto ergebnis = std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, wert,
                                       std::chars_format::fixed, stellen);
   text.laenge = static_cast<std::size_t>(ergebnis.ptr - text.zeichen);
@@ -185,11 +190,11 @@ std::optional<double> LeseKoordinate(std::string_view text) {
 }
 
 bool FormatiereGrad(double grad, Gradtext& text) {
-  return SchreibeFest(grad, 6, SchreibeMikrograd, text);
+  return SchreibeFest<6>(grad, text);
 }
 
 bool FormatiereMeter(double meter, Gradtext& text) {
-  return SchreibeFest(meter, 3, nullptr, text);
+  return SchreibeFest<3>(meter, text);
 }
 
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,

@@ -505,9 +505,15 @@ TEST(FormatiereMeter, WritesLikePrintfWithThreeDecimals) {
                                -0.0004,    512345.6785, 5629679.389, 32512345.678,
                                -127805.88, 1e300,       -DBL_MAX,    DBL_MIN};
   for (int i = 0; i < 200000; ++i) {
-    // Eights of a millimetre have their ties in the fourth decimal.
-    werte.push_back(i % 2 == 0 ? static_cast<double>(zufall() % 80000000000) / 8000
-                               : std::uniform_real_distribution<double>(-1e6, 4e7)(zufall));
+    // Eights of a millimetre have their ties in the fourth decimal; bits of
+    // any magnitude around the limits of the integer arithmetic (2^52).
+    switch (i % 3) {
+      case 0: werte.push_back(static_cast<double>(zufall() % 80000000000) / 8000); break;
+      case 1: werte.push_back(std::uniform_real_distribution<double>(-1e6, 4e7)(zufall)); break;
+      default:
+        werte.push_back(std::ldexp(static_cast<double>(zufall() >> 11),
+                                   static_cast<int>(zufall() % 80) - 70));
+    }
   }
   for (const double meter : werte) {
     char erwartet[400];
