@@ -107,6 +107,14 @@ bool FormatiereGrad(double grad, Gradtext& text);
 // "*". Returns false for a value that is not finite.
 bool FormatiereMeter(double meter, Gradtext& text);
 
+// Writes an easting of UTM zone `zone` with the zone number in front
+// (Zonenkennung): zone * 1,000,000 m plus the easting as FormatiereMeter
+// rounds it, added in decimal, so that the text is the zone's digits in
+// front of FormatiereMeter's for an easting of 0 to 999,999.999 m
+// (32512345.678 for 512345.678), and 32872194.120 for -127805.880 in zone
+// 33. "*" and false for a value that is not finite.
+bool FormatiereOstwertMitZone(double ost, int zone, Gradtext& text);
+
 // The per-point conversion. `ziel` is the selected target ellipsoid, or null
 // when none is selected: the result then stays on Bessel. A point whose
 // Rechtswert or Hochwert text is no number for LeseKoordinate, or whose result

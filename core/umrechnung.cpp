@@ -25,19 +25,19 @@ void SchreibeUngueltig(Gradtext& text) {
   text.laenge = 1;
 }
 
-// "%.<stellen>f" (stellen 1 to 6) of a finite value below 2^63 units of
-// the last decimal and below 2^52, by exact integer arithmetic: the value
-// is m * 2^e, so its units are m * 10^stellen * 2^e, rounded to the nearest
-// integer and to even on a tie, as printf rounds. False for larger values.
-// A template, so that the divisions by the scale are by a constant.
+constexpr std::uint64_t kSkalen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The units of the last of `stellen` decimals (1 to 6) in a finite value
+// `betrag` >= 0 below 2^63 units and below 2^52, by exact integer
+// arithmetic: the value is m * 2^e, so its units are m * 10^stellen * 2^e,
+// rounded to the nearest integer and to even on a tie, as printf rounds.
+// None for larger values. A template, so that the scale is a constant.
 template <int stellen>
-bool SchreibeGanzzahlig(double wert, Gradtext& text) {
+std::optional<std::uint64_t> Einheiten(double betrag) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 u128;
-  static constexpr std::uint64_t kSkalen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   constexpr std::uint64_t skala = kSkalen[stellen];
-  const double betrag = std::fabs(wert);
-  if (!(betrag < 9.2e18 / static_cast<double>(skala) && betrag < 4.5e15)) return false;
+  if (!(betrag < 9.2e18 / static_cast<double>(skala) && betrag < 4.5e15)) return std::nullopt;
   // betrag = mantisse / 2^verschiebung, from the bits of the double; a
   // subnormal value is far below half a unit.
   std::uint64_t bits = 0;
@@ -54,8 +54,20 @@ bool SchreibeGanzzahlig(double wert, Gradtext& text) {
     einheiten = static_cast<std::uint64_t>(ganz);
     if (rest > haelfte || (rest == haelfte && (einheiten & 1) != 0)) ++einheiten;
   }
+  return einheiten;
+#else
+  (void)betrag;
+  return std::nullopt;
+#endif
+}
+
+// Writes `einheiten` units of the last of `stellen` decimals as "%.<stellen>f"
+// does, with a minus sign in front where `negativ`.
+template <int stellen>
+void SchreibeEinheiten(std::uint64_t einheiten, bool negativ, Gradtext& text) {
+  constexpr std::uint64_t skala = kSkalen[stellen];
   char* p = text.zeichen;
-  if (std::signbit(wert)) *p++ = '-';
+  if (negativ) *p++ = '-';
   const auto ergebnis = std::to_chars(p, text.zeichen + sizeof text.zeichen, einheiten / skala);
   p = ergebnis.ptr;
   *p++ = '.';
@@ -63,12 +75,6 @@ bool SchreibeGanzzahlig(double wert, Gradtext& text) {
   for (int i = stellen - 1; i >= 0; --i, nachkomma /= 10)
     p[i] = static_cast<char>('0' + nachkomma % 10);
   text.laenge = static_cast<std::size_t>(p + stellen - text.zeichen);
-  return true;
-#else
-  (void)wert;
-  (void)text;
-  return false;
-#endif
 }
 
 // "%.<stellen>f" of `wert` (stellen 1 to 6): by integer arithmetic where
@@ -80,7 +86,10 @@ bool SchreibeFest(double wert, Gradtext& text) {
     SchreibeUngueltig(text);
     return false;
   }
-  if (SchreibeGanzzahlig<stellen>(wert, text)) return true;
+  if (const std::optional<std::uint64_t> einheiten = Einheiten<stellen>(std::fabs(wert))) {
+    SchreibeEinheiten<stellen>(*einheiten, std::signbit(wert), text);
+    return true;
+  }
   const auto ergebnis = std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, wert,
                                       std::chars_format::fixed, stellen);
   text.laenge = static_cast<std::size_t>(ergebnis.ptr - text.zeichen);
@@ -195,6 +204,19 @@ bool FormatiereGrad(double grad, Gradtext& text) {
 
 bool FormatiereMeter(double meter, Gradtext& text) {
   return SchreibeFest<3>(meter, text);
+}
+
+bool FormatiereOstwertMitZone(double ost, int zone, Gradtext& text) {
+  constexpr std::int64_t kMillimeterProZone = 1000000000;
+  const std::optional<std::uint64_t> betrag = Einheiten<3>(std::fabs(ost));
+  // Not finite, or beyond 2^52 m, where the zone's millions are lost in the
+  // double anyway.
+  if (!betrag) return SchreibeFest<3>(ost + zone * 1e6, text);
+  const auto millimeter = static_cast<std::int64_t>(*betrag);
+  const std::int64_t summe =
+      zone * kMillimeterProZone + (std::signbit(ost) ? -millimeter : millimeter);
+  SchreibeEinheiten<3>(static_cast<std::uint64_t>(summe < 0 ? -summe : summe), summe < 0, text);
+  return true;
 }
 
 void Umrechnungen(const std::string_view* rechtswerte, const std::string_view* hochwerte,

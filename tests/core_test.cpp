@@ -531,6 +531,43 @@ TEST(FormatiereMeter, WritesLikePrintfWithThreeDecimals) {
   }
 }
 
+// The zone in front of the easting is added in decimal to the easting's
+// millimetres: the text is the zone's digits in front of the easting's
+// (never a millimetre off it, as adding the millions to the double can
+// be), and an easting below zero, far west of the zone, counts down from
+// them.
+TEST(FormatiereOstwertMitZone, PutsTheZoneInFrontOfTheMillimetres) {
+  const struct {
+    double ost;
+    int zone;
+    const char* text;
+  } faelle[] = {{512345.678, 32, "32512345.678"}, {81662.967, 33, "33081662.967"},
+                {-127805.88, 33, "32872194.120"}, {-0.0004, 33, "33000000.000"},
+                {0.0005, 32, "32000000.001"},     {999999.9996, 32, "33000000.000"},
+                {-2e6, 32, "30000000.000"}};
+  for (const auto& f : faelle) {
+    Gradtext text;
+    EXPECT_TRUE(FormatiereOstwertMitZone(f.ost, f.zone, text));
+    EXPECT_EQ(text.sicht(), f.text) << f.ost;
+  }
+  std::mt19937_64 zufall(32512345);
+  for (int i = 0; i < 200000; ++i) {
+    const double ost = std::uniform_real_distribution<double>(0, 999999.999)(zufall);
+    Gradtext ohne;
+    Gradtext mit;
+    FormatiereMeter(ost, ohne);
+    FormatiereOstwertMitZone(ost, 33, mit);
+    ASSERT_EQ(std::string(mit.sicht()),
+              "33" + std::string(10 - ohne.laenge, '0') + std::string(ohne.sicht()))
+        << std::hexfloat << ost;
+  }
+  Gradtext text;
+  EXPECT_FALSE(FormatiereOstwertMitZone(std::numeric_limits<double>::infinity(), 32, text));
+  EXPECT_EQ(text.sicht(), "*");
+  EXPECT_FALSE(FormatiereOstwertMitZone(std::numeric_limits<double>::quiet_NaN(), 32, text));
+  EXPECT_EQ(text.sicht(), "*");
+}
+
 // --- Per-point entry ---------------------------------------------------------
 
 struct UmrechnungFall {

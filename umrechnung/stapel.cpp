@@ -216,10 +216,11 @@ bool AmtlicheTexte(const Umrechnungsauftrag& auftrag, double ost, double nord,
     const bool nord_gueltig = FormatiereGrad(nord, nord_text);
     return FormatiereGrad(ost, ost_text) && nord_gueltig;
   }
-  constexpr double kMeterProZone = 1000000;
-  const double kennung = auftrag.zonenkennung ? route.utm_zone * kMeterProZone : 0;
   const bool nord_gueltig = FormatiereMeter(nord, nord_text);
-  return FormatiereMeter(ost + kennung, ost_text) && nord_gueltig;
+  const bool ost_gueltig = auftrag.zonenkennung
+                               ? FormatiereOstwertMitZone(ost, route.utm_zone, ost_text)
+                               : FormatiereMeter(ost, ost_text);
+  return ost_gueltig && nord_gueltig;
 }
 
 // Where official point `i` lies, in latitude and longitude, for the checks
