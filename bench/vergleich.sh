@@ -66,6 +66,21 @@ messe() {
   SPEICHER[$name]=$meiste
 }
 rate() { echo "$1 / ${ZEIT[$2]}" | bc -l; }
+# zeiten TEXT CS2CS EINS ALLE ZIEL_EINS ZIEL_ALLE: time, rate and peak
+# memory of the 1,000,000 points by cs2cs (named TEXT), by zekomat-cli on one
+# thread and on all cores, and the ratios to cs2cs with their goals.
+zeiten() {
+  local -a namen=("$1" "zekomat-cli -j 1" "zekomat-cli ($KERNE threads)")
+  local i=0 messung
+  for messung in "$2" "$3" "$4"; do
+    printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "${namen[i++]}" "${ZEIT[$messung]}" \
+      "$(rate 1000000 "$messung")" "${SPEICHER[$messung]}"
+  done
+  printf "  one thread / cs2cs:   %5.2f   (goal at least %s)\n" \
+    "$(echo "$(rate 1000000 "$3") / $(rate 1000000 "$2")" | bc -l)" "$5"
+  printf "  all cores / cs2cs:    %5.2f   (goal at least %s)\n" \
+    "$(echo "$(rate 1000000 "$4") / $(rate 1000000 "$2")" | bc -l)" "$6"
+}
 
 echo "Machine: $KERNE cores; $WIEDERHOLUNGEN repetitions, fastest counts."
 echo
@@ -73,16 +88,10 @@ messe cs2cs bash "$ARBEIT/cs2cs.sh"
 messe cli1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/eins.bl"
 messe cliN "$CLI" -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/alle.bl"
 
-r_cs=$(rate 1000000 cs2cs)
-r_1=$(rate 1000000 cli1)
-r_n=$(rate 1000000 cliN)
 echo "1,000,000 points, GK (Bessel) -> WGS84, whole call (zekomat-cli: analysis and run)"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs (4 zones)" "${ZEIT[cs2cs]}" "$r_cs" "${SPEICHER[cs2cs]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[cli1]}" "$r_1" "${SPEICHER[cli1]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[cliN]}" "$r_n" "${SPEICHER[cliN]}"
-printf "  one thread / cs2cs:   %5.2f   (goal at least 4.5)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
-printf "  all cores / cs2cs:    %5.2f   (goal at least 8)\n" "$(echo "$r_n / $r_cs" | bc -l)"
-printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" "$(echo "$r_n / $r_1" | bc -l)"
+zeiten "cs2cs (4 zones)" cs2cs cli1 cliN 4.5 8
+printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" \
+  "$(echo "$(rate 1000000 cliN) / $(rate 1000000 cli1)" | bc -l)"
 echo
 
 # The official transformation DHDN -> ETRS89 with the grid BeTA2007: cs2cs
@@ -96,15 +105,8 @@ SKRIPT
 messe cs2cs_amtlich bash "$ARBEIT/cs2cs-amtlich.sh"
 messe amtlich1 "$CLI" -j 1 -x 2 -y 3 -e ETRS89 "$P1M" "$ARBEIT/amtlich-eins.bl"
 messe amtlichN "$CLI" -x 2 -y 3 -e ETRS89 "$P1M" "$ARBEIT/amtlich-alle.bl"
-r_cs=$(rate 1000000 cs2cs_amtlich)
-r_1=$(rate 1000000 amtlich1)
-r_n=$(rate 1000000 amtlichN)
 echo "1,000,000 points, DHDN -> ETRS89 with BeTA2007 (zekomat-cli -e ETRS89, whole call)"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs (4 zones)" "${ZEIT[cs2cs_amtlich]}" "$r_cs" "${SPEICHER[cs2cs_amtlich]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[amtlich1]}" "$r_1" "${SPEICHER[amtlich1]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[amtlichN]}" "$r_n" "${SPEICHER[amtlichN]}"
-printf "  one thread / cs2cs:   %5.2f   (goal at least 3)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
-printf "  all cores / cs2cs:    %5.2f   (goal at least 5)\n" "$(echo "$r_n / $r_cs" | bc -l)"
+zeiten "cs2cs (4 zones)" cs2cs_amtlich amtlich1 amtlichN 3 5
 # Point for point against cs2cs limited to the area of "DHDN to ETRS89 (8)"
 # (EPSG:3339, Germany onshore), where it takes no other operation: its lines
 # back in file order, "lon lat" or "* *" for a point outside the grid.
@@ -175,15 +177,8 @@ for utm in 32 33; do
   utm_bl "258$utm"
   utm_bl "$code_zone"
   mit_zone "$utm" "$ARBEIT/utm-eins.bl" > "$ARBEIT/utm-eins-zone.bl"
-  r_cs=$(rate 1000000 cs2cs_utm)
-  r_1=$(rate 1000000 utm1)
-  r_n=$(rate 1000000 utmN)
   echo "1,000,000 points, DHDN -> ETRS89/UTM $utm with BeTA2007 (zekomat-cli -e UTM$utm, whole call)"
-  printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs --area (4 zones)" "${ZEIT[cs2cs_utm]}" "$r_cs" "${SPEICHER[cs2cs_utm]}"
-  printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[utm1]}" "$r_1" "${SPEICHER[utm1]}"
-  printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[utmN]}" "$r_n" "${SPEICHER[utmN]}"
-  printf "  one thread / cs2cs:   %5.2f   (goal at least 3)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
-  printf "  all cores / cs2cs:    %5.2f\n" "$(echo "$r_n / $r_cs" | bc -l)"
+  zeiten "cs2cs --area (4 zones)" cs2cs_utm utm1 utmN 3 5
   if cmp -s "$ARBEIT/utm-eins.bl" "$ARBEIT/utm-alle.bl" &&
      cmp -s "$ARBEIT/utm-eins.bl" "$ARBEIT/utm-drei.bl" &&
      cmp -s "$ARBEIT/utm-eins.bl" "$ARBEIT/cs2cs-258$utm.bl" &&

@@ -146,15 +146,22 @@ class ProjDaten {
   test::Umgebung proj_data_{"PROJ_DATA", ordner_.pfad().string()};
 };
 
+// The Rechtswerte and the Hochwerte of kPunkte.
+struct Werte {
+  std::vector<double> rechtswerte;
+  std::vector<double> hochwerte;
+  Werte() {
+    for (const Punkt& p : kPunkte) {
+      rechtswerte.push_back(p.rechtswert);
+      hochwerte.push_back(p.hochwert);
+    }
+  }
+};
+
 TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
   amtlich::Transformation transformation;
   ASSERT_TRUE(transformation.bereit());
-  std::vector<double> rechtswerte;
-  std::vector<double> hochwerte;
-  for (const Punkt& p : kPunkte) {
-    rechtswerte.push_back(p.rechtswert);
-    hochwerte.push_back(p.hochwert);
-  }
+  const auto [rechtswerte, hochwerte] = Werte();
   const std::size_t n = rechtswerte.size();
   std::vector<double> breiten(n);
   std::vector<double> laengen(n);
@@ -188,12 +195,7 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesInUtm) {
     amtlich::Ziel ziel;
     const char* const (Punkt::*erwartet)[2];
   } ziele[] = {{amtlich::Ziel::Utm32, &Punkt::utm32}, {amtlich::Ziel::Utm33, &Punkt::utm33}};
-  std::vector<double> rechtswerte;
-  std::vector<double> hochwerte;
-  for (const Punkt& p : kPunkte) {
-    rechtswerte.push_back(p.rechtswert);
-    hochwerte.push_back(p.hochwert);
-  }
+  const auto [rechtswerte, hochwerte] = Werte();
   const std::size_t n = rechtswerte.size();
   for (const auto& z : ziele) {
     amtlich::Transformation transformation(z.ziel);
