@@ -65,7 +65,7 @@ double Zone(double rechtswert) { return std::floor(rechtswert / kMeterProZonenzi
 // The operation that PROJ puts first from DHDN zone `zone` to the target
 // `ziel_code`, among those whose grids it finds; null when there is none. Its
 // axes are those of the EPSG codes: northing before easting, latitude before
-// longitude.
+// longitude (UTM: easting before northing).
 PjZeiger WaehleOperation(PJ_CONTEXT* kontext, int zone, const char* ziel_code) {
   const std::string code = "EPSG:" + std::to_string(kEpsgErsteZone + zone - kErsteZone);
   const PjZeiger quelle(proj_create(kontext, code.c_str()));
