@@ -3,11 +3,13 @@
 //   Transformation   Gauss-Krüger grid coordinates of DHDN, 3-degree zones 2
 //                    to 5 (EPSG:31466 to 31469; the zone is the millions of
 //                    the Rechtswert) -> ETRS89 latitude and longitude
-//                    (EPSG:4258), by the operation "DHDN to ETRS89 (8)" with
-//                    the correction grid BeTA2007 (Debian package proj-data),
-//                    and where a state's finer grid is installed (such as
-//                    BWTA2017 of Baden-Württemberg), by its operation for
-//                    the points in its area
+//                    (EPSG:4258), or ETRS89 / UTM zone 32N or 33N easting
+//                    and northing (EPSG:25832, 25833), by the operation
+//                    "DHDN to ETRS89 (8)" with the correction grid BeTA2007
+//                    (Debian package proj-data), and where a state's finer
+//                    grid is installed (such as BWTA2017 of
+//                    Baden-Württemberg), by its operation for the points in
+//                    its area
 //
 // Each object owns a PROJ context and operations of its own, so that every
 // thread works with its own and none is shared. PROJ reaches nothing over
@@ -27,12 +29,20 @@ namespace zekomat::amtlich {
 // bereit().
 bool Enthalten();
 
+// What the points are transformed into.
+enum class Ziel {
+  Etrs89,  // ETRS89 latitude and longitude, EPSG:4258
+  Utm32,   // ETRS89 / UTM zone 32N, EPSG:25832
+  Utm33,   // ETRS89 / UTM zone 33N, EPSG:25833
+};
+
 class Transformation {
  public:
-  // Lets PROJ list the operations of each zone from the EPSG codes, among
-  // those whose grids it finds, and keeps the one with BeTA2007 and those
-  // more accurate than it with a grid of their own (the states' grids).
-  Transformation();
+  // Lets PROJ list the operations of each zone from the EPSG codes into
+  // `ziel`, among those whose grids it finds, and keeps the one with
+  // BeTA2007 and those more accurate than it with a grid of their own (the
+  // states' grids).
+  explicit Transformation(Ziel ziel = Ziel::Etrs89);
   ~Transformation();
   Transformation(Transformation&&) noexcept;
   Transformation& operator=(Transformation&&) noexcept;
@@ -57,8 +67,10 @@ class Transformation {
   // What transformiere() gives in `gitter` for a point it gave no value.
   static constexpr std::uint8_t kKeinGitter = 0xff;
 
-  // Transforms `anzahl` points, Rechtswert and Hochwert in metres, into
-  // ETRS89 latitude and longitude in decimal degrees. Each point takes the
+  // Transforms `anzahl` points, Rechtswert and Hochwert in metres, into the
+  // target: `ost` gets the longitude in decimal degrees or the easting in
+  // metres (without the zone in front), `nord` the latitude or the
+  // northing. Each point takes the
   // most accurate operation whose area of use holds it (as cs2cs asks it:
   // projected into the point's zone), the next such where that one's grid
   // gives nothing, and BeTA2007's where no other does; the points of each
@@ -67,7 +79,7 @@ class Transformation {
   // the grids, or with a value that is not finite, gets infinity in both
   // and kKeinGitter. Only when bereit().
   void transformiere(const double* rechtswerte, const double* hochwerte, std::size_t anzahl,
-                     double* breiten, double* laengen, std::uint8_t* gitter);
+                     double* ost, double* nord, std::uint8_t* gitter);
 
  private:
   struct Kontext;

@@ -13,7 +13,7 @@ struct Transformation::Kontext {
 
 bool Enthalten() { return false; }
 
-Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {}
+Transformation::Transformation(Ziel) : kontext_(std::make_unique<Kontext>()) {}
 Transformation::Transformation(std::unique_ptr<Kontext> kontext) : kontext_(std::move(kontext)) {}
 Transformation::~Transformation() = default;
 Transformation::Transformation(Transformation&&) noexcept = default;
@@ -26,9 +26,9 @@ bool Transformation::bereit() const { return false; }
 const std::vector<std::string>& Transformation::gitter() const { return kontext_->gitter; }
 
 void Transformation::transformiere(const double*, const double*, std::size_t anzahl,
-                                   double* breiten, double* laengen, std::uint8_t* gitter) {
+                                   double* ost, double* nord, std::uint8_t* gitter) {
   for (std::size_t i = 0; i < anzahl; ++i) {
-    breiten[i] = laengen[i] = std::numeric_limits<double>::infinity();
+    ost[i] = nord[i] = std::numeric_limits<double>::infinity();
     gitter[i] = kKeinGitter;
   }
 }

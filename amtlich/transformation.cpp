@@ -15,7 +15,6 @@ namespace {
 constexpr int kErsteZone = 2;
 constexpr int kZonen = 4;                 // zones 2 to 5
 constexpr int kEpsgErsteZone = 31466;     // DHDN / 3-degree Gauss-Kruger zone 2
-constexpr char kEtrs89[] = "EPSG:4258";  // ETRS89, latitude first
 constexpr char kDhdn[] = "EPSG:4314";    // DHDN latitude and longitude
 // The grid BeTA2007 as its files name it ("de_adv_BETA2007.tif" in the
 // database, "BETA2007.gsb" in proj-data), and as its authors write it.
@@ -56,20 +55,31 @@ KontextZeiger NeuerKontext() {
   return kontext;
 }
 
+// The EPSG code of a target: ETRS89 takes the latitude first, UTM the
+// easting.
+const char* Code(Ziel ziel) {
+  switch (ziel) {
+    case Ziel::Utm32: return "EPSG:25832";
+    case Ziel::Utm33: return "EPSG:25833";
+    case Ziel::Etrs89: break;
+  }
+  return "EPSG:4258";
+}
+
 // The zone of a Rechtswert: its millions (floor, also below zero).
 double Zone(double rechtswert) { return std::floor(rechtswert / kMeterProZonenziffer); }
 
 using ListeZeiger = std::unique_ptr<PJ_OBJ_LIST, ListeLoeschen>;
 
-// The operations PROJ lists from DHDN zone `zone` to ETRS89, among those
+// The operations PROJ lists from DHDN zone `zone` to the target `ziel_code`, among those
 // whose grids it finds and whose areas meet the zone's (also those of a
 // state, which hold only part of it), in its order; null when it lists
-// none. Their axes
-// are those of the EPSG codes: northing before easting, latitude before
-// longitude.
-ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, const std::string& zone) {
+// none. Their axes are those of the EPSG codes: northing before easting,
+// latitude before longitude (UTM: easting before northing).
+ListeZeiger ListeOperationen(PJ_CONTEXT* kontext, const std::string& zone,
+                             const char* ziel_code) {
   const PjZeiger quelle(proj_create(kontext, zone.c_str()));
-  const PjZeiger ziel(proj_create(kontext, kEtrs89));
+  const PjZeiger ziel(proj_create(kontext, ziel_code));
   const std::unique_ptr<PJ_OPERATION_FACTORY_CONTEXT, FabrikLoeschen> fabrik(
       proj_create_operation_factory_context(kontext, nullptr));
   if (!quelle || !ziel || !fabrik) return nullptr;
@@ -218,10 +228,10 @@ PjZeiger ZurZone(PJ_CONTEXT* kontext, const std::string& code) {
 // overlap, Baden-Württemberg's and Hessen's), then BeTA2007's, which every
 // point may take. Empty where PROJ offers none with BeTA2007. Their grids
 // are added to `gitter`, whose first is BeTA2007.
-std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone,
+std::vector<Operation> Operationen(PJ_CONTEXT* kontext, int zone, const char* ziel_code,
                                    std::vector<std::string>& gitter) {
   const std::string code = Zonencode(zone);
-  const ListeZeiger liste = ListeOperationen(kontext, code);
+  const ListeZeiger liste = ListeOperationen(kontext, code, ziel_code);
   const PjZeiger zur_zone = ZurZone(kontext, code);
   std::vector<PjZeiger> gelistete;
   std::vector<Kandidat> kandidaten;
@@ -260,7 +270,7 @@ struct Transformation::Kontext {
   bool bereit = false;
   // The points of one call, zone by zone and by the operation they take
   // (operation_fuer): their indices; and easting and northing that PROJ
-  // overwrites with longitude and latitude.
+  // overwrites with those of the target.
   std::array<std::vector<std::vector<std::size_t>>, kZonen> punkte;
   std::vector<double> ost;
   std::vector<double> nord;
@@ -273,12 +283,12 @@ struct Transformation::Kontext {
   // grid's first; those its grid gives nothing take the next operation
   // that holds them, at last BeTA2007's (as cs2cs tries them).
   void transformiere_zone(std::size_t z, const double* rechtswerte, const double* hochwerte,
-                          double* breiten, double* laengen, std::uint8_t* gitter_je_punkt);
+                          double* ziel_ost, double* ziel_nord, std::uint8_t* gitter_je_punkt);
   // The points `indizes` by `operation` in one call of PROJ; those it gives
   // a value take it and its grid, the others keep theirs.
   void wende_an(const Operation& operation, const std::vector<std::size_t>& indizes,
-                const double* rechtswerte, const double* hochwerte, double* breiten,
-                double* laengen, std::uint8_t* gitter_je_punkt);
+                const double* rechtswerte, const double* hochwerte, double* ziel_ost,
+                double* ziel_nord, std::uint8_t* gitter_je_punkt);
 };
 
 std::size_t Transformation::Kontext::operation_fuer(std::size_t z, double rechtswert,
@@ -290,25 +300,25 @@ std::size_t Transformation::Kontext::operation_fuer(std::size_t z, double rechts
 }
 
 void Transformation::Kontext::transformiere_zone(std::size_t z, const double* rechtswerte,
-                                                 const double* hochwerte, double* breiten,
-                                                 double* laengen, std::uint8_t* gitter_je_punkt) {
+                                                 const double* hochwerte, double* ziel_ost,
+                                                 double* ziel_nord, std::uint8_t* gitter_je_punkt) {
   const std::vector<Operation>& zone = operationen[z];
   std::vector<std::vector<std::size_t>>& gruppen = punkte[z];
   if (zone.empty()) return;  // not bereit()
   for (std::size_t o = 0; o + 1 < zone.size(); ++o) {
-    wende_an(zone[o], gruppen[o], rechtswerte, hochwerte, breiten, laengen, gitter_je_punkt);
+    wende_an(zone[o], gruppen[o], rechtswerte, hochwerte, ziel_ost, ziel_nord, gitter_je_punkt);
     for (const std::size_t i : gruppen[o])
       if (gitter_je_punkt[i] == kKeinGitter)
         gruppen[operation_fuer(z, rechtswerte[i], hochwerte[i], o + 1)].push_back(i);
   }
-  wende_an(zone.back(), gruppen.back(), rechtswerte, hochwerte, breiten, laengen,
+  wende_an(zone.back(), gruppen.back(), rechtswerte, hochwerte, ziel_ost, ziel_nord,
            gitter_je_punkt);
 }
 
 void Transformation::Kontext::wende_an(const Operation& operation,
                                        const std::vector<std::size_t>& indizes,
                                        const double* rechtswerte, const double* hochwerte,
-                                       double* breiten, double* laengen,
+                                       double* ziel_ost, double* ziel_nord,
                                        std::uint8_t* gitter_je_punkt) {
   const std::size_t n = indizes.size();
   if (n == 0) return;
@@ -322,21 +332,21 @@ void Transformation::Kontext::wende_an(const Operation& operation,
                      sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
   for (std::size_t k = 0; k < n; ++k) {
     if (!std::isfinite(ost[k]) || !std::isfinite(nord[k])) continue;  // keeps what it had
-    laengen[indizes[k]] = ost[k];
-    breiten[indizes[k]] = nord[k];
+    ziel_ost[indizes[k]] = ost[k];
+    ziel_nord[indizes[k]] = nord[k];
     gitter_je_punkt[indizes[k]] = operation.gitter;
   }
 }
 
 bool Enthalten() { return true; }
 
-Transformation::Transformation() : kontext_(std::make_unique<Kontext>()) {
+Transformation::Transformation(Ziel ziel) : kontext_(std::make_unique<Kontext>()) {
   Kontext& k = *kontext_;
   k.gitter = {kBeta2007};
   bool alle = k.kontext != nullptr;
   for (std::size_t z = 0; alle && z < k.operationen.size(); ++z) {
     k.operationen[z] =
-        Operationen(k.kontext.get(), kErsteZone + static_cast<int>(z), k.gitter);
+        Operationen(k.kontext.get(), kErsteZone + static_cast<int>(z), Code(ziel), k.gitter);
     alle = !k.operationen[z].empty();
   }
   k.bereit = alle;
@@ -368,7 +378,7 @@ bool Transformation::bereit() const { return kontext_->bereit; }
 const std::vector<std::string>& Transformation::gitter() const { return kontext_->gitter; }
 
 void Transformation::transformiere(const double* rechtswerte, const double* hochwerte,
-                                   std::size_t anzahl, double* breiten, double* laengen,
+                                   std::size_t anzahl, double* ost, double* nord,
                                    std::uint8_t* gitter) {
   Kontext& k = *kontext_;
   for (std::size_t z = 0; z < k.punkte.size(); ++z) {
@@ -376,7 +386,7 @@ void Transformation::transformiere(const double* rechtswerte, const double* hoch
     for (std::vector<std::size_t>& gruppe : k.punkte[z]) gruppe.clear();
   }
   for (std::size_t i = 0; i < anzahl; ++i) {
-    breiten[i] = laengen[i] = HUGE_VAL;
+    ost[i] = nord[i] = HUGE_VAL;
     gitter[i] = kKeinGitter;
     const double zone = Zone(rechtswerte[i]);
     if (zone < kErsteZone || zone >= kErsteZone + kZonen || !std::isfinite(hochwerte[i]))
@@ -386,7 +396,7 @@ void Transformation::transformiere(const double* rechtswerte, const double* hoch
       k.punkte[z][k.operation_fuer(z, rechtswerte[i], hochwerte[i])].push_back(i);
   }
   for (std::size_t z = 0; z < k.punkte.size(); ++z)
-    k.transformiere_zone(z, rechtswerte, hochwerte, breiten, laengen, gitter);
+    k.transformiere_zone(z, rechtswerte, hochwerte, ost, nord, gitter);
 }
 
 }  // namespace zekomat::amtlich

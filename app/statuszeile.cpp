@@ -33,6 +33,9 @@ wxString Warnungen(const LaufErgebnis& e) {
                     U(" ohne gültige Koordinaten"));
   if (e.ausserhalb > 0)
     teile.push_back(Anzahl(e.ausserhalb, "Punkt", "Punkte") + U(" außerhalb des Netzes"));
+  if (e.ausserhalb_zone > 0)
+    teile.push_back(Anzahl(e.ausserhalb_zone, "Punkt", "Punkte") +
+                    U(" weit außerhalb der UTM-Zone"));
   if (e.lange_zeilen > 0)
     teile.push_back(Anzahl(e.lange_zeilen, "Zeile", "Zeilen") + U(" mit mehr als 499 Zeichen"));
   if (e.strg_z_zeile > 0)

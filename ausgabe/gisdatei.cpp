@@ -315,7 +315,9 @@ CPLStringList EbenenOptionen(Ausgabeformat format, const GisAufbau& aufbau) {
       // In a GeoPackage there already, the layer of that name is replaced.
       optionen.SetNameValue("OVERWRITE", "YES");
       break;
-    case Ausgabeformat::GeoJson: optionen.SetNameValue("COORDINATE_PRECISION", "6"); break;
+    case Ausgabeformat::GeoJson:
+      optionen.SetNameValue("COORDINATE_PRECISION", aufbau.meter ? "3" : "6");
+      break;
     case Ausgabeformat::Csv: optionen.SetNameValue("GEOMETRY", "AS_XY"); break;
     case Ausgabeformat::Shapefile: optionen.SetNameValue("ENCODING", "UTF-8"); break;
     default: break;
@@ -466,7 +468,7 @@ bool GisDatei::Gdal::oeffne(const std::string& pfad, const GisAufbau& aufbau,
   const bool mit_bezug = format != Ausgabeformat::Kml && format != Ausgabeformat::Gpx;
   if (mit_bezug) {
     if (bezug.importFromEPSG(aufbau.epsg) != OGRERR_NONE) return false;
-    bezug.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);  // x = longitude
+    bezug.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);  // x = longitude or easting
   }
   ebene = datensatz->CreateLayer(name.c_str(), mit_bezug ? &bezug : nullptr, wkbPoint,
                                  EbenenOptionen(format, aufbau));

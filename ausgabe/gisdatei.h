@@ -1,11 +1,11 @@
 // An output file in one of the formats GIS programs open (GeoPackage,
 // GeoJSON, KML, GPX, CSV, Shapefile), written through GDAL/OGR: one record
-// per point, a point geometry in longitude and latitude with the point
-// number as attribute "nr" and the other fields of its line as text
-// attributes. Like the BL file it is written beside its place and takes
-// that place only when the run has completed; the text formats (GeoJSON,
-// KML, GPX, CSV) go through a BlDatei, and so also to standard output or a
-// stream of the caller's.
+// per point, a point geometry in longitude and latitude (or easting and
+// northing, in a projected reference) with the point number as attribute
+// "nr" and the other fields of its line as text attributes. Like the BL
+// file it is written beside its place and takes that place only when the
+// run has completed; the text formats (GeoJSON, KML, GPX, CSV) go through a
+// BlDatei, and so also to standard output or a stream of the caller's.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +24,11 @@ namespace zekomat {
 
 // What every record of a file holds besides its point.
 struct GisAufbau {
-  // The spatial reference of the longitudes and latitudes: 4326 (WGS84, the
-  // classical route onto WGS84 or GRS80) or 4258 (ETRS89). KML and GPX are
-  // WGS84 by definition and name none: ETRS89 coordinates go in as they are.
+  // The spatial reference of the points: 4326 (WGS84, the classical route
+  // onto WGS84 or GRS80), 4314 (DHDN) or 4258 (ETRS89) for longitudes and
+  // latitudes; a projected one such as 25832 (ETRS89 / UTM zone 32N) for
+  // eastings and northings. KML and GPX are WGS84 by definition and name
+  // none: ETRS89 coordinates go in as they are, and nothing projected may.
   // A CSV file names none either.
   int epsg = 4326;
   // A point number: attribute "nr", in KML and GPX the name of the
@@ -46,15 +48,19 @@ struct GisAufbau {
   // writing of the records (1,000,000 points: some 45 s against 5 s, see
   // bench/README.md), so it is made only when asked for.
   bool raeumlicher_index = false;
+  // The points are eastings and northings in metres with three decimals:
+  // GeoJSON writes them with three instead of six.
+  bool meter = false;
 };
 
 // One point as the BL file shows it.
 struct GisPunkt {
-  // The six-decimal texts of the BL line. The file holds the double nearest
-  // to each text, so that it shows the numbers of the BL file; "*" (or any
+  // The texts of the BL line: longitude and latitude with six decimals, or
+  // easting and northing with three. The file holds the double nearest to
+  // each text, so that it shows the numbers of the BL file; "*" (or any
   // text that is no number) marks a point without valid coordinates.
-  std::string_view laenge;
-  std::string_view breite;
+  std::string_view laenge;  // or the easting
+  std::string_view breite;  // or the northing
   std::string_view nummer;                   // with GisAufbau::mit_nummer
   const std::string_view* felder = nullptr;  // one per GisAufbau::felder
   std::int64_t zeile = 0;                    // its line in the GK file (from 1)

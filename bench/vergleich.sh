@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Speed comparison in one run: zekomat-cli with one thread and with all
 # cores against PROJ's cs2cs on the same 1,000,000-point file, on the
-# classical route and on the official transformation (-e ETRS89, checked
-# point for point against cs2cs); the same
+# classical route and on the official transformation (-e ETRS89, and into
+# UTM with -e UTM32 and -e UTM33, checked point for point against cs2cs);
+# the same
 # points as a semicolon file with decimal commas against the columns; the
 # column analysis against plain reading passes; peak memory; and the proof
 # that the 10,000,000-point BL file is the same from one thread, from all
@@ -65,6 +66,21 @@ messe() {
   SPEICHER[$name]=$meiste
 }
 rate() { echo "$1 / ${ZEIT[$2]}" | bc -l; }
+# zeiten TEXT CS2CS EINS ALLE ZIEL_EINS ZIEL_ALLE: time, rate and peak
+# memory of the 1,000,000 points by cs2cs (named TEXT), by zekomat-cli on one
+# thread and on all cores, and the ratios to cs2cs with their goals.
+zeiten() {
+  local -a namen=("$1" "zekomat-cli -j 1" "zekomat-cli ($KERNE threads)")
+  local i=0 messung
+  for messung in "$2" "$3" "$4"; do
+    printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "${namen[i++]}" "${ZEIT[$messung]}" \
+      "$(rate 1000000 "$messung")" "${SPEICHER[$messung]}"
+  done
+  printf "  one thread / cs2cs:   %5.2f   (goal at least %s)\n" \
+    "$(echo "$(rate 1000000 "$3") / $(rate 1000000 "$2")" | bc -l)" "$5"
+  printf "  all cores / cs2cs:    %5.2f   (goal at least %s)\n" \
+    "$(echo "$(rate 1000000 "$4") / $(rate 1000000 "$2")" | bc -l)" "$6"
+}
 
 echo "Machine: $KERNE cores; $WIEDERHOLUNGEN repetitions, fastest counts."
 echo
@@ -72,16 +88,10 @@ messe cs2cs bash "$ARBEIT/cs2cs.sh"
 messe cli1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/eins.bl"
 messe cliN "$CLI" -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/alle.bl"
 
-r_cs=$(rate 1000000 cs2cs)
-r_1=$(rate 1000000 cli1)
-r_n=$(rate 1000000 cliN)
 echo "1,000,000 points, GK (Bessel) -> WGS84, whole call (zekomat-cli: analysis and run)"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs (4 zones)" "${ZEIT[cs2cs]}" "$r_cs" "${SPEICHER[cs2cs]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[cli1]}" "$r_1" "${SPEICHER[cli1]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[cliN]}" "$r_n" "${SPEICHER[cliN]}"
-printf "  one thread / cs2cs:   %5.2f   (goal at least 4.5)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
-printf "  all cores / cs2cs:    %5.2f   (goal at least 8)\n" "$(echo "$r_n / $r_cs" | bc -l)"
-printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" "$(echo "$r_n / $r_1" | bc -l)"
+zeiten "cs2cs (4 zones)" cs2cs cli1 cliN 4.5 8
+printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" \
+  "$(echo "$(rate 1000000 cliN) / $(rate 1000000 cli1)" | bc -l)"
 echo
 
 # The official transformation DHDN -> ETRS89 with the grid BeTA2007: cs2cs
@@ -95,15 +105,8 @@ SKRIPT
 messe cs2cs_amtlich bash "$ARBEIT/cs2cs-amtlich.sh"
 messe amtlich1 "$CLI" -j 1 -x 2 -y 3 -e ETRS89 "$P1M" "$ARBEIT/amtlich-eins.bl"
 messe amtlichN "$CLI" -x 2 -y 3 -e ETRS89 "$P1M" "$ARBEIT/amtlich-alle.bl"
-r_cs=$(rate 1000000 cs2cs_amtlich)
-r_1=$(rate 1000000 amtlich1)
-r_n=$(rate 1000000 amtlichN)
 echo "1,000,000 points, DHDN -> ETRS89 with BeTA2007 (zekomat-cli -e ETRS89, whole call)"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "cs2cs (4 zones)" "${ZEIT[cs2cs_amtlich]}" "$r_cs" "${SPEICHER[cs2cs_amtlich]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[amtlich1]}" "$r_1" "${SPEICHER[amtlich1]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" "${ZEIT[amtlichN]}" "$r_n" "${SPEICHER[amtlichN]}"
-printf "  one thread / cs2cs:   %5.2f   (goal at least 3)\n" "$(echo "$r_1 / $r_cs" | bc -l)"
-printf "  all cores / cs2cs:    %5.2f   (goal at least 5)\n" "$(echo "$r_n / $r_cs" | bc -l)"
+zeiten "cs2cs (4 zones)" cs2cs_amtlich amtlich1 amtlichN 3 5
 # Point for point against cs2cs limited to the area of "DHDN to ETRS89 (8)"
 # (EPSG:3339, Germany onshore), where it takes no other operation: its lines
 # back in file order, "lon lat" or "* *" for a point outside the grid.
@@ -126,6 +129,72 @@ else
   exit 1
 fi
 echo
+
+# The official transformation into ETRS89 / UTM zone 32 and 33 (EPSG:25832,
+# 25833): cs2cs with three decimals, limited to the area of "DHDN to ETRS89
+# (8)" as above, one zone at a time, timed and checked point for point
+# ("easting northing", "* *" outside the grid), against zekomat-cli with
+# one thread, three and all cores. With --zonenkennung the easting carries
+# the zone in front: the file must be the one without, the zone's millions
+# added to its millimetres; cs2cs into EPSG:4647 and 5650 adds them before
+# it rounds, and the lines where that gives a millimetre more or less are
+# counted.
+cat > "$ARBEIT/cs2cs-utm.sh" <<SKRIPT
+for zone in 2 3 4 5; do
+  cs2cs -f %.3f --area EPSG:3339 EPSG:\$((31464 + zone)) EPSG:\$1 "$ARBEIT/amtlich\$zone.txt" \\
+    > "$ARBEIT/cs2cs-\$1-\$zone.txt"
+done
+SKRIPT
+# utm_bl CODE: cs2cs's lines into EPSG:CODE back in file order, as a BL file.
+# mit_zone ZONE FILE: the BL file's eastings with the zone in front, added in
+# decimal (exact in awk's doubles: below 2^53 millimetres).
+utm_bl() {
+  awk -v ordner="$ARBEIT" -v code="$1" 'NR > 1 {
+    datei = ordner "/cs2cs-" code "-" int($2 / 1000000) ".txt"
+    getline zeile < datei
+    split(zeile, wert, /[ \t]+/)
+    print (wert[1] == "*" ? "* *" : wert[1] " " wert[2])
+  }' "$P1M" > "$ARBEIT/cs2cs-$1.bl"
+}
+mit_zone() {
+  awk -v zone="$1" '$1 == "*" { print; next } {
+    ost = $1; vorzeichen = 1
+    if (substr(ost, 1, 1) == "-") { vorzeichen = -1; ost = substr(ost, 2) }
+    split(ost, teil, ".")
+    mm = zone * 1000000000 + vorzeichen * (teil[1] * 1000 + teil[2])
+    printf "%d.%03d %s\n", int(mm / 1000), mm % 1000, $2
+  }' "$2"
+}
+for utm in 32 33; do
+  code_zone=$([[ $utm == 32 ]] && echo 4647 || echo 5650)
+  messe cs2cs_utm bash "$ARBEIT/cs2cs-utm.sh" "258$utm"
+  messe utm1 "$CLI" -j 1 -x 2 -y 3 -e "UTM$utm" "$P1M" "$ARBEIT/utm-eins.bl"
+  messe utmN "$CLI" -x 2 -y 3 -e "UTM$utm" "$P1M" "$ARBEIT/utm-alle.bl"
+  "$CLI" -j 3 -x 2 -y 3 -e "UTM$utm" "$P1M" "$ARBEIT/utm-drei.bl" 2> /dev/null || (($? == 3))
+  "$CLI" -x 2 -y 3 -e "UTM$utm" --zonenkennung "$P1M" "$ARBEIT/utm-zone.bl" 2> /dev/null ||
+    (($? == 3))
+  bash "$ARBEIT/cs2cs-utm.sh" "$code_zone"
+  utm_bl "258$utm"
+  utm_bl "$code_zone"
+  mit_zone "$utm" "$ARBEIT/utm-eins.bl" > "$ARBEIT/utm-eins-zone.bl"
+  echo "1,000,000 points, DHDN -> ETRS89/UTM $utm with BeTA2007 (zekomat-cli -e UTM$utm, whole call)"
+  zeiten "cs2cs --area (4 zones)" cs2cs_utm utm1 utmN 3 5
+  if cmp -s "$ARBEIT/utm-eins.bl" "$ARBEIT/utm-alle.bl" &&
+     cmp -s "$ARBEIT/utm-eins.bl" "$ARBEIT/utm-drei.bl" &&
+     cmp -s "$ARBEIT/utm-eins.bl" "$ARBEIT/cs2cs-258$utm.bl" &&
+     cmp -s "$ARBEIT/utm-zone.bl" "$ARBEIT/utm-eins-zone.bl"; then
+    echo "  BL files of 1, 3 and $KERNE threads: identical to cs2cs --area EPSG:3339 into EPSG:258$utm," \
+         "$(grep -c '^\* \*$' "$ARBEIT/utm-eins.bl") points outside the grid;" \
+         "with --zonenkennung the same with the zone in front"
+    echo "  with --zonenkennung against cs2cs into EPSG:$code_zone:" \
+         "$(diff "$ARBEIT/utm-zone.bl" "$ARBEIT/cs2cs-$code_zone.bl" | grep -c '^<' || true) lines 1 mm apart"
+  else
+    echo "  BL files DIFFER between the threads, from cs2cs --area EPSG:3339 into EPSG:258$utm" \
+         "or with --zonenkennung"
+    exit 1
+  fi
+  echo
+done
 
 # The same points, fields parted by semicolons, decimal commas, a header line.
 messe csv1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$C1M" "$ARBEIT/csv-eins.bl"

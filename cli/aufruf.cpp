@@ -162,8 +162,17 @@ const std::vector<Option>& Optionen() {
        "Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
        "Bessel: ohne Datumsübergang;\n"
        "ETRS89: amtliche Transformation mit dem\n"
-       "Gitter BeTA2007 (PROJ, Paket proj-data)",
+       "Gitter BeTA2007 (PROJ, Paket proj-data);\n"
+       "UTM32, UTM33: ebenso, nach ETRS89/UTM Zone\n"
+       "32 oder 33 (Ostwert und Nordwert in Metern)",
        LeseRoute},
+      {nullptr, "--zonenkennung", nullptr,
+       "bei UTM32 und UTM33 den Ostwert mit der\n"
+       "Zonennummer davor schreiben (32512345.678)",
+       [](const Wert&, Einlesung& e, std::string&) {
+         e.aufruf.zonenkennung = true;
+         return true;
+       }},
       {nullptr, "--protokoll", "DATEI", "Ablaufprotokoll in DATEI schreiben", LeseProtokoll},
       {"-j", "--threads", "N", "mit N Threads umrechnen (Vorgabe: einer je Prozessorkern)",
        LeseThreads},
@@ -257,9 +266,10 @@ bool LeseArgumente(const std::vector<std::string>& argumente, Einlesung& einlesu
   return true;
 }
 
-// How the options of the fields and the format go together: both of
-// Rechtswert and Hochwert or neither, each field once, a point number and a
-// format only with the conversion.
+// How the options of the fields, the format and the route go together: both
+// of Rechtswert and Hochwert or neither, each field once, a point number
+// and a format only with the conversion, the zone in front of the easting
+// only on a UTM route.
 bool PruefeZusammenspiel(const Einlesung& einlesung, std::string& fehler) {
   const Aufruf& aufruf = einlesung.aufruf;
   if (aufruf.rechtswert_feld.has_value() != aufruf.hochwert_feld.has_value())
@@ -273,6 +283,9 @@ bool PruefeZusammenspiel(const Einlesung& einlesung, std::string& fehler) {
   else if (aufruf.nummer_feld && (aufruf.nummer_feld == aufruf.rechtswert_feld ||
                                   aufruf.nummer_feld == aufruf.hochwert_feld))
     fehler = "Die Punktnummer muss in einem anderen Feld stehen als Rechtswert und Hochwert.";
+  else if (aufruf.zonenkennung && !aufruf.route->utm())
+    fehler = "Eine Zonenkennung (--zonenkennung) gibt es nur bei der Umrechnung nach UTM "
+             "(-e UTM32 oder -e UTM33).";
   else
     return true;
   return false;
@@ -362,16 +375,18 @@ std::string Hilfetext(const std::string& p) {
          "      Spaltenanalyse: zeigt die Felder der GK-Datei mit dem Text der\n"
          "      ersten Datenzeile und ihrem Namen (aus der Kopfzeile, sonst FeldN).\n"
          "  " + p + " -x N -y M [-n K] [-e " + Aufzaehlung(kRouten, &Route::name, "|", "|") +
-         "] [--format NAME]\n"
-         "      [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
-         "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite.\n"
+         "]\n"
+         "      [--zonenkennung] [--format NAME] [--protokoll DATEI] GK-DATEI [BL-DATEI]\n"
+         "      Umrechnung der Gauß-Krüger-Koordinaten (Bessel) in Länge und Breite\n"
+         "      oder in UTM-Koordinaten.\n"
          "\n"
          "Optionen:\n" +
          optionen +
          "\n"
          "Ohne BL-DATEI oder mit \"-\" geht das Ergebnis auf die Standardausgabe:\n"
          "je Datenzeile eine Zeile \"Länge Breite\" in Dezimalgrad, mit -n\n"
-         "\"Punktnummer Länge Breite\". Die Formate für GIS-Programme haben je\n"
+         "\"Punktnummer Länge Breite\"; nach UTM \"Ostwert Nordwert\" in Metern mit\n"
+         "drei Nachkommastellen. Die Formate für GIS-Programme haben je\n"
          "Datenzeile einen Punkt mit der Punktnummer (nr) und den übrigen Feldern.\n"
          "\n"
          "Rückgabewert: 0 alles umgerechnet, 1 falscher Aufruf, 2 Analyse\n"

@@ -15,6 +15,7 @@ struct Aufruf {
   std::optional<int> hochwert_feld;    // -y
   std::optional<int> nummer_feld;      // -n: the point number before each BL line
   const Route* route = &kRouten[0];  // -e, else the first route (GRS80)
+  bool zonenkennung = false;  // --zonenkennung: the UTM easting with the zone in front
   std::optional<std::string> protokoll;
   std::optional<unsigned> threads;  // -j: converting threads, else one per core
   std::optional<Trennung> trennung;  // --trennzeichen; none: the analysis decides

@@ -115,7 +115,7 @@ int Umrechnen(Engine& engine, StderrReporter& reporter, const Aufruf& aufruf) {
     tabelle.setze_kennzeichen(*aufruf.nummer_feld - 1, Kennzeichen::Punktnummer);
 
   const LaufZiel ziel{aufruf.bl_datei.value_or("-"), aufruf.bl_datei ? nullptr : stdout,
-                      aufruf.route, aufruf.format};
+                      aufruf.route, aufruf.format, aufruf.zonenkennung};
   const LaufErgebnis ergebnis = engine.starte(aufruf.gk_datei, ziel);
   reporter.raeume_auf();
   if (ergebnis.status != LaufStatus::Fertig) return kFehler;

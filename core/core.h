@@ -7,6 +7,7 @@
 //                    similarity transformation
 //   Umrechnung       the per-point entry: two coordinate texts in, the
 //                    latitude and longitude texts ("%.6f") out
+//   FormatiereMeter  the text of a grid coordinate in millimetres ("%.3f")
 //   IstGkRechtswert, IstGkHochwert
 //                    whether a coordinate lies in the German grid
 //
@@ -88,8 +89,8 @@ std::optional<double> LeseZahl(std::string_view text);
 // e.g. "25062oo.412", "2506200.412m", "1,", "1.000,5" or "1,5e3".
 std::optional<double> LeseKoordinate(std::string_view text);
 
-// Room for "%.6f" of any finite double: sign, 309 integer digits, the point,
-// six decimals.
+// Room for "%.6f" (or "%.3f") of any finite double: sign, 309 integer
+// digits, the point, six decimals.
 struct Gradtext {
   char zeichen[320];
   std::size_t laenge = 0;
@@ -100,6 +101,19 @@ struct Gradtext {
 // decimals, rounded); a value that is not finite is written as "*".
 // Returns false for a value that is not finite.
 bool FormatiereGrad(double grad, Gradtext& text);
+
+// Writes a grid coordinate in metres as "%.3f" does (fixed point, three
+// decimals: millimetres, rounded); a value that is not finite is written as
+// "*". Returns false for a value that is not finite.
+bool FormatiereMeter(double meter, Gradtext& text);
+
+// Writes an easting of UTM zone `zone` with the zone number in front
+// (Zonenkennung): zone * 1,000,000 m plus the easting as FormatiereMeter
+// rounds it, added in decimal, so that the text is the zone's digits in
+// front of FormatiereMeter's for an easting of 0 to 999,999.999 m
+// (32512345.678 for 512345.678), and 32872194.120 for -127805.880 in zone
+// 33. "*" and false for a value that is not finite.
+bool FormatiereOstwertMitZone(double ost, int zone, Gradtext& text);
 
 // The per-point conversion. `ziel` is the selected target ellipsoid, or null
 // when none is selected: the result then stays on Bessel. A point whose

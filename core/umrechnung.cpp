@@ -25,46 +25,75 @@ void SchreibeUngueltig(Gradtext& text) {
   text.laenge = 1;
 }
 
-// "%.6f" of a finite value below 2^63 millionths, by exact integer
-// arithmetic: the value is m * 2^e, so its millionths are m * 10^6 * 2^e,
+constexpr std::uint64_t kSkalen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The units of the last of `stellen` decimals (1 to 6) in a finite value
+// `betrag` >= 0 below 2^63 units and below 2^52, by exact integer
+// arithmetic: the value is m * 2^e, so its units are m * 10^stellen * 2^e,
 // rounded to the nearest integer and to even on a tie, as printf rounds.
-// False for larger values.
-bool SchreibeMikrograd(double grad, Gradtext& text) {
+// None for larger values. A template, so that the scale is a constant.
+template <int stellen>
+std::optional<std::uint64_t> Einheiten(double betrag) {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 u128;
-  constexpr std::uint64_t kMillion = 1000000;
-  const double betrag = std::fabs(grad);
-  if (!(betrag < 9.2e12)) return false;
+  constexpr std::uint64_t skala = kSkalen[stellen];
+  if (!(betrag < 9.2e18 / static_cast<double>(skala) && betrag < 4.5e15)) return std::nullopt;
   // betrag = mantisse / 2^verschiebung, from the bits of the double; a
-  // subnormal value is far below half a millionth.
+  // subnormal value is far below half a unit.
   std::uint64_t bits = 0;
   std::memcpy(&bits, &betrag, sizeof bits);
   const int exponent_bits = static_cast<int>(bits >> 52);
   const std::uint64_t mantisse = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int verschiebung = exponent_bits == 0 ? 1075 : 1075 - exponent_bits;  // at least 9 here
-  const u128 zaehler = static_cast<u128>(mantisse) * kMillion;
-  std::uint64_t mikro = 0;
-  if (verschiebung < 74) {  // else the value is below half a millionth
+  const int verschiebung = exponent_bits == 0 ? 1075 : 1075 - exponent_bits;  // at least 1 here
+  const u128 zaehler = static_cast<u128>(mantisse) * skala;
+  std::uint64_t einheiten = 0;
+  if (verschiebung < 74) {  // else the value is below half a unit
     const u128 ganz = zaehler >> verschiebung;
     const u128 rest = zaehler - (ganz << verschiebung);
     const u128 haelfte = static_cast<u128>(1) << (verschiebung - 1);
-    mikro = static_cast<std::uint64_t>(ganz);
-    if (rest > haelfte || (rest == haelfte && (mikro & 1) != 0)) ++mikro;
+    einheiten = static_cast<std::uint64_t>(ganz);
+    if (rest > haelfte || (rest == haelfte && (einheiten & 1) != 0)) ++einheiten;
   }
+  return einheiten;
+#else
+  (void)betrag;
+  return std::nullopt;
+#endif
+}
+
+// Writes `einheiten` units of the last of `stellen` decimals as "%.<stellen>f"
+// does, with a minus sign in front where `negativ`.
+template <int stellen>
+void SchreibeEinheiten(std::uint64_t einheiten, bool negativ, Gradtext& text) {
+  constexpr std::uint64_t skala = kSkalen[stellen];
   char* p = text.zeichen;
-  if (std::signbit(grad)) *p++ = '-';
-  const auto ergebnis = std::to_chars(p, text.zeichen + sizeof text.zeichen, mikro / kMillion);
+  if (negativ) *p++ = '-';
+  const auto ergebnis = std::to_chars(p, text.zeichen + sizeof text.zeichen, einheiten / skala);
   p = ergebnis.ptr;
   *p++ = '.';
-  std::uint64_t nachkomma = mikro % kMillion;
-  for (int i = 5; i >= 0; --i, nachkomma /= 10) p[i] = static_cast<char>('0' + nachkomma % 10);
-  text.laenge = static_cast<std::size_t>(p + 6 - text.zeichen);
+  std::uint64_t nachkomma = einheiten % skala;
+  for (int i = stellen - 1; i >= 0; --i, nachkomma /= 10)
+    p[i] = static_cast<char>('0' + nachkomma % 10);
+  text.laenge = static_cast<std::size_t>(p + stellen - text.zeichen);
+}
+
+// "%.<stellen>f" of `wert` (stellen 1 to 6): by integer arithmetic where
+// that takes it, else correctly rounded from the double's exact value by
+// to_chars, as glibc's printf; "*" and false for a value that is not finite.
+template <int stellen>
+bool SchreibeFest(double wert, Gradtext& text) {
+  if (!std::isfinite(wert)) {
+    SchreibeUngueltig(text);
+    return false;
+  }
+  if (const std::optional<std::uint64_t> einheiten = Einheiten<stellen>(std::fabs(wert))) {
+    SchreibeEinheiten<stellen>(*einheiten, std::signbit(wert), text);
+    return true;
+  }
+  const auto ergebnis = std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, wert,
+                                      std::chars_format::fixed, stellen);
+  text.laenge = static_cast<std::size_t>(ergebnis.ptr - text.zeichen);
   return true;
-#else
-  (void)grad;
-  (void)text;
-  return false;
-#endif
 }
 
 // The number at the start of `text` as LeseZahl reads it, and where it ends:
@@ -170,15 +199,23 @@ std::optional<double> LeseKoordinate(std::string_view text) {
 }
 
 bool FormatiereGrad(double grad, Gradtext& text) {
-  if (!std::isfinite(grad)) {
-    SchreibeUngueltig(text);
-    return false;
-  }
-  if (SchreibeMikrograd(grad, text)) return true;
-  const auto ergebnis =
-      std::to_chars(text.zeichen, text.zeichen + sizeof text.zeichen, grad,
-                    std::chars_format::fixed, 6);
-  text.laenge = static_cast<std::size_t>(ergebnis.ptr - text.zeichen);
+  return SchreibeFest<6>(grad, text);
+}
+
+bool FormatiereMeter(double meter, Gradtext& text) {
+  return SchreibeFest<3>(meter, text);
+}
+
+bool FormatiereOstwertMitZone(double ost, int zone, Gradtext& text) {
+  constexpr std::int64_t kMillimeterProZone = 1000000000;
+  const std::optional<std::uint64_t> betrag = Einheiten<3>(std::fabs(ost));
+  // Not finite, or beyond 2^52 m, where the zone's millions are lost in the
+  // double anyway.
+  if (!betrag) return SchreibeFest<3>(ost + zone * 1e6, text);
+  const auto millimeter = static_cast<std::int64_t>(*betrag);
+  const std::int64_t summe =
+      zone * kMillimeterProZone + (std::signbit(ost) ? -millimeter : millimeter);
+  SchreibeEinheiten<3>(static_cast<std::uint64_t>(summe < 0 ? -summe : summe), summe < 0, text);
   return true;
 }
 

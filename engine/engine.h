@@ -45,6 +45,10 @@ struct LaufZiel {
   // its point (none for "* *"), its number as "nr" where a field is labelled
   // "N", and every other field as a text attribute named after it.
   Ausgabeformat format = Ausgabeformat::Bl;
+  // On a UTM route: the easting with the zone number in front
+  // (32512345.678), in a GIS file in EPSG:4647 or 5650 instead of 25832 or
+  // 25833. The other routes give no easting and take no notice of it.
+  bool zonenkennung = false;
 };
 
 enum class LaufStatus {
@@ -58,7 +62,7 @@ enum class LaufStatus {
   Schreibfehler,
   Abgebrochen,       // cancelled by the user through the progress report
   GitterFehlt,       // the official route: PROJ did not find the grid BeTA2007
-  Wgs84Verlangt,     // KML or GPX, which hold WGS84, without datum shift (Bessel)
+  Wgs84Verlangt,     // KML or GPX, which hold WGS84, without datum shift (Bessel) or in UTM
 };
 
 // A grid of the official route and the points it transformed.
@@ -81,6 +85,10 @@ struct LaufErgebnis {
   std::int64_t erste_abgeschnittene = 0;
   std::int64_t ausserhalb = 0;          // points outside the German GK grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
+  // On a UTM route: points whose longitude lies more than 3 degrees outside
+  // the band of its zone (WeitAusserhalbDerZone).
+  std::int64_t ausserhalb_zone = 0;
+  std::int64_t erste_ausserhalb_zone = 0;
   std::int64_t strg_z_zeile = 0;        // line of a Ctrl-Z with text behind it, 0 if none
   // Texts of a Shapefile cut to the 254 bytes a DBF field holds.
   std::int64_t gekuerzte_texte = 0;

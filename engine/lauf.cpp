@@ -59,7 +59,9 @@ Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
 // else "feld" and their number).
 GisAufbau Aufbau(const FeldTabelle& tabelle, const Umrechnungsauftrag& auftrag) {
   GisAufbau aufbau;
-  aufbau.epsg = auftrag.route->epsg;
+  const Route& route = *auftrag.route;
+  aufbau.epsg = auftrag.zonenkennung && route.utm() ? route.epsg_zonenkennung : route.epsg;
+  aufbau.meter = route.utm();
   aufbau.mit_nummer = auftrag.nummer.has_value();
   for (const std::size_t feld : auftrag.attribute) {
     const std::string& name = tabelle.feld_liste()[feld].name;
@@ -161,10 +163,11 @@ void MeldeLangeZeilen(const LaufErgebnis& e, Reporter& reporter) {
   reporter.melde({text, "Zeilenlänge", Symbol::Warnung});
 }
 
-// What a completed run has to tell besides its BL file, in this order: long
-// lines, a Ctrl-Z before further text, points without coordinates, points
-// outside the grid, texts a Shapefile cut.
-void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
+// What a completed run on `route` has to tell besides its BL file, in this
+// order: long lines, a Ctrl-Z before further text, points without
+// coordinates, points outside the grid, points far outside the UTM zone,
+// texts a Shapefile cut.
+void MeldeWarnungen(const LaufErgebnis& e, const Route& route, Reporter& reporter) {
   MeldeLangeZeilen(e, reporter);
   if (e.strg_z_zeile > 0) reporter.melde(StrgZMeldung(e.strg_z_zeile));
   MeldeZaehlung(reporter, e.ungueltige_zeilen, e.erste_ungueltige,
@@ -175,21 +178,32 @@ void MeldeWarnungen(const LaufErgebnis& e, Reporter& reporter) {
                 "Punkte außerhalb des deutschen Gauß-Krüger-Netzes: %lld (erste: Zeile %lld).\n"
                 "Sind Rechtswert und Hochwert vertauscht?",
                 "Plausibilität");
+  MeldeZaehlung(reporter, e.ausserhalb_zone, e.erste_ausserhalb_zone,
+                ("Punkte weit außerhalb der UTM-Zone " + std::to_string(route.utm_zone) +
+                 ": %lld (erste: Zeile %lld).")
+                    .c_str(),
+                "Plausibilität");
   MeldeZaehlung(reporter, e.gekuerzte_texte, e.erste_gekuerzte,
                 "Texte länger als 254 Byte wurden gekürzt: %lld (erste: Zeile %lld).",
                 "Shapefile");
 }
 
+// Adds a block's count of lines and its first line to the run's.
+void Addiere(std::int64_t& anzahl, std::int64_t& erste, std::int64_t dazu,
+             std::int64_t erste_dazu) {
+  if (dazu > 0 && anzahl == 0) erste = erste_dazu;
+  anzahl += dazu;
+}
+
 // Adds a block's counts to the run's.
 void Zaehle(const Stapel& stapel, LaufErgebnis& e) {
   e.datenzeilen += stapel.datenzeilen;
-  if (stapel.ungueltige > 0 && e.ungueltige_zeilen == 0) e.erste_ungueltige = stapel.erste_ungueltige;
-  e.ungueltige_zeilen += stapel.ungueltige;
-  if (stapel.abgeschnittene > 0 && e.abgeschnittene == 0)
-    e.erste_abgeschnittene = stapel.erste_abgeschnittene;
-  e.abgeschnittene += stapel.abgeschnittene;
-  if (stapel.ausserhalb > 0 && e.ausserhalb == 0) e.erste_ausserhalb = stapel.erste_ausserhalb;
-  e.ausserhalb += stapel.ausserhalb;
+  Addiere(e.ungueltige_zeilen, e.erste_ungueltige, stapel.ungueltige, stapel.erste_ungueltige);
+  Addiere(e.abgeschnittene, e.erste_abgeschnittene, stapel.abgeschnittene,
+          stapel.erste_abgeschnittene);
+  Addiere(e.ausserhalb, e.erste_ausserhalb, stapel.ausserhalb, stapel.erste_ausserhalb);
+  Addiere(e.ausserhalb_zone, e.erste_ausserhalb_zone, stapel.ausserhalb_zone,
+          stapel.erste_ausserhalb_zone);
   for (std::size_t g = 0; g < stapel.gitterpunkte.size() && g < e.gitter.size(); ++g)
     e.gitter[g].punkte += stapel.gitterpunkte[g];
 }
@@ -212,6 +226,7 @@ Umrechnungsauftrag Auftrag(const FeldTabelle& tabelle, const Zuweisung& zuweisun
   auftrag.hochwert = *zuweisung.hochwert;
   auftrag.nummer = zuweisung.nummer;
   auftrag.route = ziel.route;
+  auftrag.zonenkennung = ziel.zonenkennung;
   auftrag.mit_trace = mit_trace;
   auftrag.protokoll_voll = &protokoll_voll;
   auftrag.gis = ziel.format != Ausgabeformat::Bl;
@@ -250,18 +265,21 @@ bool SchreibtGkDatei(const std::string& gk_pfad, const LaufZiel& ziel) {
                      [&](const std::string& datei) { return IstDieselbeDatei(gk_pfad, datei); });
 }
 
-// KML and GPX hold WGS84 by definition: a run whose points are in another
-// reference than WGS84 or ETRS89 (which they take as WGS84), such as DHDN's
-// without datum shift, cannot write them.
+// KML and GPX hold WGS84 longitudes and latitudes by definition: a run
+// whose points are in another reference than WGS84 or ETRS89 (which they
+// take as WGS84), such as DHDN's without datum shift or UTM's eastings and
+// northings, cannot write them.
 std::optional<Verweigerung> PruefeBezug(const LaufZiel& ziel) {
   const bool wgs84_format = ziel.format == Ausgabeformat::Kml || ziel.format == Ausgabeformat::Gpx;
   const bool wgs84 = ziel.route->epsg == 4326 || ziel.route->epsg == 4258;
-  if (wgs84_format && !wgs84)
-    return Verweigerung{{"KML und GPX enthalten WGS84-Koordinaten: bitte WGS84, GRS80 oder ETRS89 "
-                         "wählen.",
-                         "Bezugssystem", Symbol::Fehler},
-                        LaufStatus::Wgs84Verlangt};
-  return std::nullopt;
+  if (!wgs84_format || wgs84) return std::nullopt;
+  const char* text = ziel.route->utm()
+                         ? "KML und GPX enthalten WGS84-Koordinaten, keine UTM-Koordinaten: bitte "
+                           "GeoPackage, GeoJSON, CSV oder Shapefile wählen, oder WGS84, GRS80 "
+                           "oder ETRS89."
+                         : "KML und GPX enthalten WGS84-Koordinaten: bitte WGS84, GRS80 oder "
+                           "ETRS89 wählen.";
+  return Verweigerung{{text, "Bezugssystem", Symbol::Fehler}, LaufStatus::Wgs84Verlangt};
 }
 
 }  // namespace
@@ -397,7 +415,7 @@ void Engine::Lauf::melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const 
                     "Schreibfehler", Symbol::Fehler});
     ergebnis.status = LaufStatus::Schreibfehler;
   } else {
-    MeldeWarnungen(ergebnis, reporter);
+    MeldeWarnungen(ergebnis, *ziel.route, reporter);
   }
 }
 

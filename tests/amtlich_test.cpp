@@ -1,8 +1,8 @@
-// The official transformation DHDN -> ETRS89 with the grid BeTA2007: the
-// results against PROJ's cs2cs, the points it cannot transform, the run
-// that refuses to start without the grid, and the run on several threads;
-// with test grids in place of the states' grids, the points each grid
-// takes and the run's "Gitter:" line.
+// The official transformation DHDN -> ETRS89 with the grid BeTA2007, into
+// latitude and longitude or UTM: the results against PROJ's cs2cs, the
+// points it cannot transform, the run that refuses to start without the
+// grid, and the run on several threads; with test grids in place of the
+// states' grids, the points each grid takes and the run's "Gitter:" line.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,47 +48,87 @@ struct Punkt {
   double hochwert;
   const char* breite;  // "*" where no value can be given
   const char* laenge;
+  // Easting and northing of ETRS89 / UTM zone 32N and 33N from
+  //   echo "HOCHWERT RECHTSWERT" | cs2cs -f %.3f --area EPSG:3339 EPSG:3146k EPSG:2583z
+  // (UTM gives the easting first).
+  const char* utm32[2];
+  const char* utm33[2];
 };
 
 const Punkt kPunkte[] = {
-    {"zone 2, Aachen", 2506200.412, 5627450.118, "50.782464", "6.087293"},
-    {"zone 2, Cologne", 2567350.245, 5645210.837, "50.938222", "6.957556"},
-    {"zone 2, Emden", 2540000.000, 5950000.000, "53.679743", "6.604756"},
-    {"zone 2, North Sea", 2500000.000, 6000000.000, "54.130495", "5.999399"},
-    {"zone 3, Frankfurt", 3477220.316, 5553580.027, "50.117990", "8.680445"},
-    {"zone 3, Hamburg", 3566130.589, 5935290.304, "53.544940", "9.996566"},
-    {"zone 4, Munich", 4468340.771, 5333720.648, "48.140729", "11.573159"},
-    {"zone 4, Leipzig", 4525780.493, 5689860.137, "51.342932", "12.368480"},
-    {"zone 4, Alps", 4560000.000, 5250000.000, "47.385796", "12.793206"},
-    {"zone 5, Cottbus", 5453990.662, 5735870.414, "51.755183", "14.331727"},
-    {"zone 5, Görlitz", 5499430.208, 5668240.935, "51.149215", "14.989894"},
-    {"zone 5, Rügen", 5400000.000, 6050000.000, "54.569813", "13.451734"},
+    {"zone 2, Aachen", 2506200.412, 5627450.118, "50.782464", "6.087293",
+     {"294679.934", "5629679.389"}, {"-127805.880", "5663603.526"}},
+    {"zone 2, Cologne", 2567350.245, 5645210.837, "50.938222", "6.957556",
+     {"356498.486", "5644941.341"}, {"-64698.417", "5673819.616"}},
+    {"zone 2, Emden", 2540000.000, 5950000.000, "53.679743", "6.604756",
+     {"341803.936", "5950555.589"}, {"-53922.598", "5980688.232"}},
+    {"zone 2, North Sea", 2500000.000, 6000000.000, "54.130495", "5.999399",
+     {"303955.672", "6002202.315"}, {"-87373.356", "6035557.178"}},
+    {"zone 3, Frankfurt", 3477220.316, 5553580.027, "50.117990", "8.680445",
+     {"477154.546", "5551798.418"}, {"48368.899", "5570897.689"}},
+    {"zone 3, Hamburg", 3566130.589, 5935290.304, "53.544940", "9.996566",
+     {"566033.845", "5933355.314"}, {"168584.726", "5944545.145"}},
+    {"zone 4, Munich", 4468340.771, 5333720.648, "48.140729", "11.573159",
+     {"691416.522", "5335144.200"}, {"245085.599", "5337622.737"}},
+    {"zone 4, Leipzig", 4525780.493, 5689860.137, "51.342932", "12.368480",
+     {"734588.648", "5693349.086"}, {"316725.924", "5691249.000"}},
+    {"zone 4, Alps", 4560000.000, 5250000.000, "47.385796", "12.793206",
+     {"786281.027", "5255016.624"}, {"333442.046", "5250398.804"}},
+    {"zone 5, Cottbus", 5453990.662, 5735870.414, "51.755183", "14.331727",
+     {"867894.977", "5747270.300"}, {"453873.076", "5734020.765"}},
+    {"zone 5, Görlitz", 5499430.208, 5668240.935, "51.149215", "14.989894",
+     {"918795.811", "5683494.701"}, {"499293.148", "5666418.398"}},
+    {"zone 5, Rügen", 5400000.000, 6050000.000, "54.569813", "13.451734",
+     {"787714.569", "6056037.542"}, {"399906.907", "6048024.360"}},
     // Near the grid's border (5.5 to 15.667 degrees east, 47.0 to 55.3
     // north), with --area EPSG:3339.
-    {"west border, Belgium", 2465000.000, 5600000.000, "50.534686", "5.505703"},
-    {"west, Belgium", 2470000.000, 5600000.000, "50.534964", "5.576225"},
-    {"south border, Switzerland", 3400000.000, 5208000.000, "47.003169", "7.684108"},
-    {"south, Switzerland", 3400000.000, 5215000.000, "47.066117", "7.682559"},
-    {"south border, Austria", 4500000.000, 5208000.000, "47.010760", "11.998580"},
-    {"north border, Denmark", 3500000.000, 6129000.000, "55.289338", "8.998950"},
-    {"east border, Poland", 5546000.000, 5650000.000, "50.983419", "15.653101"},
-    {"east, Poland", 5542000.000, 5650000.000, "50.983724", "15.596143"},
+    {"west border, Belgium", 2465000.000, 5600000.000, "50.534686", "5.505703",
+     {"252391.663", "5603914.612"}, {"-172250.995", "5641261.241"}},
+    {"west, Belgium", 2470000.000, 5600000.000, "50.534964", "5.576225",
+     {"257389.199", "5603712.354"}, {"-167262.687", "5640650.929"}},
+    {"south border, Switzerland", 3400000.000, 5208000.000, "47.003169", "7.684108",
+     {"399965.086", "5206356.499"}, {"-56054.729", "5231549.502"}},
+    {"south, Switzerland", 3400000.000, 5215000.000, "47.066117", "7.682559",
+     {"399965.012", "5213353.623"}, {"-55515.506", "5238551.621"}},
+    {"south border, Austria", 4500000.000, 5208000.000, "47.010760", "11.998580",
+     {"727915.798", "5210724.308"}, {"271868.327", "5210732.583"}},
+    {"north border, Denmark", 3500000.000, 6129000.000, "55.289338", "8.998950",
+     {"499933.346", "6126989.466"}, {"119134.590", "6143410.287"}},
+    {"east border, Poland", 5546000.000, 5650000.000, "50.983419", "15.653101",
+     {"966793.063", "5669080.720"}, {"545843.984", "5648184.053"}},
+    {"east, Poland", 5542000.000, 5650000.000, "50.983724", "15.596143",
+     {"962797.465", "5668754.334"}, {"541845.597", "5648184.125"}},
     // Outside the grid.
-    {"west of the grid", 2464000.000, 5600000.000, "*", "*"},
-    {"south of the grid", 3400000.000, 5205000.000, "*", "*"},
-    {"north of the grid, in the sea", 3500000.000, 6140000.000, "*", "*"},
-    {"zone 5 east of the grid", 5560000.000, 5650000.000, "*", "*"},
-    {"far in the sea", 3500000.000, 6800000.000, "*", "*"},
+    {"west of the grid", 2464000.000, 5600000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"south of the grid", 3400000.000, 5205000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"north of the grid, in the sea", 3500000.000, 6140000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"zone 5 east of the grid", 5560000.000, 5650000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"far in the sea", 3500000.000, 6800000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
     // Zones without an operation: the millions of the Rechtswert are 2 to 5.
-    {"zone 1", 1900000.000, 5600000.000, "*", "*"},
-    {"zone 6", 6100000.000, 5600000.000, "*", "*"},
-    {"zone 0", 500000.000, 5500000.000, "*", "*"},
-    {"negative Rechtswert", -3500000.000, 5500000.000, "*", "*"},
+    {"zone 1", 1900000.000, 5600000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"zone 6", 6100000.000, 5600000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"zone 0", 500000.000, 5500000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
+    {"negative Rechtswert", -3500000.000, 5500000.000, "*", "*",
+     {"*", "*"}, {"*", "*"}},
 };
 
 std::string Text(double grad) {
   Gradtext text;
   FormatiereGrad(grad, text);
+  return std::string(text.sicht());
+}
+
+std::string Meter(double meter) {
+  Gradtext text;
+  FormatiereMeter(meter, text);
   return std::string(text.sicht());
 }
 
@@ -112,10 +152,10 @@ class ProjDaten {
 };
 
 // The points of a table (kPunkte, kLandespunkte) through `transformation`
-// in one call: latitudes, longitudes and grids.
+// in one call: latitudes or northings, longitudes or eastings, and grids.
 struct Transformiert {
-  std::vector<double> breiten;
-  std::vector<double> laengen;
+  std::vector<double> nord;
+  std::vector<double> ost;
   std::vector<std::uint8_t> gitter;
 };
 template <typename Punkte>
@@ -128,8 +168,8 @@ Transformiert Transformiere(amtlich::Transformation& transformation, const Punkt
   }
   const std::size_t n = rechtswerte.size();
   Transformiert t{std::vector<double>(n), std::vector<double>(n), std::vector<std::uint8_t>(n)};
-  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, t.breiten.data(),
-                               t.laengen.data(), t.gitter.data());
+  transformation.transformiere(rechtswerte.data(), hochwerte.data(), n, t.ost.data(),
+                               t.nord.data(), t.gitter.data());
   return t;
 }
 
@@ -287,12 +327,33 @@ TEST(AmtlicheTransformation, GivesWhatCs2csGivesWithTheGrid) {
     double breite = 0;
     double laenge = 0;
     std::uint8_t eines = 0;
-    kopie.transformiere(&kPunkte[i].rechtswert, &kPunkte[i].hochwert, 1, &breite, &laenge,
+    kopie.transformiere(&kPunkte[i].rechtswert, &kPunkte[i].hochwert, 1, &laenge, &breite,
                         &eines);
     EXPECT_EQ(eines, gitter[i]);
     EXPECT_EQ(Text(breite), Text(breiten[i]));
     EXPECT_EQ(breite, breiten[i]);
     EXPECT_EQ(laenge, laengen[i]);
+  }
+}
+
+// Into ETRS89 / UTM zone 32N and 33N: easting and northing of cs2cs, to the
+// millimetre, also for points far outside the zone (negative eastings in
+// zone 33), and none where ETRS89 has none.
+TEST(AmtlicheTransformation, GivesWhatCs2csGivesInUtm) {
+  const struct {
+    amtlich::Ziel ziel;
+    const char* const (Punkt::*erwartet)[2];
+  } ziele[] = {{amtlich::Ziel::Utm32, &Punkt::utm32}, {amtlich::Ziel::Utm33, &Punkt::utm33}};
+  for (const auto& z : ziele) {
+    amtlich::Transformation transformation(z.ziel);
+    ASSERT_TRUE(transformation.bereit());
+    amtlich::Transformation kopie = transformation.kopie();
+    const auto [nord, ost, gitter] = Transformiere(kopie, kPunkte);
+    for (std::size_t i = 0; i < std::size(kPunkte); ++i) {
+      SCOPED_TRACE(kPunkte[i].name);
+      EXPECT_EQ(Meter(ost[i]), (kPunkte[i].*z.erwartet)[0]);
+      EXPECT_EQ(Meter(nord[i]), (kPunkte[i].*z.erwartet)[1]);
+    }
   }
 }
 
@@ -306,7 +367,7 @@ TEST(AmtlicheTransformation, ValuesThatAreNoNumbersGiveNone) {
   double breiten[6];
   double laengen[6];
   std::uint8_t gitter[6];
-  transformation.transformiere(rechtswerte, hochwerte, 6, breiten, laengen, gitter);
+  transformation.transformiere(rechtswerte, hochwerte, 6, laengen, breiten, gitter);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(std::isinf(breiten[i]));
@@ -362,10 +423,11 @@ class AmtlicherLauf : public EngineTest {
   }
 
   LaufErgebnis Starte(const std::string& gk, unsigned threads = 1,
-                      const char* route = "ETRS89") {
+                      const char* route = "ETRS89", bool zonenkennung = false) {
     engine_.tabelle().ersetze(saetze_, gk);
     engine_.setze_threads(threads);
-    return engine_.starte(gk, LaufZiel{blpfad_, nullptr, RouteNachName(route)});
+    return engine_.starte(gk, LaufZiel{blpfad_, nullptr, RouteNachName(route),
+                                       Ausgabeformat::Bl, zonenkennung});
   }
 
   std::vector<FeldSatz> saetze_;
@@ -435,6 +497,85 @@ TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
       << log;
   const std::string ende = "Gitter: BeTA2007 " + std::to_string(transformiert) + " Punkte.\n";
   EXPECT_EQ(log.substr(log.size() - ende.size()), ende);
+}
+
+// The easting with the zone number in front: `ost` in millimetres plus
+// zone * 1,000,000 m, in decimal, as EPSG:4647 and 5650 give it.
+std::string MitZone(const std::string& ost, int zone) {
+  if (ost == "*") return ost;
+  std::string ziffern = ost;
+  ziffern.erase(ziffern.find('.'), 1);
+  const long long millimeter = std::stoll(ziffern) + zone * 1000000000LL;
+  return std::to_string(millimeter / 1000) + "." + Formatiere("%03lld", millimeter % 1000);
+}
+
+// The UTM routes write the eastings and northings of cs2cs, with or without
+// the zone in front; the points far outside the zone's band, and those far
+// from Germany as on every route, are warned of. Zone 32 passes points from
+// 3 to 15 degrees east, zone 33 from 9 to 21: the points on the central
+// meridian of GK zone 3 (9 degrees on Bessel) pass there.
+TEST_F(AmtlicherLauf, UtmRoutesWriteTheLinesOfCs2csAndWarnOfPointsFarOutsideTheZone) {
+  const std::set<std::string> weit = {
+      "zone 2, North Sea",         "west border, Belgium",  "west, Belgium",
+      "south border, Switzerland", "south, Switzerland",    "south border, Austria",
+      "north border, Denmark",     "east border, Poland",   "east, Poland"};
+  const struct {
+    const char* route;
+    int zone;
+    const char* const (Punkt::*erwartet)[2];
+    std::set<std::string> ausserhalb_zone;
+  } faelle[] = {
+      {"UTM32", 32, &Punkt::utm32, {"east border, Poland", "east, Poland"}},
+      {"utm33", 33, &Punkt::utm33,
+       {"zone 2, Aachen", "zone 2, Cologne", "zone 2, Emden", "zone 2, North Sea",
+        "zone 3, Frankfurt", "west border, Belgium", "west, Belgium",
+        "south border, Switzerland", "south, Switzerland"}},
+  };
+  std::string gk;
+  for (const Punkt& p : kPunkte) gk += Zeile(Zahl(p.rechtswert), Zahl(p.hochwert));
+  gk += Zeile("25062oo.412", "5627450.118");
+  const std::string pfad = GkDatei(gk);
+  const auto zeilen = static_cast<long long>(std::size(kPunkte)) + 1;
+  for (const auto& f : faelle) {
+    for (const bool zonenkennung : {false, true}) {
+      SCOPED_TRACE(std::string(f.route) + (zonenkennung ? " with the zone" : ""));
+      std::string bl;
+      long long ausserhalb = 0, erste_ausserhalb = 0, zone = 0, erste_zone = 0;
+      for (const Punkt& p : kPunkte) {
+        const long long zeile = &p - kPunkte + 1;
+        const std::string ost = (p.*f.erwartet)[0];
+        bl += (zonenkennung ? MitZone(ost, f.zone) : ost) + " " + (p.*f.erwartet)[1] + "\n";
+        if (weit.count(p.name) > 0 && ausserhalb++ == 0) erste_ausserhalb = zeile;
+        if (f.ausserhalb_zone.count(p.name) > 0 && zone++ == 0) erste_zone = zeile;
+      }
+      bl += "* *\n";
+      const long long ungueltige = zeilen - 1 - static_cast<long long>(std::count_if(
+          std::begin(kPunkte), std::end(kPunkte), [&](const Punkt& p) { return *p.breite != '*'; }));
+      reporter_.meldungen.clear();
+      NeuerLog();
+      const LaufErgebnis e = Starte(pfad, 1, f.route, zonenkennung);
+      EXPECT_EQ(e.status, LaufStatus::Fertig);
+      EXPECT_EQ(e.datenzeilen, zeilen);
+      EXPECT_EQ(LiesDatei(blpfad_), bl);
+      EXPECT_EQ(e.ausserhalb_zone, zone);
+      EXPECT_EQ(e.erste_ausserhalb_zone, erste_zone);
+      const Meldung weit_ausserhalb{
+          Formatiere("Punkte weit außerhalb der UTM-Zone %d: %lld (erste: Zeile %lld).", f.zone,
+                     zone, erste_zone),
+          "Plausibilität", Symbol::Warnung};
+      EXPECT_EQ(reporter_.meldungen,
+                (std::vector<Meldung>{Ungueltig(ungueltige + 1, 21),
+                                      Ausserhalb(ausserhalb, erste_ausserhalb), weit_ausserhalb}));
+      const std::string log = NeuerLog();
+      const std::string anfang = "m_sIN=" + pfad + "\nm_sBL=" + blpfad_ +
+                                 "\nTransformation=ETRS89/UTM " + std::to_string(f.zone) +
+                                 " (amtlich, BeTA2007)\n"
+                                 "GK-Zeile=0 xwert=2506200.412 ywert=5627450.118\n"
+                                 "BL-Zeile=0 xwert=" + (kPunkte[0].*f.erwartet)[1] + " ywert=" +
+                                 bl.substr(0, bl.find(' ')) + "\n";
+      EXPECT_EQ(log.substr(0, anfang.size()), anfang);
+    }
+  }
 }
 
 TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
@@ -521,7 +662,8 @@ TEST(Gitterzeile, NamesTheGridsThatTransformedPoints) {
 }
 
 // Blocks of about 1 MiB go to the threads; every thread transforms with its
-// own PROJ objects, and the BL file is the same byte for byte.
+// own PROJ objects, and the BL file is the same byte for byte, also in UTM
+// with the zone in front.
 TEST_F(AmtlicherLauf, SeveralThreadsWriteWhatOneWrites) {
   std::string gk;
   for (int i = 0; i < 120000; ++i) {
@@ -534,15 +676,20 @@ TEST_F(AmtlicherLauf, SeveralThreadsWriteWhatOneWrites) {
   }
   ASSERT_GT(gk.size(), 3u << 20) << "several blocks";
   const std::string pfad = GkDatei(gk);
-  const LaufErgebnis eins = Starte(pfad, 1);
-  ASSERT_EQ(eins.status, LaufStatus::Fertig);
-  EXPECT_EQ(eins.datenzeilen, 120000);
-  EXPECT_GT(eins.ungueltige_zeilen, 0);
-  const std::string erwartet = LiesDatei(blpfad_);
-  for (const unsigned threads : {2u, 3u, 8u}) {
-    SCOPED_TRACE(threads);
-    EXPECT_EQ(Starte(pfad, threads), eins);
-    EXPECT_TRUE(LiesDatei(blpfad_) == erwartet);
+  for (const char* route : {"ETRS89", "UTM33"}) {
+    SCOPED_TRACE(route);
+    const bool zonenkennung = RouteNachName(route)->utm();
+    const LaufErgebnis eins = Starte(pfad, 1, route, zonenkennung);
+    ASSERT_EQ(eins.status, LaufStatus::Fertig);
+    EXPECT_EQ(eins.datenzeilen, 120000);
+    EXPECT_GT(eins.ungueltige_zeilen, 0);
+    EXPECT_EQ(eins.ausserhalb_zone > 0, zonenkennung);
+    const std::string erwartet = LiesDatei(blpfad_);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      SCOPED_TRACE(threads);
+      EXPECT_EQ(Starte(pfad, threads, route, zonenkennung), eins);
+      EXPECT_TRUE(LiesDatei(blpfad_) == erwartet);
+    }
   }
 }
 

@@ -493,6 +493,81 @@ TEST(FormatiereGrad, NonFiniteIsAStar) {
   }
 }
 
+// --- Metre texts ------------------------------------------------------------
+
+// Eastings and northings with three decimals, as printf and cs2cs -f %.3f
+// write them: rounded from the double's exact value (ties of binary
+// fractions to even, 0.0005 is a little more than its text), a minus sign
+// kept on a value that rounds to zero, any magnitude; "*" for none.
+TEST(FormatiereMeter, WritesLikePrintfWithThreeDecimals) {
+  std::mt19937_64 zufall(20270103);
+  std::vector<double> werte = {0.0,        -0.0,        0.0005,      0.0015,     0.0025,
+                               -0.0004,    512345.6785, 5629679.389, 32512345.678,
+                               -127805.88, 1e300,       -DBL_MAX,    DBL_MIN};
+  for (int i = 0; i < 200000; ++i) {
+    // Eights of a millimetre have their ties in the fourth decimal; bits of
+    // any magnitude around the limits of the integer arithmetic (2^52).
+    switch (i % 3) {
+      case 0: werte.push_back(static_cast<double>(zufall() % 80000000000) / 8000); break;
+      case 1: werte.push_back(std::uniform_real_distribution<double>(-1e6, 4e7)(zufall)); break;
+      default:
+        werte.push_back(std::ldexp(static_cast<double>(zufall() >> 11),
+                                   static_cast<int>(zufall() % 80) - 70));
+    }
+  }
+  for (const double meter : werte) {
+    char erwartet[400];
+    std::snprintf(erwartet, sizeof erwartet, "%.3f", meter);
+    Gradtext text;
+    EXPECT_TRUE(FormatiereMeter(meter, text));
+    ASSERT_EQ(std::string(text.sicht()), erwartet) << std::hexfloat << meter;
+  }
+  for (const double keiner : {std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()}) {
+    Gradtext text;
+    EXPECT_FALSE(FormatiereMeter(keiner, text));
+    EXPECT_EQ(text.sicht(), "*");
+  }
+}
+
+// The zone in front of the easting is added in decimal to the easting's
+// millimetres: the text is the zone's digits in front of the easting's
+// (never a millimetre off it, as adding the millions to the double can
+// be), and an easting below zero, far west of the zone, counts down from
+// them.
+TEST(FormatiereOstwertMitZone, PutsTheZoneInFrontOfTheMillimetres) {
+  const struct {
+    double ost;
+    int zone;
+    const char* text;
+  } faelle[] = {{512345.678, 32, "32512345.678"}, {81662.967, 33, "33081662.967"},
+                {-127805.88, 33, "32872194.120"}, {-0.0004, 33, "33000000.000"},
+                {0.0005, 32, "32000000.001"},     {999999.9996, 32, "33000000.000"},
+                {-2e6, 32, "30000000.000"}};
+  for (const auto& f : faelle) {
+    Gradtext text;
+    EXPECT_TRUE(FormatiereOstwertMitZone(f.ost, f.zone, text));
+    EXPECT_EQ(text.sicht(), f.text) << f.ost;
+  }
+  std::mt19937_64 zufall(32512345);
+  for (int i = 0; i < 200000; ++i) {
+    const double ost = std::uniform_real_distribution<double>(0, 999999.999)(zufall);
+    Gradtext ohne;
+    Gradtext mit;
+    FormatiereMeter(ost, ohne);
+    FormatiereOstwertMitZone(ost, 33, mit);
+    ASSERT_EQ(std::string(mit.sicht()),
+              "33" + std::string(10 - ohne.laenge, '0') + std::string(ohne.sicht()))
+        << std::hexfloat << ost;
+  }
+  Gradtext text;
+  EXPECT_FALSE(FormatiereOstwertMitZone(std::numeric_limits<double>::infinity(), 32, text));
+  EXPECT_EQ(text.sicht(), "*");
+  EXPECT_FALSE(FormatiereOstwertMitZone(std::numeric_limits<double>::quiet_NaN(), 32, text));
+  EXPECT_EQ(text.sicht(), "*");
+}
+
 // --- Per-point entry ---------------------------------------------------------
 
 struct UmrechnungFall {

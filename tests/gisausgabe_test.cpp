@@ -69,8 +69,9 @@ class GisLaufTest : public test::EngineTest {
   }
 
   LaufErgebnis Starte(const std::string& pfad, Ausgabeformat format,
-                      const char* route = "WGS84") {
-    return engine_.starte(gkpfad_, LaufZiel{pfad, nullptr, RouteNachName(route), format});
+                      const char* route = "WGS84", bool zonenkennung = false) {
+    return engine_.starte(gkpfad_,
+                          LaufZiel{pfad, nullptr, RouteNachName(route), format, zonenkennung});
   }
 
   // The names in the test folder besides the GK file and the trace log.
@@ -156,12 +157,52 @@ TEST_F(GisLaufTest, EachRouteNamesItsReferenceAndGivesTheNumbersOfTheBlFile) {
   }
 }
 
-// KML and GPX hold WGS84: a run without datum shift is refused before any
-// file is written; every route that gives WGS84 or ETRS89 writes them.
+// The UTM routes write eastings and northings in their projected reference,
+// ETRS89 / UTM zone 32N or 33N, or with the zone in front of the easting
+// EPSG:4647 or 5650; the records hold the numbers of the BL file (a CSV file
+// names no reference). GeoJSON names it in the member "crs".
+TEST_F(GisLaufTest, UtmRoutesWriteEastingAndNorthingInTheirProjectedReference) {
+  AnalysiereMit(kKopf + kErster + kDritter, true);
+  const struct {
+    const char* route;
+    bool zonenkennung;
+    int epsg;
+  } faelle[] = {{"UTM32", false, 25832}, {"UTM32", true, 4647},
+                {"UTM33", false, 25833}, {"UTM33", true, 5650}};
+  const std::string bl = ordner_ / "punkte.bl";
+  for (const auto& f : faelle) {
+    ASSERT_EQ(Starte(bl, Ausgabeformat::Bl, f.route, f.zonenkennung).status, LaufStatus::Fertig);
+    for (const Lesart& lesart : kLesarten) {
+      if (lesart.format == Ausgabeformat::Kml || lesart.format == Ausgabeformat::Gpx) continue;
+      SCOPED_TRACE(std::string(f.route) + (f.zonenkennung ? " with zone, " : ", ") + lesart.name);
+      const std::string pfad = ordner_ / lesart.name;
+      ASSERT_EQ(Starte(pfad, lesart.format, f.route, f.zonenkennung).status,
+                LaufStatus::Fertig);
+      const Gelesen gelesen = Lies(pfad, lesart, 3);
+      EXPECT_EQ(gelesen.bl, LiesDatei(bl));
+      EXPECT_EQ(gelesen.epsg, lesart.epsg.value_or(f.epsg));
+      // A Shapefile's .prj left beside the next CSV file would give it a
+      // reference.
+      if (lesart.format == Ausgabeformat::Shapefile)
+        for (const std::string& datei : Ausgabedateien(pfad, lesart.format)) fs::remove(datei);
+    }
+  }
+  EXPECT_EQ(LiesDatei(bl), "2001 32872194.120 5663603.526\n2003 32935301.583 5673819.616\n");
+  const std::string geojson = LiesDatei(ordner_ / "punkte.geojson");
+  EXPECT_NE(geojson.find("\"urn:ogc:def:crs:EPSG::5650\""), std::string::npos) << geojson;
+  EXPECT_NE(geojson.find("[ 32872194.12, 5663603.526 ]"), std::string::npos) << geojson;
+}
+
+// KML and GPX hold WGS84: a run without datum shift or onto UTM is refused
+// before any file is written; every route that gives WGS84 or ETRS89 writes them.
 TEST_F(GisLaufTest, KmlAndGpxWithoutDatumShiftAreRefusedBeforeAnythingIsWritten) {
   AnalysiereMit(kKopf + kErster + kDritter, true);
   const Meldung verweigert{
       "KML und GPX enthalten WGS84-Koordinaten: bitte WGS84, GRS80 oder ETRS89 wählen.",
+      "Bezugssystem", Symbol::Fehler};
+  const Meldung verweigert_utm{
+      "KML und GPX enthalten WGS84-Koordinaten, keine UTM-Koordinaten: bitte GeoPackage, "
+      "GeoJSON, CSV oder Shapefile wählen, oder WGS84, GRS80 oder ETRS89.",
       "Bezugssystem", Symbol::Fehler};
   for (const char* name : {"punkte.kml", "punkte.gpx"}) {
     SCOPED_TRACE(name);
@@ -171,6 +212,13 @@ TEST_F(GisLaufTest, KmlAndGpxWithoutDatumShiftAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(Starte(pfad, format, "Bessel").status, LaufStatus::Wgs84Verlangt);
     EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{verweigert});
     EXPECT_EQ(Dateien(), std::vector<std::string>{});
+    // Nor do eastings and northings go in, with or without the zone.
+    for (const char* route : {"UTM32", "UTM33"}) {
+      reporter_.meldungen.clear();
+      EXPECT_EQ(Starte(pfad, format, route, route[4] == '3').status, LaufStatus::Wgs84Verlangt);
+      EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{verweigert_utm});
+      EXPECT_EQ(Dateien(), std::vector<std::string>{});
+    }
     EXPECT_EQ(Starte(pfad, format, "GRS80").status, LaufStatus::Fertig);
     EXPECT_EQ(Starte(pfad, format, "ETRS89").status, LaufStatus::Fertig);
     fs::remove(pfad);

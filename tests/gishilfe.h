@@ -47,7 +47,7 @@ inline const Lesart kLesarten[] = {
 struct Gelesen {
   int saetze = 0;
   int ohne_punkt = 0;
-  std::string laenge;  // the first record's point, six decimals
+  std::string laenge;  // the first record's point, six decimals (or as asked)
   std::string breite;
   std::string nummer;     // the first record's number, "" if it has none
   std::string bemerkung;  // and its "Bemerkung"
@@ -57,9 +57,9 @@ struct Gelesen {
   std::string bl;
 };
 
-inline std::string Sechs(double wert) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", wert);
+inline std::string Fest(double wert, int stellen) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", stellen, wert);
   return text;
 }
 
@@ -76,7 +76,10 @@ inline int Epsg(const OGRSpatialReference* bezug) {
   return code != nullptr ? std::atoi(code) : -1;
 }
 
-inline Gelesen Lies(const std::string& pfad, const Lesart& lesart) {
+// `stellen`: the decimals of the points as Gelesen shows them, six for
+// longitude and latitude, three for easting and northing.
+inline Gelesen Lies(const std::string& pfad, const Lesart& lesart, int stellen = 6) {
+  const auto zahl = [stellen](double wert) { return Fest(wert, stellen); };
   std::vector<const char*> optionen = lesart.oeffnen;
   optionen.push_back(nullptr);
   GDALDatasetUniquePtr datensatz(GDALDataset::Open(
@@ -99,13 +102,13 @@ inline Gelesen Lies(const std::string& pfad, const Lesart& lesart) {
     gelesen.ohne_punkt += ohne_punkt;
     const std::string nummer = Feld(*satz, lesart.nummer);
     gelesen.bl += (nummer.empty() ? "" : nummer + " ") +
-                  (ohne_punkt ? "* *" : Sechs(punkt->toPoint()->getX()) + " " +
-                                            Sechs(punkt->toPoint()->getY())) +
+                  (ohne_punkt ? "* *" : zahl(punkt->toPoint()->getX()) + " " +
+                                            zahl(punkt->toPoint()->getY())) +
                   "\n";
     if (gelesen.saetze++ > 0) continue;
     if (punkt != nullptr) {
-      gelesen.laenge = Sechs(punkt->toPoint()->getX());
-      gelesen.breite = Sechs(punkt->toPoint()->getY());
+      gelesen.laenge = zahl(punkt->toPoint()->getX());
+      gelesen.breite = zahl(punkt->toPoint()->getY());
     }
     gelesen.nummer = nummer;
     gelesen.bemerkung = Feld(*satz, lesart.bemerkung);

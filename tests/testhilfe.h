@@ -89,6 +89,8 @@ inline bool operator==(const LaufErgebnis& a, const LaufErgebnis& b) {
          a.abgeschnittene == b.abgeschnittene &&
          a.erste_abgeschnittene == b.erste_abgeschnittene &&
          a.ausserhalb == b.ausserhalb && a.erste_ausserhalb == b.erste_ausserhalb &&
+         a.ausserhalb_zone == b.ausserhalb_zone &&
+         a.erste_ausserhalb_zone == b.erste_ausserhalb_zone &&
          a.strg_z_zeile == b.strg_z_zeile && a.gitter.size() == b.gitter.size() &&
          std::equal(a.gitter.begin(), a.gitter.end(), b.gitter.begin(),
                     [](const GitterPunkte& x, const GitterPunkte& y) {

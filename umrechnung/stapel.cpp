@@ -206,6 +206,34 @@ void LiesAmtlichePunkte(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool 
   });
 }
 
+// The texts of an official point: the six-decimal longitude and latitude,
+// or on a UTM route easting (with the zone in front where asked) and
+// northing in millimetres. False, with "*" in both, where it has none.
+bool AmtlicheTexte(const Umrechnungsauftrag& auftrag, double ost, double nord,
+                   Gradtext& ost_text, Gradtext& nord_text) {
+  const Route& route = *auftrag.route;
+  if (!route.utm()) {
+    const bool nord_gueltig = FormatiereGrad(nord, nord_text);
+    return FormatiereGrad(ost, ost_text) && nord_gueltig;
+  }
+  const bool nord_gueltig = FormatiereMeter(nord, nord_text);
+  const bool ost_gueltig = auftrag.zonenkennung
+                               ? FormatiereOstwertMitZone(ost, route.utm_zone, ost_text)
+                               : FormatiereMeter(ost, ost_text);
+  return ost_gueltig && nord_gueltig;
+}
+
+// Where official point `i` lies, in latitude and longitude, for the checks
+// of plausibility: PROJ's result on the route to ETRS89. A UTM route gives
+// none; there the classical inverse Gauss-Krüger projection on Bessel
+// serves, some 100 m from ETRS89, enough for the outline of Germany and the
+// band of a zone, at a fraction of the cost of a second transformation.
+Geographisch AmtlicheLage(const Umrechnungsauftrag& auftrag, const AmtlichePunkte& p,
+                          std::size_t i) {
+  if (!auftrag.route->utm()) return {p.nord[i], p.ost[i]};
+  return GKInvers(p.rechtswerte[i], p.hochwerte[i]);
+}
+
 // The official route: the block's points are read, transformed together
 // through PROJ, and written in their order.
 void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
@@ -213,34 +241,38 @@ void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit
   AmtlichePunkte& p = platz.punkte;
   LiesAmtlichePunkte(stapel, auftrag, mit_trace, p);
   const std::size_t n = p.zeilen.size();
-  p.breiten.resize(n);
-  p.laengen.resize(n);
+  p.ost.resize(n);
+  p.nord.resize(n);
   p.gitter.resize(n);
-  platz.transformation->transformiere(p.rechtswerte.data(), p.hochwerte.data(), n,
-                                      p.breiten.data(), p.laengen.data(), p.gitter.data());
+  platz.transformation->transformiere(p.rechtswerte.data(), p.hochwerte.data(), n, p.ost.data(),
+                                      p.nord.data(), p.gitter.data());
   stapel.gitterpunkte.assign(platz.transformation->gitter().size(), 0);
   for (const std::uint8_t gitter : p.gitter)
     if (gitter != amtlich::Transformation::kKeinGitter) ++stapel.gitterpunkte[gitter];
-  Gradtext breite;
-  Gradtext laenge;
+  Gradtext nord;
+  Gradtext ost;
   for (std::size_t i = 0; i < n; ++i) {
     // The transformation gives both values or neither; "*" for none.
-    const bool breite_gueltig = FormatiereGrad(p.breiten[i], breite);
-    const bool gueltig = FormatiereGrad(p.laengen[i], laenge) && breite_gueltig;
+    const bool gueltig = AmtlicheTexte(auftrag, p.ost[i], p.nord[i], ost, nord);
+    const Geographisch lage =
+        gueltig ? AmtlicheLage(auftrag, p, i) : Geographisch{p.nord[i], p.ost[i]};
+    if (gueltig && WeitAusserhalbDerZone(*auftrag.route, lage.laenge))
+      Zaehle(stapel.ausserhalb_zone, stapel.erste_ausserhalb_zone, p.zeilen[i]);
     const std::string_view x = mit_trace ? p.texte[2 * i] : std::string_view();
     const std::string_view y = mit_trace ? p.texte[2 * i + 1] : std::string_view();
-    SchreibePunkt(stapel, auftrag, mit_trace, i, p.zeilen[i], x, y, breite, laenge, gueltig,
-                  p.im_netz[i] != 0 && BeiDeutschland({p.breiten[i], p.laengen[i]}));
+    SchreibePunkt(stapel, auftrag, mit_trace, i, p.zeilen[i], x, y, nord, ost, gueltig,
+                  p.im_netz[i] != 0 && BeiDeutschland(lage));
   }
   stapel.datenzeilen += static_cast<std::int64_t>(n);
 }
 
-// One transformation per thread: the caller's chooses the operations, the
-// others are copies of it. None where the grid is missing.
-std::vector<Arbeitsplatz> Arbeitsplaetze(unsigned threads, Verfahren verfahren) {
+// One transformation per thread into the route's target: the caller's
+// chooses the operations, the others are copies of it. None where the grid
+// is missing.
+std::vector<Arbeitsplatz> Arbeitsplaetze(unsigned threads, const Route& route) {
   std::vector<Arbeitsplatz> plaetze(threads);
-  if (verfahren != Verfahren::Amtlich) return plaetze;
-  amtlich::Transformation& erste = plaetze[0].transformation.emplace();
+  if (route.verfahren != Verfahren::Amtlich) return plaetze;
+  amtlich::Transformation& erste = plaetze[0].transformation.emplace(route.ziel);
   for (std::size_t i = 1; i < plaetze.size() && erste.bereit(); ++i)
     plaetze[i].transformation.emplace(erste.kopie());
   return plaetze;
@@ -258,6 +290,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.abgeschnittene = stapel.erste_abgeschnittene = 0;
   stapel.ausserhalb = stapel.erste_ausserhalb = 0;
   stapel.gitterpunkte.clear();
+  stapel.ausserhalb_zone = stapel.erste_ausserhalb_zone = 0;
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
                                                  auftrag.protokoll_voll->load(std::memory_order_relaxed));
   if (auftrag.route->verfahren == Verfahren::Amtlich)
@@ -270,7 +303,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
 // caller and n - 1 workers; four blocks per thread keep them all busy.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
     : auftrag_(auftrag),
-      arbeitsplaetze_(Arbeitsplaetze(threads, auftrag.route->verfahren)),
+      arbeitsplaetze_(Arbeitsplaetze(threads, *auftrag.route)),
       stapel_(threads > 1 ? std::min(4 * threads, kHoechstensStapel) : 1),
       fertig_(stapel_.size(), 0) {
   bereit_ = std::all_of(arbeitsplaetze_.begin(), arbeitsplaetze_.end(), [](const Arbeitsplatz& a) {

@@ -29,6 +29,9 @@ struct Umrechnungsauftrag {
   std::size_t hochwert = 0;              // index of the record labelled "Y"
   std::optional<std::size_t> nummer;     // index of the record labelled "N", if any
   const Route* route = &OhneDatumsuebergang();
+  // On a UTM route: the easting with the zone number in front
+  // (32512345.678 for 512345.678 in zone 32).
+  bool zonenkennung = false;
   bool mit_trace = false;                // write GK-Zeile and BL-Zeile lines
   // Set once the trace log holds all the points it takes: later blocks
   // write no trace lines.
@@ -96,8 +99,8 @@ struct Stapel {
   // Of every data line in turn, Umrechnungsauftrag::texte_je_zeile() texts:
   // the number, then the attribute fields (blanks at their ends removed).
   Textfolge zeilentexte;
-  // For a GIS file: longitude and latitude of every data line in turn, as
-  // the BL line would show them ("*" for none).
+  // For a GIS file: longitude and latitude (or easting and northing) of
+  // every data line in turn, as the BL line would show them ("*" for none).
   Textfolge gradtexte;
   std::vector<std::int64_t> gis_zeilen;  // … and its line number (from 1)
   std::int64_t datenzeilen = 0;
@@ -107,6 +110,8 @@ struct Stapel {
   std::int64_t erste_abgeschnittene = 0;
   std::int64_t ausserhalb = 0;        // points outside the German grid or far from Germany
   std::int64_t erste_ausserhalb = 0;
+  std::int64_t ausserhalb_zone = 0;   // on a UTM route: far outside its zone's band
+  std::int64_t erste_ausserhalb_zone = 0;
   // On the official route: the points each grid transformed, by its index
   // in Stapelband::gitter(); empty on the classical route.
   std::vector<std::int64_t> gitterpunkte;
@@ -117,8 +122,8 @@ struct Stapel {
 struct AmtlichePunkte {
   std::vector<double> rechtswerte;  // NaN where the text is no number
   std::vector<double> hochwerte;
-  std::vector<double> breiten;
-  std::vector<double> laengen;
+  std::vector<double> ost;   // longitude or easting
+  std::vector<double> nord;  // latitude or northing
   std::vector<std::uint8_t> gitter;  // the grid each took (Transformation::gitter())
   std::vector<std::int64_t> zeilen;  // line counter (from 0)
   std::vector<char> im_netz;         // both read and in the German grid

@@ -44,7 +44,9 @@ TEST_F(StartTest, ControlsRightAfterStart) {
   EXPECT_EQ(Eintraege(Ellipsoid()),
             (std::vector<wxString>{"GRS80", "WGS84",
                                    wxString::FromUTF8("Bessel (ohne Datumsübergang)"),
-                                   "ETRS89 (amtlich, BeTA2007)"}));
+                                   "ETRS89 (amtlich, BeTA2007)",
+                                   "ETRS89/UTM 32 (amtlich, BeTA2007)",
+                                   "ETRS89/UTM 33 (amtlich, BeTA2007)"}));
   EXPECT_EQ(Ellipsoid().GetSelection(), 0);
   EXPECT_EQ(Ellipsoid().GetValue(), "GRS80");
 

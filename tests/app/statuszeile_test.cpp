@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         LaufStatusFall{"ZweiPunkteAmtlich", kVierFelder, 3, nullptr, "punkte.bl",
                        "2 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich, BeTA2007) in #,# s. "
                        "Gitter: BeTA2007 2 Punkte."},
+        // A point of the Eifel (6.85 degrees east) is far west of zone 33.
+        LaufStatusFall{"EinPunktUtm33WeitAusserhalb", "1001  2560000.000  5600000.000\n", 5,
+                       nullptr, "punkte.bl",
+                       "1 Punkt umgerechnet nach punkte.bl (ETRS89/UTM 33, amtlich, BeTA2007) in "
+                       "#,# s. Gitter: BeTA2007 1 Punkt. 1 Punkt weit außerhalb der UTM-Zone."},
         LaufStatusFall{"Warnungen", kMitWarnungen, 1,
                        RechtsUndHochInFeld1Und2,
                        "punkte.bl",

@@ -6,7 +6,8 @@
 //                   decimal number that only white space follows, with
 //                   LeseZahl's bits; a text of the decimal comma form: strtod
 //                   of its point form; any other comma: no number;
-//   FormatiereGrad  snprintf "%.6f", for doubles made from the input bytes;
+//   FormatiereGrad  snprintf "%.6f", for doubles made from the input bytes,
+//                   and FormatiereMeter snprintf "%.3f";
 //   Umrechnungen    the same points converted one by one with Umrechnung,
 //                   the shape of the texts, and im_netz against the bands of
 //                   the German grid.
@@ -143,20 +144,28 @@ bool ImDeutschenNetz(double rechtswert, double hochwert) {
   return rechts && hochwert >= 5200000 && hochwert <= 6200000;
 }
 
-void PruefeGrad(double wert) {
+// A text of `formatiere` against snprintf with `stellen` decimals.
+void PruefeFest(const char* name, bool (*formatiere)(double, Gradtext&), int stellen,
+                double wert) {
   Gradtext text;
-  const bool endlich = FormatiereGrad(wert, text);
+  const bool endlich = formatiere(wert, text);
   char soll[400];
   if (std::isfinite(wert))
-    std::snprintf(soll, sizeof soll, "%.6f", wert);
+    std::snprintf(soll, sizeof soll, "%.*f", stellen, wert);
   else
     std::strcpy(soll, "*");
   if (endlich != std::isfinite(wert) || text.laenge > sizeof text.zeichen ||
       text.sicht() != soll) {
     char bits[64];
     std::snprintf(bits, sizeof bits, "%a", wert);
-    Falsch("FormatiereGrad", bits, std::string(text.sicht()), soll);
+    Falsch(name, bits, std::string(text.sicht()), soll);
   }
+}
+
+// The six-decimal degree text and the millimetre text of a value.
+void PruefeGrad(double wert) {
+  PruefeFest("FormatiereGrad", FormatiereGrad, 6, wert);
+  PruefeFest("FormatiereMeter", FormatiereMeter, 3, wert);
 }
 
 // Doubles from eight bytes each: the bits as they are, and a mantissa with a
