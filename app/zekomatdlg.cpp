@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
@@ -195,6 +196,7 @@ struct Steuerelemente {
   wxComboBox* zuweisung;
   wxStaticText* ellipsoid_beschriftung;
   wxComboBox* ellipsoid;
+  wxCheckBox* zonenkennung;
   wxStaticText* bl_beschriftung;
   wxTextCtrl* bl_datei;
   wxButton* select_bl;
@@ -262,6 +264,8 @@ Steuerelemente ErzeugeFenster(wxWindow& d) {
           Zuweisungswahl(d),
           Beschriftung(d, res::kEllipsoid),
           Routenwahl(d),
+          MitHinweis(new wxCheckBox(&d, res::IDC_ZONENKENNUNG, Text(res::kZonenkennung.text)),
+                     res::kZonenkennung),
           Beschriftung(d, res::kBlDatei),
           Pfadfeld(d, res::IDC_BL_FILE, res::kBlDatei),
           Knopf(d, res::IDC_SELECT_BL, res::kSelectBl),
@@ -297,6 +301,16 @@ wxSizer* Pfadzeile(wxWindow& d, wxWindow* beschriftung, wxWindow* feld, wxWindow
   return zeile;
 }
 
+// "Ellipsoid:", its box and, beside it, whether a UTM easting has the zone
+// in front.
+wxSizer* Routenzeile(wxWindow& d, const Steuerelemente& s) {
+  wxSizer* zeile = Beschriftet(d, s.ellipsoid_beschriftung,
+                               Mindestens(s.ellipsoid, wxSize(100, -1)), 0);
+  zeile->AddSpacer(Breite(d, 7));
+  zeile->Add(s.zonenkennung, wxSizerFlags().CentreVertical());
+  return zeile;
+}
+
 // "Analyse", and the box that says what a click on a row assigns.
 wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
   auto* spalte = new wxBoxSizer(wxVERTICAL);
@@ -324,8 +338,7 @@ wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   felder->Add(s.feldliste, wxSizerFlags(1).Expand());
   raster->Add(felder, wxSizerFlags().Expand().Border(wxBOTTOM, Hoehe(d, 7)));
   raster->Add(Feldknoepfe(d, s));
-  raster->Add(Zeile(d, 19, Beschriftet(d, s.ellipsoid_beschriftung,
-                                       Mindestens(s.ellipsoid, wxSize(100, -1)), 0)));
+  raster->Add(Zeile(d, 19, Routenzeile(d, s)));
   raster->Add(0, 0);
   raster->Add(Zeile(d, 21, Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl),
                     wxSizerFlags(1)),
@@ -382,17 +395,28 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   zuweisung_ = s.zuweisung;
   bl_datei_ = s.bl_datei;
   ellipsoid_ = s.ellipsoid;
+  zonenkennung_ = s.zonenkennung;
   status_ = s.status;
   // The size it opens with is the smallest.
   SetSizerAndFit(Anordnung(*this, s));
+  ZeigeZonenkennung();
   VerbindeEreignisse();
 }
+
+const Route& CZEKOMATDlg::GewaehlteRoute() const {
+  const int eintrag = Auswahl(*ellipsoid_);
+  return eintrag >= 0 ? *static_cast<const Route*>(ellipsoid_->GetClientData(eintrag))
+                      : OhneDatumsuebergang();
+}
+
+void CZEKOMATDlg::ZeigeZonenkennung() { zonenkennung_->Enable(GewaehlteRoute().utm()); }
 
 void CZEKOMATDlg::VerbindeEreignisse() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectGk(); }, res::IDC_SELECT_GK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectBl(); }, res::IDC_SELECT_BL);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedStart(); }, res::IDC_START);
+  ellipsoid_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ZeigeZonenkennung(); });
   // Enter in a path field does that field's next step.
   gk_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedAnalyse(); });
   bl_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedStart(); });
@@ -649,10 +673,8 @@ LaufZiel CZEKOMATDlg::Umrechnung() {
   LaufZiel ziel;
   ziel.bl_pfad = Pfad(bl_datei_->GetValue());
   ziel.format = FormatNachDateiname(ziel.bl_pfad);
-  // The selected entry's route; no entry selected leaves the points on
-  // Bessel: no datum shift.
-  const int eintrag = Auswahl(*ellipsoid_);
-  if (eintrag >= 0) ziel.route = static_cast<const Route*>(ellipsoid_->GetClientData(eintrag));
+  ziel.route = &GewaehlteRoute();
+  ziel.zonenkennung = ziel.route->utm() && zonenkennung_->IsChecked();
   return ziel;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 
 class wxButton;
+class wxCheckBox;
 class wxComboBox;
 class wxListCtrl;
 class wxProgressDialog;
@@ -82,9 +83,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   void OnBnClickedSelectBl();
   void OnBnClickedStart();
   // Reads the controls and says where the run writes, in the format the BL
-  // file's extension names, and onto which ellipsoid it converts, or that
-  // it takes the official transformation, chosen by the name of the
-  // selected entry.
+  // file's extension names, by the route of the selected entry, and on a
+  // UTM route whether the easting has the zone in front.
   LaufZiel Umrechnung();
   void ZeigeInfo();
 
@@ -107,6 +107,12 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
  private:
   void ErzeugeSteuerelemente();
   void VerbindeEreignisse();
+  // "mit Zonenkennung" can be ticked only where the selected route gives
+  // UTM eastings.
+  void ZeigeZonenkennung();
+  // The selected entry's route; no entry selected leaves the points on
+  // Bessel: no datum shift.
+  const Route& GewaehlteRoute() const;
   void OeffneProtokoll();
   void Beende(int code);
   void FuelleFeldliste();
@@ -139,6 +145,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxComboBox* zuweisung_ = nullptr;
   wxTextCtrl* bl_datei_ = nullptr;
   wxComboBox* ellipsoid_ = nullptr;
+  wxCheckBox* zonenkennung_ = nullptr;
   wxStaticText* status_ = nullptr;
 
   wxStopWatch lauf_uhr_;  // the run's seconds, without the message boxes

@@ -24,6 +24,9 @@ const Steuertext kFeldliste{"",
                             "sie zu, Entf nimmt die Zuweisung zurück."};
 const Steuertext kZuweisung{"Zuweisung X, Y:", kHinweisZuweisung};
 const Steuertext kEllipsoid{"Ellipsoid:", kHinweisEllipsoid};
+const Steuertext kZonenkennung{"mit Zonenkennung",
+                               "UTM: den Ostwert mit der Zonennummer davor schreiben "
+                               "(32512345.678 statt 512345.678)."};
 const Steuertext kBlDatei{"Ausgabe BL:", kHinweisBl};
 const Steuertext kSelectBl{"Select", "Die BL-Datei in einem Dateidialog wählen."};
 const Steuertext kStart{"&Start", "Die GK-Datei in die BL-Datei umrechnen."};

@@ -30,6 +30,7 @@ enum : int {
   IDC_START = 1007,
   IDC_ELLIPSOID = 1008,
   IDC_STATUS = 1009,  // the status line: what the last analysis or run did
+  IDC_ZONENKENNUNG = 1010,  // the UTM easting with the zone number in front
   IDC_STATIC = -1,
 };
 
@@ -48,6 +49,7 @@ extern const Steuertext kAnalyse;
 extern const Steuertext kFeldliste;
 extern const Steuertext kZuweisung;  // "Zuweisung X, Y:" and its box
 extern const Steuertext kEllipsoid;  // "Ellipsoid:" and its box
+extern const Steuertext kZonenkennung;
 extern const Steuertext kBlDatei;    // "Ausgabe BL:" and its field
 extern const Steuertext kSelectBl;
 extern const Steuertext kStart;

@@ -1,5 +1,6 @@
 // "Start" in the dialog: the whole job end to end, compared with zekomat-cli,
 // the ellipsoid chosen, and the messages of a run that cannot begin.
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -318,8 +319,51 @@ INSTANTIATE_TEST_SUITE_P(
         EllipsoidFall{"Bessel", {{WXK_DOWN, wxMOD_ALT}, {WXK_DOWN}, {WXK_DOWN}, {WXK_RETURN}}, 2,
                       "Bessel"},
         // The official transformation DHDN -> ETRS89 with the grid BeTA2007.
-        EllipsoidFall{"Etrs89", {{WXK_DOWN}, {WXK_DOWN}, {WXK_DOWN}}, 3, "ETRS89"}),
+        EllipsoidFall{"Etrs89", {{WXK_DOWN}, {WXK_DOWN}, {WXK_DOWN}}, 3, "ETRS89"},
+        // The same into ETRS89/UTM: eastings and northings.
+        EllipsoidFall{"Utm32", {{WXK_DOWN}, {WXK_DOWN}, {WXK_DOWN}, {WXK_DOWN}}, 4, "UTM32"}),
     [](const testing::TestParamInfo<EllipsoidFall>& info) { return info.param.name; });
+
+// "mit Zonenkennung" can be ticked on the UTM routes only; ticked, the run
+// writes the eastings with the zone in front, as zekomat-cli --zonenkennung.
+TEST_F(LaufTest, ZoneInFrontOfTheEastingOnlyOnUtmRoutes) {
+  const wxString gk = Analysiere(kDreiEllipsoide);
+  BlFeld().ChangeValue(Pfad("dialog.bl"));
+  Zeige();
+  auto& zonenkennung = *wxStaticCast(Dlg().FindWindow(res::IDC_ZONENKENNUNG), wxCheckBox);
+  EXPECT_FALSE(zonenkennung.IsEnabled());
+  Ellipsoid().SetFocus();
+  Pumpe(50);
+  wxUIActionSimulator simulator;
+  for (int i = 0; i < 4; ++i) {
+    simulator.Char(WXK_DOWN);
+    Pumpe(150);
+  }
+  ASSERT_TRUE(WarteBis([&] { return Ellipsoid().GetSelection() == 4; }));
+  EXPECT_TRUE(zonenkennung.IsEnabled());
+  const wxRect rahmen = zonenkennung.GetScreenRect();
+  simulator.MouseMove(rahmen.GetPosition() + wxSize(rahmen.width / 2, rahmen.height / 2));
+  Pumpe(50);
+  simulator.MouseClick();
+  ASSERT_TRUE(WarteBis([&] { return zonenkennung.IsChecked(); }));
+
+  Druecke(res::IDC_START);
+  EXPECT_TRUE(modal_.boxen.empty());
+  ASSERT_EQ(RufeCli({"-x", "2", "-y", "3", "-e", "UTM32", "--zonenkennung", Utf8(gk),
+                     Utf8(Pfad("cli.bl"))}),
+            0);
+  const std::string erwartet = LiesDatei(Utf8(Pfad("cli.bl")));
+  EXPECT_EQ(erwartet.rfind("32", 0), 0u) << erwartet;
+  EXPECT_EQ(LiesDatei(Utf8(Pfad("dialog.bl"))), erwartet);
+
+  // Back on a route of latitudes and longitudes the box cannot be ticked,
+  // and the tick it keeps does nothing.
+  Ellipsoid().SetSelection(1);
+  wxCommandEvent auswahl(wxEVT_COMBOBOX, res::IDC_ELLIPSOID);
+  Ellipsoid().GetEventHandler()->ProcessEvent(auswahl);
+  EXPECT_FALSE(zonenkennung.IsEnabled());
+  EXPECT_FALSE(Dlg().Umrechnung().zonenkennung);
+}
 
 // A GK file whose second line has no separator after field 1, and fewer
 // fields than the first, so that no separator reads it either: its analysis

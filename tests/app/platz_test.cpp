@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "tests/app/dialoghilfe.h"
 
 namespace zekomat::app::test {
@@ -117,6 +119,7 @@ TEST_F(PlatzTest, DialogGrowsAndShrinksBackToTheSizeItOpensWith) {
       {&Zuweisung(), true, false, false, false},
       {Ellipsoid().GetPrevSibling(), false, true, false, false},
       {&Ellipsoid(), false, true, false, false},
+      {Dlg().FindWindow(res::IDC_ZONENKENNUNG), false, true, false, false},
       {BlFeld().GetPrevSibling(), false, true, false, false},
       {&BlFeld(), false, true, true, false},
       {&Knopf(res::IDC_SELECT_BL), true, true, false, false},
@@ -143,8 +146,11 @@ TEST_F(PlatzTest, DialogGrowsAndShrinksBackToTheSizeItOpensWith) {
   }
   // The buttons keep their distance from the right edge; the list's new
   // width goes to "In Zeile 1".
+  const auto start = std::find_if(folgen.begin(), folgen.end(), [&](const Folge& f) {
+    return f.fenster == &Knopf(res::IDC_START);
+  });
   EXPECT_EQ(anfang.x + mehr.x - Knopf(res::IDC_START).GetRect().GetRight(),
-            anfang.x - vorher[12].GetRight());
+            anfang.x - vorher[static_cast<std::size_t>(start - folgen.begin())].GetRight());
   EXPECT_EQ(Dlg().m_listFelder->GetColumnWidth(1), spalte1 + mehr.x);
   ErwarteSpaltenSichtbar();
 
