@@ -243,7 +243,13 @@ class MitLandesgittern {
 //   echo "HOCHWERT RECHTSWERT" | PROJ_DATA=… cs2cs -f %.6f EPSG:3146k EPSG:4258
 // gives with the same data, and the grid it takes. Where a test grid
 // shifts it, DHDN's latitude and longitude (cs2cs … EPSG:4314) plus that
-// shift give the result.
+// shift give the result. Easting and northing from
+//   echo "HOCHWERT RECHTSWERT" | PROJ_DATA=… cs2cs -f %.3f EPSG:3146k EPSG:2583z
+// with the same data: into zone 32 by the same grids; into zone 33 PROJ
+// offers no state's operation of Baden-Württemberg or Hessen, whose areas
+// lie west of the zone's band (12 to 18 degrees east), so that every point
+// takes BeTA2007. Far in the sea cs2cs falls back on a Helmert
+// transformation, which the official route never takes.
 struct Landespunkt {
   const char* name;
   double rechtswert;
@@ -253,31 +259,39 @@ struct Landespunkt {
   const char* gitter;  // null: none
   std::optional<double> dhdn_breite;
   std::optional<double> dhdn_laenge;
+  const char* utm32[2];
+  const char* utm33[2];
 };
 
 const Landespunkt kLandespunkte[] = {
     {"Stuttgart", 3513000, 5404000, "48.784380", "9.196888", "BWTA2017",
-     48.774379907, 9.176888157},
+     48.774379907, 9.176888157, {"514462.954", "5403505.462"}, {"72173.763", "5418643.591"}},
     {"Heidelberg", 3456000, 5465000, "49.331501", "8.414695", "BWTA2017",
-     49.321501038, 8.394694952},
+     49.321501038, 8.394694952, {"457474.257", "5464472.997"}, {"20069.839", "5484102.769"}},
     {"Freiburg: in the area, not in the grid", 3415000, 5330000, "48.102350", "7.857695",
-     "BeTA2007", std::nullopt, std::nullopt},
+     "BeTA2007", std::nullopt, std::nullopt, {"414958.447", "5328307.192"},
+     {"-31578.761", "5352398.775"}},
     {"Frankfurt", 3480000, 5550000, "50.077064", "8.700504", "HeTa2010",
-     50.087064190, 8.720504177},
+     50.087064190, 8.720504177, {"478570.357", "5547242.062"}, {"50856.933", "5567097.843"}},
     // Both areas hold it; at the same accuracy the first PROJ lists.
-    {"Odenwald", 3500000, 5500000, "49.647816", "9.020000", "BWTA2017", 49.637816094, 9.0},
-    {"Munich", 4468340, 5333720, "48.140723", "11.573149", "BeTA2007", std::nullopt, std::nullopt},
+    {"Odenwald", 3500000, 5500000, "49.647816", "9.020000", "BWTA2017", 49.637816094, 9.0,
+     {"501443.785", "5499474.673"}, {"66818.961", "5515553.869"}},
+    {"Munich", 4468340, 5333720, "48.140723", "11.573149", "BeTA2007", std::nullopt, std::nullopt,
+     {"691415.777", "5335143.523"}, {"245084.803", "5337622.119"}},
     // PROJ asks the rectangle of an area in the zone's Rechtswerte and
     // Hochwerte: east of 10.24 degrees, it holds this point.
     {"east of Hessen's area in degrees", 3587798.501, 5646971.566, "50.942554", "10.229631",
-     "HeTa2010", 50.952554280, 10.249631274},
+     "HeTa2010", 50.952554280, 10.249631274, {"586387.875", "5644156.610"},
+     {"166311.657", "5655166.872"}},
     // Where the first grid gives nothing, the next operation that holds
     // the point takes it.
     {"in both areas, west of Baden-Württemberg's grid", 3425737.333, 5501414.300, "49.635966",
-     "7.951594", "HeTa2010", 49.645966328, 7.971594211},
+     "7.951594", "HeTa2010", 49.645966328, 7.971594211, {"424298.689", "5498684.800"},
+     {"-7263.524", "5522912.315"}},
     {"Aachen", 2506200.412, 5627450.118, "50.782464", "6.087293", "BeTA2007", std::nullopt,
-     std::nullopt},
-    {"far in the sea", 3500000, 6800000, "*", "*", nullptr, std::nullopt, std::nullopt},
+     std::nullopt, {"294679.934", "5629679.389"}, {"-127805.880", "5663603.526"}},
+    {"far in the sea", 3500000, 6800000, "*", "*", nullptr, std::nullopt, std::nullopt,
+     {"*", "*"}, {"*", "*"}},
 };
 
 TEST(AmtlicheTransformation, TakesTheStatesGridsInTheirAreasAndBeta2007Elsewhere) {
@@ -301,6 +315,39 @@ TEST(AmtlicheTransformation, TakesTheStatesGridsInTheirAreasAndBeta2007Elsewhere
       const Ntv2Gitter& g = std::string(p.gitter) == "BWTA2017" ? kBwta2017 : kHeta2010;
       EXPECT_NEAR(breiten[i], *p.dhdn_breite + g.nach_norden / 3600, 1e-8);
       EXPECT_NEAR(laengen[i], *p.dhdn_laenge + g.nach_osten / 3600, 1e-8);
+    }
+  }
+}
+
+// Into UTM the operations run on into the zone's grid: zone 32 takes the
+// states' grids where ETRS89 does, zone 33 none of them, as cs2cs.
+TEST(AmtlicheTransformation, TakesTheStatesGridsInUtmWhereCs2csDoes) {
+  const MitLandesgittern daten;
+  const struct {
+    const char* name;
+    amtlich::Ziel ziel;
+    const char* const (Landespunkt::*erwartet)[2];
+    std::vector<std::string> gitter;
+  } ziele[] = {
+      {"UTM32", amtlich::Ziel::Utm32, &Landespunkt::utm32, {"BeTA2007", "BWTA2017", "HeTa2010"}},
+      {"UTM33", amtlich::Ziel::Utm33, &Landespunkt::utm33, {"BeTA2007"}}};
+  for (const auto& z : ziele) {
+    SCOPED_TRACE(z.name);
+    amtlich::Transformation transformation(z.ziel);
+    ASSERT_TRUE(transformation.bereit());
+    EXPECT_EQ(transformation.gitter(), z.gitter);
+    amtlich::Transformation kopie = transformation.kopie();
+    const auto [nord, ost, gitter] = Transformiere(kopie, kLandespunkte);
+    for (std::size_t i = 0; i < std::size(kLandespunkte); ++i) {
+      const Landespunkt& p = kLandespunkte[i];
+      SCOPED_TRACE(p.name);
+      EXPECT_EQ(Meter(ost[i]), (p.*z.erwartet)[0]);
+      EXPECT_EQ(Meter(nord[i]), (p.*z.erwartet)[1]);
+      const char* erwartet = p.gitter == nullptr ? "none"
+                             : z.gitter.size() > 1 ? p.gitter : "BeTA2007";
+      EXPECT_EQ(gitter[i] == amtlich::Transformation::kKeinGitter
+                    ? "none" : kopie.gitter().at(gitter[i]),
+                erwartet);
     }
   }
 }
@@ -499,6 +546,14 @@ TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
   EXPECT_EQ(log.substr(log.size() - ende.size()), ende);
 }
 
+// The warning of `anzahl` points far outside UTM zone `zone`, the first in
+// line `erste`.
+Meldung WeitAusserhalbDerZone(int zone, long long anzahl, long long erste) {
+  return {Formatiere("Punkte weit außerhalb der UTM-Zone %d: %lld (erste: Zeile %lld).", zone,
+                     anzahl, erste),
+          "Plausibilität", Symbol::Warnung};
+}
+
 // The easting with the zone number in front: `ost` in millimetres plus
 // zone * 1,000,000 m, in decimal, as EPSG:4647 and 5650 give it.
 std::string MitZone(const std::string& ost, int zone) {
@@ -559,13 +614,10 @@ TEST_F(AmtlicherLauf, UtmRoutesWriteTheLinesOfCs2csAndWarnOfPointsFarOutsideTheZ
       EXPECT_EQ(LiesDatei(blpfad_), bl);
       EXPECT_EQ(e.ausserhalb_zone, zone);
       EXPECT_EQ(e.erste_ausserhalb_zone, erste_zone);
-      const Meldung weit_ausserhalb{
-          Formatiere("Punkte weit außerhalb der UTM-Zone %d: %lld (erste: Zeile %lld).", f.zone,
-                     zone, erste_zone),
-          "Plausibilität", Symbol::Warnung};
       EXPECT_EQ(reporter_.meldungen,
                 (std::vector<Meldung>{Ungueltig(ungueltige + 1, 21),
-                                      Ausserhalb(ausserhalb, erste_ausserhalb), weit_ausserhalb}));
+                                      Ausserhalb(ausserhalb, erste_ausserhalb),
+                                      WeitAusserhalbDerZone(f.zone, zone, erste_zone)}));
       const std::string log = NeuerLog();
       const std::string anfang = "m_sIN=" + pfad + "\nm_sBL=" + blpfad_ +
                                  "\nTransformation=ETRS89/UTM " + std::to_string(f.zone) +
@@ -607,31 +659,58 @@ TEST_F(AmtlicherLauf, RefusesToStartWithoutTheGridAndLeavesTheBlFile) {
 }
 
 // With the states' grids the run takes them where cs2cs does, says so in
-// the trace log's last line, and names the route without BeTA2007.
+// the trace log's last line, and names the route without BeTA2007 where it
+// could take another grid; into UTM zone 33 it can take none but BeTA2007,
+// and the points west of 9 degrees are warned of.
 TEST_F(AmtlicherLauf, TakesTheStatesGridsAndSaysWhichItUsed) {
+  using Zeilentext = std::string (*)(const Landespunkt&);
+  const struct {
+    const char* route;
+    Zeilentext zeile;
+    std::vector<GitterPunkte> gitter;
+    const char* transformation;
+    const char* gitterzeile;
+    std::vector<Meldung> warnungen;
+  } faelle[] = {
+      {"ETRS89", [](const Landespunkt& p) { return std::string(p.laenge) + " " + p.breite; },
+       {{"BeTA2007", 3}, {"BWTA2017", 3}, {"HeTa2010", 3}}, "ETRS89 (amtlich)",
+       "Gitter: BeTA2007 3 Punkte, BWTA2017 3 Punkte, HeTa2010 3 Punkte.", {}},
+      {"UTM32", [](const Landespunkt& p) { return std::string(p.utm32[0]) + " " + p.utm32[1]; },
+       {{"BeTA2007", 3}, {"BWTA2017", 3}, {"HeTa2010", 3}}, "ETRS89/UTM 32 (amtlich)",
+       "Gitter: BeTA2007 3 Punkte, BWTA2017 3 Punkte, HeTa2010 3 Punkte.", {}},
+      {"UTM33", [](const Landespunkt& p) { return std::string(p.utm33[0]) + " " + p.utm33[1]; },
+       {{"BeTA2007", 9}}, "ETRS89/UTM 33 (amtlich, BeTA2007)", "Gitter: BeTA2007 9 Punkte.",
+       {WeitAusserhalbDerZone(33, 5, 2)}},
+  };
   std::string gk;
-  std::string bl;
-  for (const Landespunkt& p : kLandespunkte) {
-    gk += Zeile(Zahl(p.rechtswert), Zahl(p.hochwert));
-    bl += std::string(p.laenge) + " " + p.breite + "\n";
-  }
+  for (const Landespunkt& p : kLandespunkte) gk += Zeile(Zahl(p.rechtswert), Zahl(p.hochwert));
   const std::string pfad = GkDatei(gk);
-  NeuerLog();
   const MitLandesgittern daten;
-  LaufErgebnis e = Starte(pfad, 2);
-  EXPECT_EQ(e.status, LaufStatus::Fertig);
-  EXPECT_EQ(LiesDatei(blpfad_), bl);
-  const std::vector<GitterPunkte> gitter = {{"BeTA2007", 3}, {"BWTA2017", 3}, {"HeTa2010", 3}};
-  ASSERT_EQ(e.gitter.size(), gitter.size());
-  for (std::size_t i = 0; i < gitter.size(); ++i) {
-    EXPECT_EQ(e.gitter[i].name, gitter[i].name);
-    EXPECT_EQ(e.gitter[i].punkte, gitter[i].punkte);
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.route);
+    std::string bl;
+    for (const Landespunkt& p : kLandespunkte) bl += f.zeile(p) + "\n";
+    reporter_.meldungen.clear();
+    NeuerLog();
+    LaufErgebnis e = Starte(pfad, 2, f.route);
+    EXPECT_EQ(e.status, LaufStatus::Fertig);
+    EXPECT_EQ(LiesDatei(blpfad_), bl);
+    ASSERT_EQ(e.gitter.size(), f.gitter.size());
+    for (std::size_t i = 0; i < f.gitter.size(); ++i) {
+      EXPECT_EQ(e.gitter[i].name, f.gitter[i].name);
+      EXPECT_EQ(e.gitter[i].punkte, f.gitter[i].punkte);
+    }
+    EXPECT_EQ(Gitterzeile(e), f.gitterzeile);
+    std::vector<Meldung> meldungen = {Ungueltig(1, 10)};
+    meldungen.insert(meldungen.end(), f.warnungen.begin(), f.warnungen.end());
+    EXPECT_EQ(reporter_.meldungen, meldungen);
+    const std::string log = NeuerLog();
+    EXPECT_NE(log.find("\nTransformation=" + std::string(f.transformation) + "\nGK-Zeile=0 "),
+              std::string::npos)
+        << log;
+    const std::string ende = std::string(f.gitterzeile) + "\n";
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), ende.size())), ende);
   }
-  EXPECT_EQ(reporter_.meldungen, std::vector<Meldung>{Ungueltig(1, 10)});
-  const std::string log = NeuerLog();
-  EXPECT_NE(log.find("\nTransformation=ETRS89 (amtlich)\nGK-Zeile=0 "), std::string::npos) << log;
-  const std::string ende = "Gitter: BeTA2007 3 Punkte, BWTA2017 3 Punkte, HeTa2010 3 Punkte.\n";
-  EXPECT_EQ(log.substr(log.size() - std::min(log.size(), ende.size())), ende);
 }
 
 // The line counts with thousands points and leaves out the grids that

@@ -168,6 +168,9 @@ TEST(StatusNachLauf, NamesTheGridsOfTheOfficialRoute) {
   EXPECT_EQ(StatusNachLauf(e, "punkte.bl", *RouteNachName("ETRS89"), 0.3),
             wxString::FromUTF8("1.502 Punkte umgerechnet nach punkte.bl (ETRS89, amtlich) in 0,3 "
                                "s. Gitter: BeTA2007 1.500 Punkte, HeTa2010 2 Punkte."));
+  EXPECT_EQ(StatusNachLauf(e, "punkte.bl", *RouteNachName("UTM32"), 0.3),
+            wxString::FromUTF8("1.502 Punkte umgerechnet nach punkte.bl (ETRS89/UTM 32, amtlich) "
+                               "in 0,3 s. Gitter: BeTA2007 1.500 Punkte, HeTa2010 2 Punkte."));
   e.gitter.resize(1);
   e.gitter[0].punkte = 1502;
   EXPECT_EQ(StatusNachLauf(e, "punkte.bl", *RouteNachName("ETRS89"), 0.3),
