@@ -388,8 +388,9 @@ void Transformation::transformiere(const double* rechtswerte, const double* hoch
   for (std::size_t i = 0; i < anzahl; ++i) {
     ost[i] = nord[i] = HUGE_VAL;
     gitter[i] = kKeinGitter;
+    // Asked so that a Rechtswert that is no number (NaN) fails too.
     const double zone = Zone(rechtswerte[i]);
-    if (zone < kErsteZone || zone >= kErsteZone + kZonen || !std::isfinite(hochwerte[i]))
+    if (!(zone >= kErsteZone && zone < kErsteZone + kZonen && std::isfinite(hochwerte[i])))
       continue;
     const auto z = static_cast<std::size_t>(zone - kErsteZone);
     if (!k.punkte[z].empty())
