@@ -77,9 +77,11 @@ zekomat_build() {
 ZEKOMAT_BUILD_ASAN="$ZEKOMAT_ROOT/build-asan"
 zekomat_build_asan() {
   # -Wno-maybe-uninitialized: GCC warns wrongly inside libstdc++ under ASan.
+  # float-cast-overflow, which GCC leaves out of "undefined": a NaN or a
+  # value too large made an integer, such as a coordinate taken for an index.
   zekomat_build_dir "$ZEKOMAT_BUILD_ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZEKOMAT_BUILD_BENCH=OFF \
-    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS -Wno-maybe-uninitialized"
+    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS -Wno-maybe-uninitialized"
 }
 
 # How the sanitizer build's tests run: every error stops the program, leaks
