@@ -878,7 +878,8 @@ Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Report
                                v.rechtswert_feld, v.hochwert_feld);
   }
   return {AnalyseErgebnis::Abgeschlossen, std::move(saetze), felder.trennung,
-          kopfbefund.kopfzeile, kopfbefund.zeilen, vorschlag.vorschlag, std::move(meldung)};
+          kopfbefund.kopfzeile, kopfbefund.zeilen, vorschlag.vorschlag, std::move(meldung),
+          felder.bild ? felder.bild->werte() : std::vector<std::vector<double>>{}};
 }
 
 void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log) {

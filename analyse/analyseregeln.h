@@ -323,6 +323,8 @@ class Wertebild {
   // Whether the field holds 1 to 4 digits and nothing else in every line.
   bool nur_kurze_ziffern(std::size_t feld) const { return feld < kurz_.size() && kurz_[feld]; }
   std::size_t felder() const { return werte_.size(); }
+  // The numbers by field, by line; NaN where a field holds no number.
+  const std::vector<std::vector<double>>& werte() const { return werte_; }
 
  private:
   std::vector<std::vector<double>> werte_;  // by field, by line; NaN: no number
