@@ -303,6 +303,12 @@ class Trennerpruefung {
   std::int64_t ohne_ = 0;
 };
 
+// Whether a Rechtswert and a Hochwert are a point of the German grid that
+// lands in Germany or near its border. On Bessel, without datum shift: it
+// moves the point by some 100 m, far less than the 25 km that a point may
+// lie outside the border.
+bool GkPunktBeiDeutschland(double rechtswert, double hochwert);
+
 // What the numbers of the first data lines show of each field: whether
 // every one looks like a Rechtswert or a Hochwert of the German grid, where
 // the points of two fields lie, and whether a field holds only a short run

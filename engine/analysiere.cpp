@@ -21,7 +21,6 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
   // Until this analysis completes, no run may use the table.
   tabelle_.loese_von_datei();
   vorschlag_.reset();
-  anfangswerte_.clear();
   Teilleser teilleser(reporter_, threads_);
   LaeuferVon<Teilleser> laeufer(teilleser);
   const Analysebefund befund =
@@ -44,9 +43,7 @@ std::optional<std::size_t> FeldMit(const FeldTabelle& tabelle, Kennzeichen kennz
 }
 
 Anfangspunkt PunktAus(double rechtswert, double hochwert) {
-  const Geographisch lage = GKInvers(rechtswert, hochwert);
-  const bool im_netz = IstGkRechtswert(rechtswert) && IstGkHochwert(hochwert);
-  return {lage, im_netz && LiegtBeiDeutschland(lage.laenge, lage.breite)};
+  return {GKInvers(rechtswert, hochwert), GkPunktBeiDeutschland(rechtswert, hochwert)};
 }
 
 }  // namespace

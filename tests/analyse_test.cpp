@@ -653,7 +653,7 @@ TEST_F(Analyse, ProposedFieldsAreLabelledWhenAskedTo) {
 // The points of the first data lines for a map: read from the fields
 // labelled now, a line without a number in either left out, a number
 // outside the German grid never near Germany; a new assignment reads them
-// anew, and no "X" or no "Y" gives none.
+// anew, no "X" or no "Y" gives none, and an analysis that fails keeps them.
 TEST_F(Analyse, FirstDataLinesGiveThePointsOfTheFieldsLabelledNow) {
   ASSERT_EQ(Analysiere("# Nr  Rechtswert   Hochwert\n"
                        "1001  4590000.000  5820000.000\n"
@@ -683,6 +683,11 @@ TEST_F(Analyse, FirstDataLinesGiveThePointsOfTheFieldsLabelledNow) {
   ASSERT_TRUE(punkte);
   ASSERT_EQ(punkte->size(), 3u);
   for (const Anfangspunkt& punkt : *punkte) EXPECT_FALSE(punkt.bei_deutschland);
+
+  // An analysis that does not complete leaves them with the table.
+  EXPECT_EQ(engine_.analysiere(ordner_ / "fehlt.pp"), AnalyseErgebnis::NichtGeoeffnet);
+  ASSERT_TRUE(engine_.anfangspunkte());
+  EXPECT_EQ(engine_.anfangspunkte()->size(), 3u);
 }
 
 }  // namespace
