@@ -43,6 +43,9 @@ struct Analysebefund {
   std::vector<std::int64_t> vorspann;  // every line of the header and the titles
   std::optional<Vorschlag> vorschlag;
   Meldung ergebnismeldung;
+  // The numbers of the first data lines (up to 1,000), as the proposal
+  // reads them: by field, by line; NaN where a field holds no number.
+  std::vector<std::vector<double>> anfangswerte;
 };
 
 // How the analysis is asked for.

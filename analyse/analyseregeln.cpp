@@ -688,14 +688,16 @@ bool Wertebild::plausibel(std::size_t rechts, std::size_t hoch) const {
   return true;
 }
 
-// The points on Bessel, without datum shift: it moves them by some 100 m,
-// far less than the 25 km that a point may lie outside the border.
+bool GkPunktBeiDeutschland(double rechtswert, double hochwert) {
+  if (!IstGkRechtswert(rechtswert) || !IstGkHochwert(hochwert)) return false;
+  const Geographisch punkt = GKInvers(rechtswert, hochwert);
+  return LiegtBeiDeutschland(punkt.laenge, punkt.breite);
+}
+
 bool Wertebild::in_deutschland(std::size_t rechts, std::size_t hoch) const {
-  if (!plausibel(rechts, hoch)) return false;
-  for (std::size_t z = 0; z < werte_[rechts].size(); ++z) {
-    const Geographisch punkt = GKInvers(werte_[rechts][z], werte_[hoch][z]);
-    if (!LiegtBeiDeutschland(punkt.laenge, punkt.breite)) return false;
-  }
+  if (zeilen_ == 0) return false;
+  for (std::size_t z = 0; z < werte_[rechts].size(); ++z)
+    if (!GkPunktBeiDeutschland(werte_[rechts][z], werte_[hoch][z])) return false;
   return true;
 }
 
@@ -878,7 +880,8 @@ Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Report
                                v.rechtswert_feld, v.hochwert_feld);
   }
   return {AnalyseErgebnis::Abgeschlossen, std::move(saetze), felder.trennung,
-          kopfbefund.kopfzeile, kopfbefund.zeilen, vorschlag.vorschlag, std::move(meldung)};
+          kopfbefund.kopfzeile, kopfbefund.zeilen, vorschlag.vorschlag, std::move(meldung),
+          felder.bild ? felder.bild->werte() : std::vector<std::vector<double>>{}};
 }
 
 void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log) {

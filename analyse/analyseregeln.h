@@ -303,6 +303,12 @@ class Trennerpruefung {
   std::int64_t ohne_ = 0;
 };
 
+// Whether a Rechtswert and a Hochwert are a point of the German grid that
+// lands in Germany or near its border. On Bessel, without datum shift: it
+// moves the point by some 100 m, far less than the 25 km that a point may
+// lie outside the border.
+bool GkPunktBeiDeutschland(double rechtswert, double hochwert);
+
 // What the numbers of the first data lines show of each field: whether
 // every one looks like a Rechtswert or a Hochwert of the German grid, where
 // the points of two fields lie, and whether a field holds only a short run
@@ -323,6 +329,8 @@ class Wertebild {
   // Whether the field holds 1 to 4 digits and nothing else in every line.
   bool nur_kurze_ziffern(std::size_t feld) const { return feld < kurz_.size() && kurz_[feld]; }
   std::size_t felder() const { return werte_.size(); }
+  // The numbers by field, by line; NaN where a field holds no number.
+  const std::vector<std::vector<double>>& werte() const { return werte_; }
 
  private:
   std::vector<std::vector<double>> werte_;  // by field, by line; NaN: no number

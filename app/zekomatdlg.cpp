@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app/fenster.h"
+#include "app/karte.h"
 #include "app/statuszeile.h"
 #include "plattform/dateien.h"
 
@@ -203,6 +204,8 @@ struct Steuerelemente {
   wxButton* start;
   wxButton* beenden;
   wxStaticText* status;
+  Karte* karte;
+  wxStaticText* kartentext;
 };
 
 wxStaticText* Beschriftung(wxWindow& d, const res::Steuertext& text) {
@@ -250,7 +253,8 @@ wxComboBox* Routenwahl(wxWindow& d) {
 // bottom and left to right; the braces create them in the order they list
 // them. The field list shows eight rows; the status line keeps its size, five
 // lines (a run to a long BL name with every warning takes four), and GTK
-// breaks its text into lines at its width.
+// breaks its text into lines at its width. The map and its line of two come
+// last: they take no focus.
 Steuerelemente ErzeugeFenster(wxWindow& d) {
   return {Beschriftung(d, res::kGkDatei),
           Pfadfeld(d, res::IDC_GK_FILE, res::kGkDatei),
@@ -274,7 +278,13 @@ Steuerelemente ErzeugeFenster(wxWindow& d) {
           MitHinweis(new wxStaticText(&d, res::IDC_STATUS, wxEmptyString, wxDefaultPosition,
                                       d.ConvertDialogToPixels(wxSize(230, 42)),
                                       wxST_NO_AUTORESIZE),
-                     res::kStatus)};
+                     res::kStatus),
+          MitHinweis(new Karte(&d, res::IDC_KARTE, d.ConvertDialogToPixels(wxSize(120, 92))),
+                     res::kKarte),
+          MitHinweis(new wxStaticText(&d, res::IDC_KARTENTEXT, Kartentext(std::nullopt),
+                                      wxDefaultPosition, d.ConvertDialogToPixels(wxSize(120, 17)),
+                                      wxST_NO_AUTORESIZE),
+                     res::kKartentext)};
 }
 
 // The buttons and boxes of the right-hand column, in dialog units.
@@ -320,11 +330,11 @@ wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
   return spalte;
 }
 
-// Two columns: the files, the field list and the status line at the left,
-// which grow with the dialog's width, the buttons at the right, which keep
-// to its right edge, 10 dialog units from the "Select" buttons. The field
-// list grows with the dialog's height, the lines below keep to its bottom
-// edge.
+// Two columns: the files, the field list with the map, and the status line
+// at the left, which grow with the dialog's width, the buttons at the
+// right, which keep to its right edge, 10 dialog units from the "Select"
+// buttons. The field list and the map grow with the dialog's height, the
+// lines below keep to its bottom edge.
 wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   auto* raster = new wxFlexGridSizer(2, 0, Breite(d, 10));
   raster->AddGrowableCol(0);
@@ -333,9 +343,17 @@ wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
                     wxSizerFlags(1)),
               wxSizerFlags().Expand());
   raster->Add(0, 0);
-  // A second view of the fields can go beside the list.
+  // The map beside the list, its line under it. List and map share the
+  // width in the ratio of their smallest widths (230 and 120 dialog units),
+  // so that both grow from where they open.
+  auto* karte = new wxBoxSizer(wxVERTICAL);
+  karte->Add(s.karte, wxSizerFlags(1).Expand());
+  karte->AddSpacer(Hoehe(d, 3));
+  karte->Add(s.kartentext, wxSizerFlags().Expand());
   auto* felder = new wxBoxSizer(wxHORIZONTAL);
-  felder->Add(s.feldliste, wxSizerFlags(1).Expand());
+  felder->Add(s.feldliste, wxSizerFlags(23).Expand());
+  felder->AddSpacer(Breite(d, 7));
+  felder->Add(karte, wxSizerFlags(12).Expand());
   raster->Add(felder, wxSizerFlags().Expand().Border(wxBOTTOM, Hoehe(d, 7)));
   raster->Add(Feldknoepfe(d, s));
   raster->Add(Zeile(d, 19, Routenzeile(d, s)));
@@ -397,6 +415,8 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   ellipsoid_ = s.ellipsoid;
   zonenkennung_ = s.zonenkennung;
   status_ = s.status;
+  karte_ = s.karte;
+  kartentext_ = s.kartentext;
   // The size it opens with is the smallest.
   SetSizerAndFit(Anordnung(*this, s));
   ZeigeZonenkennung();
@@ -567,7 +587,10 @@ void CZEKOMATDlg::OnBnClickedAnalyse() {
   StarteFortschritt(Text("Analyse"));
   const AnalyseErgebnis ergebnis = engine_.analysiere(Pfad(gk_datei_->GetValue()));
   BeendeFortschritt();
-  if (ergebnis == AnalyseErgebnis::Abgeschlossen) FuelleFeldliste();
+  if (ergebnis == AnalyseErgebnis::Abgeschlossen) {
+    FuelleFeldliste();
+    ZeigeKarte();
+  }
   ZeigeStatus(
       StatusNachAnalyse(ergebnis, engine_.tabelle().feld_anzahl(), engine_.vorschlag()));
 }
@@ -647,6 +670,13 @@ void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
   // anew.
   engine_.tabelle().setze_kennzeichen(zeile, kennzeichen);
   ZeigeKennzeichen();
+  ZeigeKarte();
+}
+
+void CZEKOMATDlg::ZeigeKarte() {
+  std::optional<std::vector<Anfangspunkt>> punkte = engine_.anfangspunkte();
+  kartentext_->SetLabelText(Kartentext(punkte));
+  karte_->zeige(punkte ? std::move(*punkte) : std::vector<Anfangspunkt>());
 }
 
 void CZEKOMATDlg::OnBnClickedStart() {

@@ -23,6 +23,8 @@ class wxTextCtrl;
 
 namespace zekomat::app {
 
+class Karte;
+
 // What a file chooser is asked for; the dialog's seam for tests.
 struct Dateiwahl {
   bool speichern = false;  // BL file: a save-style chooser with overwrite question
@@ -122,6 +124,9 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   int Spaltenbreite(int spalte) const;
   // The "Format" column of every row: the labels the field table holds.
   void ZeigeKennzeichen();
+  // The map and its line: the first data lines' points by the fields
+  // labelled "X" and "Y" now.
+  void ZeigeKarte();
   // Labels the row that is selected and has the focus, by a click or a key.
   void BeschrifteFokuszeile(Kennzeichen kennzeichen);
   // Says in the status line what has just happened.
@@ -147,6 +152,8 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxComboBox* ellipsoid_ = nullptr;
   wxCheckBox* zonenkennung_ = nullptr;
   wxStaticText* status_ = nullptr;
+  Karte* karte_ = nullptr;
+  wxStaticText* kartentext_ = nullptr;
 
   wxStopWatch lauf_uhr_;  // the run's seconds, without the message boxes
   // The BL path that may replace its file, and the GK file it was given

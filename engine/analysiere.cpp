@@ -1,9 +1,12 @@
 // "Analyse": the column analysis of the GK file (analyseregeln.h), its
 // passes read in parts side by side (teilleser.h); a completed analysis
-// replaces the field table.
+// replaces the field table and keeps the numbers of the first data lines,
+// whose points a map shows.
 #include "analyse/analyseregeln.h"
 #include "analyse/teilleser.h"
 #include "engine/engine.h"
+
+#include <cmath>
 
 namespace zekomat {
 
@@ -24,9 +27,38 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
       Analysiere(laeufer, {gk_pfad, trennung_, vorbelegen_}, reporter_, log_);
   if (befund.ergebnis != AnalyseErgebnis::Abgeschlossen) return befund.ergebnis;
   vorschlag_ = befund.vorschlag;
+  anfangswerte_ = befund.anfangswerte;
   tabelle_.ersetze(befund.saetze, gk_pfad, befund.trennung, befund.kopfzeile, befund.vorspann);
   SageErgebnis(befund, reporter_, log_);
   return AnalyseErgebnis::Abgeschlossen;
+}
+
+namespace {
+
+// The index of the field labelled so, if one is.
+std::optional<std::size_t> FeldMit(const FeldTabelle& tabelle, Kennzeichen kennzeichen) {
+  for (int r = 0; r < tabelle.feld_anzahl(); ++r)
+    if (tabelle.satz(r).kennzeichen == kennzeichen) return static_cast<std::size_t>(r);
+  return std::nullopt;
+}
+
+Anfangspunkt PunktAus(double rechtswert, double hochwert) {
+  return {GKInvers(rechtswert, hochwert), GkPunktBeiDeutschland(rechtswert, hochwert)};
+}
+
+}  // namespace
+
+std::optional<std::vector<Anfangspunkt>> Engine::anfangspunkte() const {
+  const std::optional<std::size_t> rechts = FeldMit(tabelle_, Kennzeichen::Rechtswert);
+  const std::optional<std::size_t> hoch = FeldMit(tabelle_, Kennzeichen::Hochwert);
+  if (!rechts || !hoch) return std::nullopt;
+  std::vector<Anfangspunkt> punkte;
+  if (*rechts >= anfangswerte_.size() || *hoch >= anfangswerte_.size()) return punkte;
+  const std::vector<double>& r = anfangswerte_[*rechts];
+  const std::vector<double>& h = anfangswerte_[*hoch];
+  for (std::size_t z = 0; z < std::min(r.size(), h.size()); ++z)
+    if (!std::isnan(r[z]) && !std::isnan(h[z])) punkte.push_back(PunktAus(r[z], h[z]));
+  return punkte;
 }
 
 }  // namespace zekomat

@@ -17,6 +17,7 @@
 #include "analyse/analyse.h"
 #include "ausgabe/ausgabeformat.h"
 #include "core/core.h"
+#include "gebiet/deutschland.h"
 #include "log/tracelog.h"
 #include "meldung/fehlergrund.h"
 #include "meldung/meldung.h"
@@ -32,7 +33,9 @@ namespace zekomat {
 // end it during a run, EntferneTemporaereBeiSignal(). It also finds the
 // formats of the output file and whether the program writes those of GIS
 // programs (ausgabe/ausgabeformat.h), and the text kGkMussDateiSein for a
-// GK file that is standard input.
+// GK file that is standard input. For a map it finds the outline of
+// Germany (Umrissringe) and whether a point lies near it
+// (LiegtBeiDeutschland, gebiet/deutschland.h).
 
 // Where the BL file goes, by which route and in which format, given when
 // the run starts. The run looks at it only once the GK file is open: a run
@@ -110,6 +113,15 @@ std::optional<Meldung> Gittermeldung(const LaufErgebnis& ergebnis);
 // "Gitter: BeTA2007 1.234 Punkte, BWTA2017 567 Punkte."; empty for none.
 std::string Gitterzeile(const LaufErgebnis& ergebnis);
 
+// A point of the first data lines, for a map: where it lands on the
+// classical route without datum shift (Bessel, some 100 m from WGS84), and
+// whether it lies in Germany or near it, as the run checks its points. A
+// point whose numbers lie outside the German GK grid lies nowhere near.
+struct Anfangspunkt {
+  Geographisch lage;
+  bool bei_deutschland = false;
+};
+
 class Engine {
  public:
   explicit Engine(Reporter& reporter) : reporter_(reporter) {}
@@ -133,6 +145,11 @@ class Engine {
   void setze_vorbelegen(bool ja) { vorbelegen_ = ja; }
   // Fields found only this way; none: the analysis decides.
   void setze_trennung(std::optional<Trennung> trennung) { trennung_ = trennung; }
+  // The points of the first data lines (up to 1,000) of the last completed
+  // analysis, read from the fields that the table labels "X" and "Y" now;
+  // a line where either holds no number gives none. Nothing where no field
+  // is labelled "X" or none "Y".
+  std::optional<std::vector<Anfangspunkt>> anfangspunkte() const;
 
   // "Start": converts every data line of the GK file into a BL line. It
   // refuses a file other than the one the field table was found in.
@@ -183,6 +200,7 @@ class Engine {
   Reporter& reporter_;
   FeldTabelle tabelle_;
   std::optional<Vorschlag> vorschlag_;
+  std::vector<std::vector<double>> anfangswerte_;  // Analysebefund::anfangswerte
   bool vorbelegen_ = false;
   std::optional<Trennung> trennung_;
   bool protokollfehler_gemeldet_ = false;

@@ -354,4 +354,15 @@ bool LiegtBeiDeutschlandGenau(double laenge_grad, double breite_grad) {
   return DieGrenze().liegt_bei({laenge_grad, breite_grad});
 }
 
+std::vector<Umrissring> Umrissringe() {
+  std::vector<Umrissring> ringe;
+  std::size_t anfang = 0;
+  for (std::size_t ring = 0; ring < gebiet::kUmrissRingAnzahl; ++ring) {
+    const std::size_t ende = gebiet::kUmrissRingEnden[ring];
+    ringe.push_back({gebiet::kUmrissPunkte + anfang, ende - anfang});
+    anfang = ende;
+  }
+  return ringe;
+}
+
 }  // namespace zekomat

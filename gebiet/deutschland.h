@@ -18,6 +18,11 @@
 // infinity lie nowhere.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
+#include "gebiet/umriss.h"
+
 namespace zekomat {
 
 // How far outside the border a point still counts as near Germany (km).
@@ -28,5 +33,14 @@ bool LiegtBeiDeutschland(double laenge_grad, double breite_grad);
 
 // The same answer, without the raster.
 bool LiegtBeiDeutschlandGenau(double laenge_grad, double breite_grad);
+
+// A ring of the outline: `anzahl` points from `punkte`, the last joined to
+// the first.
+struct Umrissring {
+  const gebiet::UmrissPunkt* punkte;
+  std::size_t anzahl;
+};
+// The rings of the outline, for drawing it.
+std::vector<Umrissring> Umrissringe();
 
 }  // namespace zekomat

@@ -32,6 +32,10 @@ const Steuertext kSelectBl{"Select", "Die BL-Datei in einem Dateidialog wählen.
 const Steuertext kStart{"&Start", "Die GK-Datei in die BL-Datei umrechnen."};
 const Steuertext kBeenden{"&Beenden", "ZEKOMAT beenden."};
 const Steuertext kStatus{"", "Was die letzte Analyse oder Umrechnung ergeben hat."};
+const Steuertext kKarte{"",
+                        "Die Punkte der ersten Datenzeilen nach X und Y; rot, wer weit "
+                        "außerhalb Deutschlands liegt."};
+const Steuertext kKartentext{"", "Wie viele der gezeigten Punkte außerhalb Deutschlands liegen."};
 
 const std::array<const char*, 4> kZuweisungEintraege = {"\"----\"", "Rechtswert", "Hochwert",
                                                         "Punktnummer"};

@@ -31,6 +31,8 @@ enum : int {
   IDC_ELLIPSOID = 1008,
   IDC_STATUS = 1009,  // the status line: what the last analysis or run did
   IDC_ZONENKENNUNG = 1010,  // the UTM easting with the zone number in front
+  IDC_KARTE = 1011,         // the map of the first data lines' points
+  IDC_KARTENTEXT = 1012,    // the line under the map: how many lie outside Germany
   IDC_STATIC = -1,
 };
 
@@ -55,6 +57,9 @@ extern const Steuertext kSelectBl;
 extern const Steuertext kStart;
 extern const Steuertext kBeenden;
 extern const Steuertext kStatus;
+// The map and its line, which take no focus.
+extern const Steuertext kKarte;
+extern const Steuertext kKartentext;
 
 // The entries of the assignment box, in the order it lists them (the
 // ellipsoid box lists the routes).

@@ -650,5 +650,45 @@ TEST_F(Analyse, ProposedFieldsAreLabelledWhenAskedTo) {
   EXPECT_EQ(Tabelle(), (std::vector<FeldSatz>{Satz("1", 0, 0), Satz("2", 2, 2)}));
 }
 
+// The points of the first data lines for a map: read from the fields
+// labelled now, a line without a number in either left out, a number
+// outside the German grid never near Germany; a new assignment reads them
+// anew, no "X" or no "Y" gives none, and an analysis that fails keeps them.
+TEST_F(Analyse, FirstDataLinesGiveThePointsOfTheFieldsLabelledNow) {
+  ASSERT_EQ(Analysiere("# Nr  Rechtswert   Hochwert\n"
+                       "1001  4590000.000  5820000.000\n"
+                       "1002  kein         5820000.000\n"
+                       "1003  4590000.000  0123.000000\n"
+                       "1004  4591000.000  5821000.000\n"),
+            AnalyseErgebnis::Abgeschlossen);
+  EXPECT_EQ(engine_.anfangspunkte(), std::nullopt);
+  engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
+  EXPECT_EQ(engine_.anfangspunkte(), std::nullopt);
+  engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
+  std::optional<std::vector<Anfangspunkt>> punkte = engine_.anfangspunkte();
+  ASSERT_TRUE(punkte);
+  ASSERT_EQ(punkte->size(), 3u);
+  const Geographisch erster = GKInvers(4590000, 5820000);
+  EXPECT_EQ(punkte->at(0).lage.laenge, erster.laenge);
+  EXPECT_EQ(punkte->at(0).lage.breite, erster.breite);
+  EXPECT_NEAR(erster.laenge, 13.3, 0.1) << "by Berlin, zone 4";
+  EXPECT_TRUE(punkte->at(0).bei_deutschland);
+  EXPECT_FALSE(punkte->at(1).bei_deutschland) << "Hochwert 123 m";
+  EXPECT_TRUE(punkte->at(2).bei_deutschland);
+
+  // Swapped: zone 5, 320 km east of its meridian, in no grid.
+  engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Rechtswert);
+  engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
+  punkte = engine_.anfangspunkte();
+  ASSERT_TRUE(punkte);
+  ASSERT_EQ(punkte->size(), 3u);
+  for (const Anfangspunkt& punkt : *punkte) EXPECT_FALSE(punkt.bei_deutschland);
+
+  // An analysis that does not complete leaves them with the table.
+  EXPECT_EQ(engine_.analysiere(ordner_ / "fehlt.pp"), AnalyseErgebnis::NichtGeoeffnet);
+  ASSERT_TRUE(engine_.anfangspunkte());
+  EXPECT_EQ(engine_.anfangspunkte()->size(), 3u);
+}
+
 }  // namespace
 }  // namespace zekomat

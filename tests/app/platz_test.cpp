@@ -1,7 +1,7 @@
 // Room in the dialog: the field list shows eight rows and all four columns,
 // labels stand level with their fields, and the dialog grows from the size
-// it opens with: the list and the path fields grow, the buttons keep to the
-// right edge.
+// it opens with: the list, the map and the path fields grow, the buttons
+// keep to the right edge.
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
@@ -102,46 +102,66 @@ TEST_F(PlatzTest, DialogGrowsAndShrinksBackToTheSizeItOpensWith) {
   const wxSize anfang = Dlg().GetClientSize();
   EXPECT_EQ(Dlg().GetMinClientSize(), anfang);
 
-  // How each control follows: moves right, moves down, grows wider, higher.
+  // How each control follows: moves right, moves down, grows wider, higher;
+  // by all the room the dialog grows, or by the list's or the map's share
+  // of its width. List and map share it as their smallest widths do, 230
+  // to 120 dialog units; the line under the map moves down with its bottom.
+  enum Teil { Nichts, Ganz, Liste, Karte };
   struct Folge {
     wxWindow* fenster;
-    bool rechts, unten, breiter, hoeher;
+    Teil rechts, unten, breiter, hoeher;
   };
   wxWindow* liste = Dlg().m_listFelder;
   wxWindow* status = Dlg().FindWindow(res::IDC_STATUS);
+  wxWindow* karte = Dlg().FindWindow(res::IDC_KARTE);
+  wxWindow* kartentext = Dlg().FindWindow(res::IDC_KARTENTEXT);
   const std::vector<Folge> folgen{
-      {GkFeld().GetPrevSibling(), false, false, false, false},
-      {&GkFeld(), false, false, true, false},
-      {&Knopf(res::IDC_SELECT_GK), true, false, false, false},
-      {&Knopf(res::IDC_ANALYSE), true, false, false, false},
-      {liste, false, false, true, true},
-      {Zuweisung().GetPrevSibling(), true, false, false, false},
-      {&Zuweisung(), true, false, false, false},
-      {Ellipsoid().GetPrevSibling(), false, true, false, false},
-      {&Ellipsoid(), false, true, false, false},
-      {Dlg().FindWindow(res::IDC_ZONENKENNUNG), false, true, false, false},
-      {BlFeld().GetPrevSibling(), false, true, false, false},
-      {&BlFeld(), false, true, true, false},
-      {&Knopf(res::IDC_SELECT_BL), true, true, false, false},
-      {&Knopf(res::IDC_START), true, true, false, false},
-      {&Knopf(wxID_OK), true, true, false, false},
-      {status, false, true, true, false}};
+      {GkFeld().GetPrevSibling(), Nichts, Nichts, Nichts, Nichts},
+      {&GkFeld(), Nichts, Nichts, Ganz, Nichts},
+      {&Knopf(res::IDC_SELECT_GK), Ganz, Nichts, Nichts, Nichts},
+      {&Knopf(res::IDC_ANALYSE), Ganz, Nichts, Nichts, Nichts},
+      {liste, Nichts, Nichts, Liste, Ganz},
+      {Zuweisung().GetPrevSibling(), Ganz, Nichts, Nichts, Nichts},
+      {&Zuweisung(), Ganz, Nichts, Nichts, Nichts},
+      {Ellipsoid().GetPrevSibling(), Nichts, Ganz, Nichts, Nichts},
+      {&Ellipsoid(), Nichts, Ganz, Nichts, Nichts},
+      {Dlg().FindWindow(res::IDC_ZONENKENNUNG), Nichts, Ganz, Nichts, Nichts},
+      {BlFeld().GetPrevSibling(), Nichts, Ganz, Nichts, Nichts},
+      {&BlFeld(), Nichts, Ganz, Ganz, Nichts},
+      {&Knopf(res::IDC_SELECT_BL), Ganz, Ganz, Nichts, Nichts},
+      {&Knopf(res::IDC_START), Ganz, Ganz, Nichts, Nichts},
+      {&Knopf(wxID_OK), Ganz, Ganz, Nichts, Nichts},
+      {status, Nichts, Ganz, Ganz, Nichts},
+      {karte, Liste, Nichts, Karte, Ganz},
+      {kartentext, Liste, Ganz, Karte, Nichts}};
   ASSERT_EQ(folgen.size(), Dlg().GetChildren().size()) << "every control is looked at";
   std::vector<wxRect> vorher;
   for (const Folge& f : folgen) vorher.push_back(f.fenster->GetRect());
   const int spalte1 = Dlg().m_listFelder->GetColumnWidth(1);
+  const int liste_breite = liste->GetSize().x;
 
   const wxSize mehr(120, 80);
   Dlg().SetClientSize(anfang + mehr);
   ASSERT_TRUE(WarteBis([&] { return Dlg().GetClientSize() == anfang + mehr; }));
   Pumpe(100);
+  const int liste_mehr = liste->GetSize().x - liste_breite;
+  EXPECT_NEAR(liste_mehr, mehr.x * 23 / 35, 1) << "the list's share of the width";
+  const auto um = [&](Teil teil, int ganz) {
+    switch (teil) {
+      case Ganz: return ganz;
+      case Liste: return liste_mehr;
+      case Karte: return mehr.x - liste_mehr;
+      case Nichts: break;
+    }
+    return 0;
+  };
   for (std::size_t i = 0; i < folgen.size(); ++i) {
     const Folge& f = folgen[i];
     wxRect erwartet = vorher[i];
-    if (f.rechts) erwartet.x += mehr.x;
-    if (f.unten) erwartet.y += mehr.y;
-    if (f.breiter) erwartet.width += mehr.x;
-    if (f.hoeher) erwartet.height += mehr.y;
+    erwartet.x += um(f.rechts, mehr.x);
+    erwartet.y += um(f.unten, mehr.y);
+    erwartet.width += um(f.breiter, mehr.x);
+    erwartet.height += um(f.hoeher, mehr.y);
     EXPECT_EQ(f.fenster->GetRect(), erwartet) << "control " << i << ", id " << f.fenster->GetId();
   }
   // The buttons keep their distance from the right edge; the list's new
@@ -151,7 +171,7 @@ TEST_F(PlatzTest, DialogGrowsAndShrinksBackToTheSizeItOpensWith) {
   });
   EXPECT_EQ(anfang.x + mehr.x - Knopf(res::IDC_START).GetRect().GetRight(),
             anfang.x - vorher[static_cast<std::size_t>(start - folgen.begin())].GetRight());
-  EXPECT_EQ(Dlg().m_listFelder->GetColumnWidth(1), spalte1 + mehr.x);
+  EXPECT_EQ(Dlg().m_listFelder->GetColumnWidth(1), spalte1 + liste_mehr);
   ErwarteSpaltenSichtbar();
 
   // Not smaller than at the start: back there, everything is where it was.

@@ -70,6 +70,9 @@ TEST_F(VertauschtTest, ProposalFollowsTheNumbersAndTheRunConvertsItSilently) {
   EXPECT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y"}));
   EXPECT_EQ(Status(), wxString::FromUTF8("3 Felder gefunden – Rechtswert und Hochwert vorbelegt "
                                          "(Feld 2, Feld 3)."));
+  // The map shows the proposal's points.
+  EXPECT_EQ(Dlg().FindWindow(res::IDC_KARTENTEXT)->GetLabel(),
+            "3 Punkte gezeigt, alle in Deutschland.");
 
   const std::filesystem::path bl = Starte();
   EXPECT_EQ(modal_.boxen, std::vector<Meldungsbox>{}) << "the proposed order warns of nothing";
