@@ -315,6 +315,16 @@ void DialogTest::KlickeKnopf(int id) {
   Pumpe(30);
 }
 
+void DialogTest::TastenInFeldliste(const std::vector<int>& tasten) {
+  dlg_->m_listFelder->SetFocus();
+  Pumpe(50);
+  wxUIActionSimulator simulator;
+  for (const int taste : tasten) {
+    simulator.Char(taste);
+    Pumpe(60);
+  }
+}
+
 void DialogTest::KlickeZeile(int zeile, int modifikatoren) {
   wxListCtrl& liste = *dlg_->m_listFelder;
   liste.EnsureVisible(zeile);

@@ -170,6 +170,8 @@ class DialogTest : public testing::Test {
   int Knopfdruecke(int id) const;
   // A real mouse click on row `zeile` of the field list, in its first column.
   void KlickeZeile(int zeile, int modifikatoren = 0);
+  // Real key presses in the field list, which takes the focus first.
+  void TastenInFeldliste(const std::vector<int>& tasten);
   // What a click on row `zeile` does with `eintrag` picked in the assignment
   // box, without the mouse: the row alone selected and focused, then the
   // click handler.

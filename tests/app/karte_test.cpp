@@ -113,15 +113,6 @@ const char kDresden[] =
 
 class KarteTest : public DialogTest {
  protected:
-  void Tasten(const std::vector<int>& tasten) {
-    Dlg().m_listFelder->SetFocus();
-    Pumpe(50);
-    wxUIActionSimulator simulator;
-    for (const int taste : tasten) {
-      simulator.Char(taste);
-      Pumpe(60);
-    }
-  }
   wxString Kartenzeile() {
     wxString text = Dlg().FindWindow(res::IDC_KARTENTEXT)->GetLabel();
     text.Replace("\n", " ");
@@ -146,16 +137,16 @@ TEST_F(KarteTest, FollowsTheAnalysisAndEveryAssignment) {
   EXPECT_EQ(Kartenzeile(), "Rechtswert und Hochwert zuweisen, um die Punkte zu sehen.");
 
   // Swapped by the keys: the points lie east of the view, in Slovakia.
-  Tasten({WXK_HOME, WXK_DOWN, 'y', WXK_DOWN, 'x'});
+  TastenInFeldliste({WXK_HOME, WXK_DOWN, 'y', WXK_DOWN, 'x'});
   ASSERT_EQ(Formate(), (std::vector<std::string>{"", "Y", "X"}));
   EXPECT_EQ(Kartenzeile(), wxString::FromUTF8("3 von 3 Punkten liegen außerhalb Deutschlands."));
   EXPECT_NE(DresdenAufDerKarte(), Karte::Punktfarbe(true));
 
   // The Rechtswert taken away, then both right.
-  Tasten({WXK_DELETE});
+  TastenInFeldliste({WXK_DELETE});
   ASSERT_EQ(Formate(), (std::vector<std::string>{"", "Y", ""}));
   EXPECT_EQ(Kartenzeile(), "Rechtswert und Hochwert zuweisen, um die Punkte zu sehen.");
-  Tasten({'h', WXK_UP, 'r'});
+  TastenInFeldliste({'h', WXK_UP, 'r'});
   ASSERT_EQ(Formate(), (std::vector<std::string>{"", "X", "Y"}));
   EXPECT_EQ(Kartenzeile(), "3 Punkte gezeigt, alle in Deutschland.");
   EXPECT_EQ(DresdenAufDerKarte(), Karte::Punktfarbe(true));

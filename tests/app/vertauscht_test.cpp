@@ -97,16 +97,6 @@ class TauschTest : public VertauschtTest, public testing::WithParamInterface<Tau
     Zuweisung().SetSelection(eintrag);
     KlickeZeile(zeile);
   }
-  // Presses the keys in the focused field list.
-  void Tasten(const std::vector<int>& tasten) {
-    Dlg().m_listFelder->SetFocus();
-    Pumpe(50);
-    wxUIActionSimulator simulator;
-    for (const int taste : tasten) {
-      simulator.Char(taste);
-      Pumpe(60);
-    }
-  }
 };
 
 TEST_P(TauschTest, SwappedLabelsWarnOfPointsOutsideTheGrid) {
@@ -143,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         // Y on the second row, X on the third, with the keys in the list.
         TauschFall{"Tasten",
-                   [](TauschTest& t) { t.Tasten({WXK_HOME, WXK_DOWN, 'y', WXK_DOWN, 'x'}); }}),
+                   [](TauschTest& t) {
+                     t.TastenInFeldliste({WXK_HOME, WXK_DOWN, 'y', WXK_DOWN, 'x'});
+                   }}),
     [](const testing::TestParamInfo<TauschFall>& info) { return info.param.name; });
 
 }  // namespace
