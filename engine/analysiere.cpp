@@ -35,13 +35,6 @@ AnalyseErgebnis Engine::analysiere_datei(const std::string& gk_pfad) {
 
 namespace {
 
-// The index of the field labelled so, if one is.
-std::optional<std::size_t> FeldMit(const FeldTabelle& tabelle, Kennzeichen kennzeichen) {
-  for (int r = 0; r < tabelle.feld_anzahl(); ++r)
-    if (tabelle.satz(r).kennzeichen == kennzeichen) return static_cast<std::size_t>(r);
-  return std::nullopt;
-}
-
 Anfangspunkt PunktAus(double rechtswert, double hochwert) {
   return {GKInvers(rechtswert, hochwert), GkPunktBeiDeutschland(rechtswert, hochwert)};
 }
@@ -49,8 +42,8 @@ Anfangspunkt PunktAus(double rechtswert, double hochwert) {
 }  // namespace
 
 std::optional<std::vector<Anfangspunkt>> Engine::anfangspunkte() const {
-  const std::optional<std::size_t> rechts = FeldMit(tabelle_, Kennzeichen::Rechtswert);
-  const std::optional<std::size_t> hoch = FeldMit(tabelle_, Kennzeichen::Hochwert);
+  const std::optional<std::size_t> rechts = tabelle_.feld_mit(Kennzeichen::Rechtswert);
+  const std::optional<std::size_t> hoch = tabelle_.feld_mit(Kennzeichen::Hochwert);
   if (!rechts || !hoch) return std::nullopt;
   std::vector<Anfangspunkt> punkte;
   if (*rechts >= anfangswerte_.size() || *hoch >= anfangswerte_.size()) return punkte;

@@ -44,14 +44,8 @@ struct Zuweisung {
 };
 
 Zuweisung FindeZuweisung(const FeldTabelle& tabelle) {
-  Zuweisung z;
-  const std::vector<FeldSatz>& saetze = tabelle.feld_liste();
-  for (std::size_t i = 0; i < saetze.size(); ++i) {
-    if (saetze[i].kennzeichen == Kennzeichen::Rechtswert) z.rechtswert = i;
-    if (saetze[i].kennzeichen == Kennzeichen::Hochwert) z.hochwert = i;
-    if (saetze[i].kennzeichen == Kennzeichen::Punktnummer) z.nummer = i;
-  }
-  return z;
+  return {tabelle.feld_mit(Kennzeichen::Rechtswert), tabelle.feld_mit(Kennzeichen::Hochwert),
+          tabelle.feld_mit(Kennzeichen::Punktnummer)};
 }
 
 // What a GIS file takes of the run: the reference of its coordinates (its
@@ -179,7 +173,7 @@ void MeldeWarnungen(const LaufErgebnis& e, const Route& route, Reporter& reporte
                 "Sind Rechtswert und Hochwert vertauscht?",
                 "Plausibilität");
   MeldeZaehlung(reporter, e.ausserhalb_zone, e.erste_ausserhalb_zone,
-                ("Punkte weit außerhalb der UTM-Zone " + std::to_string(route.utm_zone) +
+                ("Punkte weit außerhalb der UTM-Zone " + std::to_string(route.utm_zone()) +
                  ": %lld (erste: Zeile %lld).")
                     .c_str(),
                 "Plausibilität");

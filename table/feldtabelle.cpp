@@ -21,6 +21,13 @@ bool FeldTabelle::setze_kennzeichen(int r, Kennzeichen kennzeichen) {
   return true;
 }
 
+std::optional<std::size_t> FeldTabelle::feld_mit(Kennzeichen kennzeichen) const {
+  std::optional<std::size_t> feld;
+  for (std::size_t i = 0; i < feld_liste_.size(); ++i)
+    if (feld_liste_[i].kennzeichen == kennzeichen) feld = i;
+  return feld;
+}
+
 std::string Feldname(const FeldSatz& satz, int nummer) {
   return satz.name.empty() ? "Feld" + std::to_string(nummer) : satz.name;
 }

@@ -53,6 +53,9 @@ class FeldTabelle {
   // record. Each assignment stands on one record at most: it is taken from
   // every other record that carries it.
   bool setze_kennzeichen(int r, Kennzeichen kennzeichen);
+  // The index of the record that carries `kennzeichen`, if one does; the
+  // last in field order where a table filled otherwise has several.
+  std::optional<std::size_t> feld_mit(Kennzeichen kennzeichen) const;
 
   // Replaces the whole table, assignments included, with the records found
   // in the GK file `gk_datei`, whose fields are found as `trennung` says,

@@ -11,7 +11,7 @@ const Route* RouteNachName(std::string_view name) {
 bool WeitAusserhalbDerZone(const Route& route, double laenge) {
   if (!route.utm()) return false;
   constexpr double kRand = 3;  // degrees beside the band that pass
-  const double westen = 6.0 * route.utm_zone - 186;
+  const double westen = 6.0 * route.utm_zone() - 186;
   return laenge < westen - kRand || laenge > westen + 6 + kRand;
 }
 

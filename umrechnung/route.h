@@ -42,15 +42,22 @@ struct Route {
   const char* protokoll_gitter = nullptr;
   // The official route's target: latitude and longitude, or UTM.
   amtlich::Ziel ziel = amtlich::Ziel::Etrs89;
-  // The UTM zone of its eastings and northings; 0: the route gives
-  // longitude and latitude.
-  int utm_zone = 0;
   // The spatial reference of its GIS files where the easting carries the
   // zone number in front (Zonenkennung); 0 on the routes without UTM.
   int epsg_zonenkennung = 0;
 
   bool enthalten() const { return vorhanden == nullptr || vorhanden(); }
-  bool utm() const { return utm_zone != 0; }
+  // The UTM zone of its eastings and northings; 0: the route gives
+  // longitude and latitude.
+  int utm_zone() const {
+    switch (ziel) {
+      case amtlich::Ziel::Utm32: return 32;
+      case amtlich::Ziel::Utm33: return 33;
+      case amtlich::Ziel::Etrs89: break;
+    }
+    return 0;
+  }
+  bool utm() const { return utm_zone() != 0; }
   // The texts of a run that may take other grids than BeTA2007 (`weitere`)
   // or not.
   const char* status_bei(bool weitere) const {
@@ -79,11 +86,11 @@ inline constexpr Route kRouten[] = {
     {"UTM32", "ETRS89/UTM 32 (amtlich, BeTA2007)", "ETRS89/UTM 32, amtlich, BeTA2007",
      "ETRS89/UTM 32 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 25832, &amtlich::Enthalten,
      "Die amtliche Transformation (ETRS89/UTM 32) ist in diesem Programm nicht enthalten.",
-     "ETRS89/UTM 32, amtlich", "ETRS89/UTM 32 (amtlich)", amtlich::Ziel::Utm32, 32, 4647},
+     "ETRS89/UTM 32, amtlich", "ETRS89/UTM 32 (amtlich)", amtlich::Ziel::Utm32, 4647},
     {"UTM33", "ETRS89/UTM 33 (amtlich, BeTA2007)", "ETRS89/UTM 33, amtlich, BeTA2007",
      "ETRS89/UTM 33 (amtlich, BeTA2007)", nullptr, Verfahren::Amtlich, 25833, &amtlich::Enthalten,
      "Die amtliche Transformation (ETRS89/UTM 33) ist in diesem Programm nicht enthalten.",
-     "ETRS89/UTM 33, amtlich", "ETRS89/UTM 33 (amtlich)", amtlich::Ziel::Utm33, 33, 5650},
+     "ETRS89/UTM 33, amtlich", "ETRS89/UTM 33 (amtlich)", amtlich::Ziel::Utm33, 5650},
 };
 
 // The route of a name given with -e, in any letter case; null for none.

@@ -218,7 +218,7 @@ bool AmtlicheTexte(const Umrechnungsauftrag& auftrag, double ost, double nord,
   }
   const bool nord_gueltig = FormatiereMeter(nord, nord_text);
   const bool ost_gueltig = auftrag.zonenkennung
-                               ? FormatiereOstwertMitZone(ost, route.utm_zone, ost_text)
+                               ? FormatiereOstwertMitZone(ost, route.utm_zone(), ost_text)
                                : FormatiereMeter(ost, ost_text);
   return ost_gueltig && nord_gueltig;
 }
