@@ -46,6 +46,7 @@ struct Analysebefund {
   // The numbers of the first data lines (up to 1,000), as the proposal
   // reads them: by field, by line; NaN where a field holds no number.
   std::vector<std::vector<double>> anfangswerte;
+  std::vector<std::int64_t> anfangszeilen;  // their line numbers (from 1)
 };
 
 // How the analysis is asked for.

@@ -671,13 +671,14 @@ bool IstKurzeZiffernfolge(std::string_view text) {
 
 }  // namespace
 
-void Wertebild::sieh(const Feldschneider& schneider) {
+void Wertebild::sieh(const Feldschneider& schneider, std::int64_t nummer) {
   char text[kMaxZeilenlaenge + 1];
   for (std::size_t i = 0; i < werte_.size(); ++i) {
     const std::string_view feld = schneider.text(i, text);
     werte_[i].push_back(LeseKoordinate(feld).value_or(std::numeric_limits<double>::quiet_NaN()));
     kurz_[i] = kurz_[i] && IstKurzeZiffernfolge(feld);
   }
+  zeilen_nummern_.push_back(nummer);
   ++zeilen_;
 }
 
@@ -741,20 +742,21 @@ Vorschlagsbefund SchlageVor(const Wertebild& bild, const std::vector<FeldSatz>& 
 
 bool Anfangslauf::nimm(std::string_view zeile, std::int64_t nummer) {
   sammler_.nimm(zeile, nummer,
-                [&](std::string_view satz, std::int64_t, std::int64_t) { nimm_satz(satz); });
+                [&](std::string_view satz, std::int64_t n, std::int64_t) { nimm_satz(satz, n); });
   return bild_.zeilen() < kVorschlagszeilen;
 }
 
 void Anfangslauf::beende() {
-  sammler_.beende([&](std::string_view satz, std::int64_t, std::int64_t) { nimm_satz(satz); });
+  sammler_.beende(
+      [&](std::string_view satz, std::int64_t n, std::int64_t) { nimm_satz(satz, n); });
 }
 
-void Anfangslauf::nimm_satz(std::string_view satz) {
+void Anfangslauf::nimm_satz(std::string_view satz, std::int64_t nummer) {
   if (!IstDatenzeile(satz, trennung_) || bild_.zeilen() >= kVorschlagszeilen) return;
   if (!erste_) erste_.emplace(satz);
   Feldschneider schneider(trennung_, saetze_);
   schneider.nimm(satz);
-  bild_.sieh(schneider);
+  bild_.sieh(schneider, nummer);
 }
 
 namespace {
@@ -881,7 +883,8 @@ Analysebefund Analysiere(Laeufer& laeufer, const Analyseauftrag& auftrag, Report
   }
   return {AnalyseErgebnis::Abgeschlossen, std::move(saetze), felder.trennung,
           kopfbefund.kopfzeile, kopfbefund.zeilen, vorschlag.vorschlag, std::move(meldung),
-          felder.bild ? felder.bild->werte() : std::vector<std::vector<double>>{}};
+          felder.bild ? felder.bild->werte() : std::vector<std::vector<double>>{},
+          felder.bild ? felder.bild->zeilen_nummern() : std::vector<std::int64_t>{}};
 }
 
 void SageErgebnis(const Analysebefund& befund, Reporter& reporter, TraceLog& log) {

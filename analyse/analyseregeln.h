@@ -316,8 +316,9 @@ bool GkPunktBeiDeutschland(double rechtswert, double hochwert);
 class Wertebild {
  public:
   explicit Wertebild(std::size_t anzahl) : werte_(anzahl), kurz_(anzahl, true) {}
-  // The fields of the line that `schneider` has just taken.
-  void sieh(const Feldschneider& schneider);
+  // The fields of the line that `schneider` has just taken, line `nummer`
+  // of the file (from 1).
+  void sieh(const Feldschneider& schneider, std::int64_t nummer);
   std::int64_t zeilen() const { return zeilen_; }
 
   // Fields by index (from 0). Whether every line's value in `rechts` looks
@@ -331,9 +332,12 @@ class Wertebild {
   std::size_t felder() const { return werte_.size(); }
   // The numbers by field, by line; NaN where a field holds no number.
   const std::vector<std::vector<double>>& werte() const { return werte_; }
+  // The line numbers of the lines, in the order of werte()' lines.
+  const std::vector<std::int64_t>& zeilen_nummern() const { return zeilen_nummern_; }
 
  private:
   std::vector<std::vector<double>> werte_;  // by field, by line; NaN: no number
+  std::vector<std::int64_t> zeilen_nummern_;
   std::vector<bool> kurz_;
   std::int64_t zeilen_ = 0;
 };
@@ -356,7 +360,7 @@ class Anfangslauf {
   const Wertebild& bild() const { return bild_; }
 
  private:
-  void nimm_satz(std::string_view satz);
+  void nimm_satz(std::string_view satz, std::int64_t nummer);
 
   Trennung trennung_;
   std::vector<FeldSatz> saetze_;

@@ -206,6 +206,7 @@ struct Steuerelemente {
   wxStaticText* status;
   Karte* karte;
   wxStaticText* kartentext;
+  wxButton* kartenansicht;
 };
 
 wxStaticText* Beschriftung(wxWindow& d, const res::Steuertext& text) {
@@ -254,7 +255,8 @@ wxComboBox* Routenwahl(wxWindow& d) {
 // them. The field list shows eight rows; the status line keeps its size, five
 // lines (a run to a long BL name with every warning takes four), and GTK
 // breaks its text into lines at its width. The map and its line of two come
-// last: they take no focus.
+// last: they take no focus; the button of the map's view after them is the
+// last stop of the tab order.
 Steuerelemente ErzeugeFenster(wxWindow& d) {
   return {Beschriftung(d, res::kGkDatei),
           Pfadfeld(d, res::IDC_GK_FILE, res::kGkDatei),
@@ -284,7 +286,8 @@ Steuerelemente ErzeugeFenster(wxWindow& d) {
           MitHinweis(new wxStaticText(&d, res::IDC_KARTENTEXT, Kartentext(std::nullopt),
                                       wxDefaultPosition, d.ConvertDialogToPixels(wxSize(120, 17)),
                                       wxST_NO_AUTORESIZE),
-                     res::kKartentext)};
+                     res::kKartentext),
+          Knopf(d, res::IDC_KARTENANSICHT, res::kKartenansicht)};
 }
 
 // The buttons and boxes of the right-hand column, in dialog units.
@@ -327,6 +330,10 @@ wxSizer* Feldknoepfe(wxWindow& d, const Steuerelemente& s) {
   spalte->Add(Zeile(d, 25, Mindestens(s.analyse, kRechterKnopf)));
   spalte->Add(Zeile(d, 11, Mindestens(s.zuweisung_beschriftung, wxSize(57, 10))));
   spalte->Add(Mindestens(s.zuweisung, wxSize(57, -1)));
+  // The map's view at the foot of the map.
+  spalte->AddStretchSpacer();
+  spalte->Add(Mindestens(s.kartenansicht, kRechterKnopf),
+              wxSizerFlags().Border(wxBOTTOM, Hoehe(d, 7)));
   return spalte;
 }
 
@@ -355,7 +362,7 @@ wxSizer* Anordnung(wxWindow& d, const Steuerelemente& s) {
   felder->AddSpacer(Breite(d, 7));
   felder->Add(karte, wxSizerFlags(12).Expand());
   raster->Add(felder, wxSizerFlags().Expand().Border(wxBOTTOM, Hoehe(d, 7)));
-  raster->Add(Feldknoepfe(d, s));
+  raster->Add(Feldknoepfe(d, s), wxSizerFlags().Expand());
   raster->Add(Zeile(d, 19, Routenzeile(d, s)));
   raster->Add(0, 0);
   raster->Add(Zeile(d, 21, Pfadzeile(d, s.bl_beschriftung, s.bl_datei, s.select_bl),
@@ -417,6 +424,7 @@ void CZEKOMATDlg::ErzeugeSteuerelemente() {
   status_ = s.status;
   karte_ = s.karte;
   kartentext_ = s.kartentext;
+  kartenansicht_ = s.kartenansicht;
   // The size it opens with is the smallest.
   SetSizerAndFit(Anordnung(*this, s));
   ZeigeZonenkennung();
@@ -436,6 +444,8 @@ void CZEKOMATDlg::VerbindeEreignisse() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAnalyse(); }, res::IDC_ANALYSE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSelectBl(); }, res::IDC_SELECT_BL);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedStart(); }, res::IDC_START);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WechsleKartenansicht(); },
+       res::IDC_KARTENANSICHT);
   ellipsoid_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ZeigeZonenkennung(); });
   // Enter in a path field does that field's next step.
   gk_datei_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnBnClickedAnalyse(); });
@@ -589,7 +599,7 @@ void CZEKOMATDlg::OnBnClickedAnalyse() {
   BeendeFortschritt();
   if (ergebnis == AnalyseErgebnis::Abgeschlossen) {
     FuelleFeldliste();
-    ZeigeKarte();
+    ZeigeKarte(engine_.anfangspunkte());
   }
   ZeigeStatus(
       StatusNachAnalyse(ergebnis, engine_.tabelle().feld_anzahl(), engine_.vorschlag()));
@@ -670,13 +680,18 @@ void CZEKOMATDlg::BeschrifteFokuszeile(Kennzeichen kennzeichen) {
   // anew.
   engine_.tabelle().setze_kennzeichen(zeile, kennzeichen);
   ZeigeKennzeichen();
-  ZeigeKarte();
+  ZeigeKarte(engine_.anfangspunkte());
 }
 
-void CZEKOMATDlg::ZeigeKarte() {
-  std::optional<std::vector<Anfangspunkt>> punkte = engine_.anfangspunkte();
-  kartentext_->SetLabelText(Kartentext(punkte));
-  karte_->zeige(punkte ? std::move(*punkte) : std::vector<Anfangspunkt>());
+void CZEKOMATDlg::ZeigeKarte(std::optional<Kartenpunkte> karte) {
+  kartentext_->SetLabelText(Kartentext(karte));
+  karte_->zeige(karte ? std::move(karte->punkte) : std::vector<Kartenpunkt>());
+}
+
+void CZEKOMATDlg::WechsleKartenansicht() {
+  const bool ganz = karte_->ansicht() == Karte::Ansicht::GanzDeutschland;
+  karte_->setze_ansicht(ganz ? Karte::Ansicht::Ausschnitt : Karte::Ansicht::GanzDeutschland);
+  kartenansicht_->SetLabel(Text(ganz ? res::kGanzDeutschland : res::kKartenansicht.text));
 }
 
 void CZEKOMATDlg::OnBnClickedStart() {
@@ -696,7 +711,10 @@ void CZEKOMATDlg::OnBnClickedStart() {
   const double sekunden = static_cast<double>(lauf_uhr_.Time()) / 1000.0;
   BeendeFortschritt();
   ZeigeStatus(StatusNachLauf(ergebnis, wxFileName(bl).GetFullName(), *ziel.route, sekunden));
-  if (ergebnis.status == LaufStatus::Fertig) BestaetigeBl(bl);
+  if (ergebnis.status == LaufStatus::Fertig) {
+    BestaetigeBl(bl);
+    ZeigeKarte(engine_.laufpunkte());
+  }
 }
 
 LaufZiel CZEKOMATDlg::Umrechnung() {

@@ -125,8 +125,10 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   // The "Format" column of every row: the labels the field table holds.
   void ZeigeKennzeichen();
   // The map and its line: the first data lines' points by the fields
-  // labelled "X" and "Y" now.
-  void ZeigeKarte();
+  // labelled "X" and "Y" now, or after a run its points.
+  void ZeigeKarte(std::optional<Kartenpunkte> karte);
+  // All of Germany, or the points' extent.
+  void WechsleKartenansicht();
   // Labels the row that is selected and has the focus, by a click or a key.
   void BeschrifteFokuszeile(Kennzeichen kennzeichen);
   // Says in the status line what has just happened.
@@ -154,6 +156,7 @@ class CZEKOMATDlg : public wxDialog, private Reporter {
   wxStaticText* status_ = nullptr;
   Karte* karte_ = nullptr;
   wxStaticText* kartentext_ = nullptr;
+  wxButton* kartenansicht_ = nullptr;
 
   wxStopWatch lauf_uhr_;  // the run's seconds, without the message boxes
   // The BL path that may replace its file, and the GK file it was given

@@ -23,6 +23,7 @@
 #include "meldung/meldung.h"
 #include "plattform/signale.h"
 #include "table/feldtabelle.h"
+#include "umrechnung/kartenprobe.h"
 #include "umrechnung/route.h"
 #include "umrechnung/threads.h"
 
@@ -113,13 +114,15 @@ std::optional<Meldung> Gittermeldung(const LaufErgebnis& ergebnis);
 // "Gitter: BeTA2007 1.234 Punkte, BWTA2017 567 Punkte."; empty for none.
 std::string Gitterzeile(const LaufErgebnis& ergebnis);
 
-// A point of the first data lines, for a map: where it lands on the
-// classical route without datum shift (Bessel, some 100 m from WGS84), and
-// whether it lies in Germany or near it, as the run checks its points. A
-// point whose numbers lie outside the German GK grid lies nowhere near.
-struct Anfangspunkt {
-  Geographisch lage;
-  bool bei_deutschland = false;
+// The points a map shows (Kartenpunkt, umrechnung/kartenprobe.h): those of
+// the first data lines after an analysis, or a run's sample. `alle` and
+// `ausserhalb` count every point they stand for, also where `punkte` keeps
+// only a sample of them.
+struct Kartenpunkte {
+  std::vector<Kartenpunkt> punkte;
+  std::int64_t alle = 0;        // points with coordinates
+  std::int64_t ausserhalb = 0;  // of them far from Germany or outside the German grid
+  bool aus_lauf = false;        // a run's points, else the first data lines'
 };
 
 class Engine {
@@ -146,10 +149,16 @@ class Engine {
   // Fields found only this way; none: the analysis decides.
   void setze_trennung(std::optional<Trennung> trennung) { trennung_ = trennung; }
   // The points of the first data lines (up to 1,000) of the last completed
-  // analysis, read from the fields that the table labels "X" and "Y" now;
-  // a line where either holds no number gives none. Nothing where no field
-  // is labelled "X" or none "Y".
-  std::optional<std::vector<Anfangspunkt>> anfangspunkte() const;
+  // analysis, read from the fields that the table labels "X" and "Y" now,
+  // on the classical route without datum shift (Bessel, some 100 m from
+  // WGS84); a line where either holds no number gives none. Nothing where
+  // no field is labelled "X" or none "Y".
+  std::optional<Kartenpunkte> anfangspunkte() const;
+  // The points of the last run, on its route, where it converted every data
+  // line: all its points, or an even sample of at most 65,536 of them (the
+  // points outside Germany thinned on their own). Nothing after any other
+  // end of the run.
+  const std::optional<Kartenpunkte>& laufpunkte() const { return laufpunkte_; }
 
   // "Start": converts every data line of the GK file into a BL line. It
   // refuses a file other than the one the field table was found in.
@@ -201,6 +210,8 @@ class Engine {
   FeldTabelle tabelle_;
   std::optional<Vorschlag> vorschlag_;
   std::vector<std::vector<double>> anfangswerte_;  // Analysebefund::anfangswerte
+  std::vector<std::int64_t> anfangszeilen_;
+  std::optional<Kartenpunkte> laufpunkte_;
   bool vorbelegen_ = false;
   std::optional<Trennung> trennung_;
   bool protokollfehler_gemeldet_ = false;

@@ -309,6 +309,7 @@ struct Engine::Lauf {
   Umrechnungsauftrag auftrag;
   std::optional<Stapelband> band;
   std::optional<Ausgabe> bl;
+  Kartenprobe karte;
 
   std::int64_t gelesene_zeilen = 0;
   std::int64_t geschriebene_zeilen = 0;
@@ -416,9 +417,14 @@ void Engine::Lauf::melde_ende(LaufErgebnis& ergebnis, Reporter& reporter) const 
 LaufErgebnis Engine::starte(const std::string& gk_pfad, const LaufZiel& ziel) {
   const Beschaeftigt beschaeftigt(beschaeftigt_);
   LaufErgebnis ergebnis;
+  laufpunkte_.reset();
   if (const std::unique_ptr<Lauf> lauf = oeffne_lauf(gk_pfad, ziel, ergebnis)) {
     wandle_um(*lauf, ergebnis);
     beende_lauf(*lauf, ergebnis);
+    if (ergebnis.status == LaufStatus::Fertig)
+      laufpunkte_ =
+          Kartenpunkte{lauf->karte.punkte(), ergebnis.datenzeilen - ergebnis.ungueltige_zeilen,
+                       ergebnis.ausserhalb, true};
   }
   pruefe_protokoll();
   return ergebnis;
@@ -453,6 +459,7 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
   lauf->leser.setze_trennung(tabelle_.trennung());
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
   lauf->auftrag = Auftrag(tabelle_, zuweisung, ziel, log_.offen(), lauf->protokoll_voll);
+  lauf->auftrag.kartenprobe = &lauf->karte;
   lauf->oeffne_band(threads_, ergebnis);
   if (ziel.route->protokoll != nullptr)
     log_.zeile("Transformation=%s\n", ziel.route->protokoll_bei(ergebnis.weitere_gitter()));
@@ -479,6 +486,7 @@ void Engine::wandle_um(Lauf& lauf, LaufErgebnis& ergebnis) {
     lauf.protokolliere(stapel, log_);
     lauf.schreibfehler = !lauf.bl->schreibe(stapel);
     Zaehle(stapel, ergebnis);
+    lauf.karte.nimm(stapel.kartenpunkte);
     lauf.geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
     lauf.band->gib_zurueck();
     const bool alles_geschrieben = lauf.band->leer() && lauf.leser.am_ende();

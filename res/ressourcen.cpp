@@ -33,9 +33,13 @@ const Steuertext kStart{"&Start", "Die GK-Datei in die BL-Datei umrechnen."};
 const Steuertext kBeenden{"&Beenden", "ZEKOMAT beenden."};
 const Steuertext kStatus{"", "Was die letzte Analyse oder Umrechnung ergeben hat."};
 const Steuertext kKarte{"",
-                        "Die Punkte der ersten Datenzeilen nach X und Y; rot, wer weit "
-                        "außerhalb Deutschlands liegt."};
+                        "Die Punkte nach X und Y, nach einer Umrechnung die umgerechneten; rot, "
+                        "was weit außerhalb Deutschlands liegt."};
 const Steuertext kKartentext{"", "Wie viele der gezeigten Punkte außerhalb Deutschlands liegen."};
+const Steuertext kKartenansicht{"Ausschnitt",
+                                "Die Karte zwischen ganz Deutschland und dem Ausschnitt der "
+                                "Punkte wechseln."};
+const char* const kGanzDeutschland = "ganz Deutschland";
 
 const std::array<const char*, 4> kZuweisungEintraege = {"\"----\"", "Rechtswert", "Hochwert",
                                                         "Punktnummer"};

@@ -33,6 +33,7 @@ enum : int {
   IDC_ZONENKENNUNG = 1010,  // the UTM easting with the zone number in front
   IDC_KARTE = 1011,         // the map of the first data lines' points
   IDC_KARTENTEXT = 1012,    // the line under the map: how many lie outside Germany
+  IDC_KARTENANSICHT = 1013, // the map shows all of Germany, or the points' extent
   IDC_STATIC = -1,
 };
 
@@ -57,9 +58,13 @@ extern const Steuertext kSelectBl;
 extern const Steuertext kStart;
 extern const Steuertext kBeenden;
 extern const Steuertext kStatus;
-// The map and its line, which take no focus.
+// The map and its line, which take no focus, and the button that changes
+// its view, last in tab order: its text names the view it changes to,
+// the points' extent, then all of Germany again (kGanzDeutschland).
 extern const Steuertext kKarte;
 extern const Steuertext kKartentext;
+extern const Steuertext kKartenansicht;
+extern const char* const kGanzDeutschland;
 
 // The entries of the assignment box, in the order it lists them (the
 // ellipsoid box lists the routes).

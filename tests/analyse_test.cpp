@@ -665,29 +665,40 @@ TEST_F(Analyse, FirstDataLinesGiveThePointsOfTheFieldsLabelledNow) {
   engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert);
   EXPECT_EQ(engine_.anfangspunkte(), std::nullopt);
   engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert);
-  std::optional<std::vector<Anfangspunkt>> punkte = engine_.anfangspunkte();
-  ASSERT_TRUE(punkte);
-  ASSERT_EQ(punkte->size(), 3u);
+  std::optional<Kartenpunkte> karte = engine_.anfangspunkte();
+  ASSERT_TRUE(karte);
+  const std::vector<Kartenpunkt>& punkte = karte->punkte;
+  ASSERT_EQ(punkte.size(), 3u);
+  EXPECT_EQ(karte->alle, 3);
+  EXPECT_EQ(karte->ausserhalb, 1);
+  EXPECT_FALSE(karte->aus_lauf);
   const Geographisch erster = GKInvers(4590000, 5820000);
-  EXPECT_EQ(punkte->at(0).lage.laenge, erster.laenge);
-  EXPECT_EQ(punkte->at(0).lage.breite, erster.breite);
+  EXPECT_EQ(punkte[0].lage.laenge, erster.laenge);
+  EXPECT_EQ(punkte[0].lage.breite, erster.breite);
   EXPECT_NEAR(erster.laenge, 13.3, 0.1) << "by Berlin, zone 4";
-  EXPECT_TRUE(punkte->at(0).bei_deutschland);
-  EXPECT_FALSE(punkte->at(1).bei_deutschland) << "Hochwert 123 m";
-  EXPECT_TRUE(punkte->at(2).bei_deutschland);
+  // Their lines in the file and their numbers, for the hint over a point.
+  std::vector<std::int64_t> zeilen;
+  for (const Kartenpunkt& punkt : punkte) zeilen.push_back(punkt.zeile);
+  EXPECT_EQ(zeilen, (std::vector<std::int64_t>{2, 4, 5}));
+  EXPECT_EQ(punkte[2].rechtswert, 4591000.0);
+  EXPECT_EQ(punkte[2].hochwert, 5821000.0);
+  EXPECT_TRUE(punkte[0].bei_deutschland);
+  EXPECT_FALSE(punkte[1].bei_deutschland) << "Hochwert 123 m";
+  EXPECT_TRUE(punkte[2].bei_deutschland);
 
   // Swapped: zone 5, 320 km east of its meridian, in no grid.
   engine_.tabelle().setze_kennzeichen(2, Kennzeichen::Rechtswert);
   engine_.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
-  punkte = engine_.anfangspunkte();
-  ASSERT_TRUE(punkte);
-  ASSERT_EQ(punkte->size(), 3u);
-  for (const Anfangspunkt& punkt : *punkte) EXPECT_FALSE(punkt.bei_deutschland);
+  karte = engine_.anfangspunkte();
+  ASSERT_TRUE(karte);
+  ASSERT_EQ(karte->punkte.size(), 3u);
+  EXPECT_EQ(karte->ausserhalb, 3);
+  for (const Kartenpunkt& punkt : karte->punkte) EXPECT_FALSE(punkt.bei_deutschland);
 
   // An analysis that does not complete leaves them with the table.
   EXPECT_EQ(engine_.analysiere(ordner_ / "fehlt.pp"), AnalyseErgebnis::NichtGeoeffnet);
   ASSERT_TRUE(engine_.anfangspunkte());
-  EXPECT_EQ(engine_.anfangspunkte()->size(), 3u);
+  EXPECT_EQ(engine_.anfangspunkte()->punkte.size(), 3u);
 }
 
 }  // namespace

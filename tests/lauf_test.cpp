@@ -2,18 +2,19 @@
 // the cutting of the Rechtswert and Hochwert out of each line, the points
 // without valid coordinates or outside the grid, the lines that are read
 // otherwise than they stand, and the run's failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/core.h"
 #include "engine/engine.h"
@@ -861,6 +862,71 @@ TEST(LaufDeathTest, NoAnalysisOrRunBeginsWhileOneIsUnderWay) {
     EXPECT_TRUE(beschaeftigt) << "busy while it reports";
     EXPECT_FALSE(engine.beschaeftigt());
   }
+}
+
+// --- The points for a map -------------------------------------------------------------
+
+// The point of line `zeile` of PunkteMitLeerzeilen: every odd line a point
+// near Frankfurt (zone 3), every 20,000th of them far north of the grid.
+std::pair<int, int> PunktDerZeile(std::int64_t zeile) {
+  const std::int64_t i = (zeile - 1) / 2;
+  const int hoch = i % 20000 == 7 ? 6900000 : 5550000 + static_cast<int>(i / 1000) * 10;
+  return {3470000 + static_cast<int>(i % 1000) * 10, hoch};
+}
+
+// `punkte` points, a blank line after each.
+std::string PunkteMitLeerzeilen(int punkte) {
+  std::string text;
+  for (int i = 0; i < punkte; ++i) {
+    const auto [rechts, hoch] = PunktDerZeile(2 * i + 1);
+    text += Z(std::to_string(rechts), std::to_string(hoch)) + "\n";
+  }
+  return text;
+}
+
+// A run keeps a sample of its points, evenly spread and the same from any
+// number of threads, also where every other line is blank; the points far
+// from Germany are all kept beside the others, and counted with them.
+TEST_F(Lauf, RunKeepsASampleOfItsPointsWithTheirLines) {
+  const std::string gk = GkDatei(PunkteMitLeerzeilen(100000));
+  std::vector<std::int64_t> erste_zeilen;
+  for (const unsigned threads : {1u, 4u}) {
+    engine_.setze_threads(threads);
+    ASSERT_EQ(Starte(gk).status, LaufStatus::Fertig);
+    const std::optional<Kartenpunkte>& karte = engine_.laufpunkte();
+    ASSERT_TRUE(karte);
+    EXPECT_TRUE(karte->aus_lauf);
+    EXPECT_EQ(karte->alle, 100000);
+    EXPECT_EQ(karte->ausserhalb, 5);
+    std::vector<std::int64_t> innen;
+    std::vector<std::int64_t> aussen;
+    for (const Kartenpunkt& p : karte->punkte) {
+      const auto [rechts, hoch] = PunktDerZeile(p.zeile);
+      ASSERT_EQ(p.rechtswert, rechts) << p.zeile;
+      ASSERT_EQ(p.hochwert, hoch) << p.zeile;
+      const Geographisch lage = Datumsuebergang(GKInvers(rechts, hoch), kWGS84);
+      ASSERT_EQ(p.lage.laenge, lage.laenge) << p.zeile;
+      ASSERT_EQ(p.lage.breite, lage.breite) << p.zeile;
+      (p.bei_deutschland ? innen : aussen).push_back(p.zeile);
+      ASSERT_TRUE(p.bei_deutschland || aussen.size() <= 5) << "those in Germany come first";
+    }
+    EXPECT_EQ(aussen, (std::vector<std::int64_t>{15, 40015, 80015, 120015, 160015}));
+    EXPECT_GT(innen.size(), Kartenprobe::kHoechstens / 2);
+    EXPECT_LE(innen.size(), Kartenprobe::kHoechstens);
+    EXPECT_TRUE(std::is_sorted(innen.begin(), innen.end()));
+    // Spread over the whole file: a quarter of them in each quarter.
+    const auto im_viertel =
+        std::count_if(innen.begin(), innen.end(), [](std::int64_t z) { return z > 150000; });
+    EXPECT_NEAR(static_cast<double>(im_viertel) / innen.size(), 0.25, 0.02);
+    if (erste_zeilen.empty()) erste_zeilen = innen;
+    EXPECT_EQ(innen, erste_zeilen) << threads << " threads";
+  }
+
+  // A small run keeps every point; a run that ends otherwise keeps none.
+  ASSERT_EQ(StarteMit(PunkteMitLeerzeilen(10)).status, LaufStatus::Fertig);
+  EXPECT_EQ(engine_.laufpunkte()->punkte.size(), 10u);
+  EXPECT_EQ(Starte(gk, "WGS84", "/dev/full").status, LaufStatus::Schreibfehler);
+  EXPECT_FALSE(engine_.laufpunkte());
 }
 
 }  // namespace

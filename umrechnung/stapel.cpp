@@ -40,6 +40,11 @@ bool BeiDeutschland(const Geographisch& lage) {
   return LiegtBeiDeutschland(lage.laenge, lage.breite);
 }
 
+// The number a Rechtswert or Hochwert text holds; NaN for none.
+double Zahl(std::string_view text) {
+  return LeseKoordinate(text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
 // Counts a point in `anzahl` and keeps the line number of the first.
 void Zaehle(std::int64_t& anzahl, std::int64_t& erste, std::int64_t zeile) {
   if (anzahl++ == 0) erste = zeile + 1;
@@ -137,7 +142,8 @@ void FuerJedenPunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, Punkt&& p
 
 // The classical route: data lines are converted kGruppe at a time by the
 // core and written in their order.
-void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace) {
+void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
+                       const std::optional<Kartenauswahl>& auswahl) {
   char xwert[kGruppe][kMaxZeilenlaenge + 1];
   char ywert[kGruppe][kMaxZeilenlaenge + 1];
   std::string_view x[kGruppe];  // as the line holds them, for the trace
@@ -155,9 +161,14 @@ void WandleKlassischUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool m
     Umrechnungen(zahl_x, zahl_y, n, auftrag.route->ellipsoid, breite, laenge, gueltig, im_netz,
                  lagen);
     const auto erster = static_cast<std::size_t>(stapel.datenzeilen);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool bei = im_netz[i] && BeiDeutschland(lagen[i]);
       SchreibePunkt(stapel, auftrag, mit_trace, erster + i, zeilen[i], x[i], y[i], breite[i],
-                    laenge[i], gueltig[i], im_netz[i] && BeiDeutschland(lagen[i]));
+                    laenge[i], gueltig[i], bei);
+      if (gueltig[i] && auswahl && auswahl->nimmt(zeilen[i] + 1, bei))
+        stapel.kartenpunkte.push_back(
+            {lagen[i], bei, Zahl(zahl_x[i]), Zahl(zahl_y[i]), zeilen[i] + 1});
+    }
     stapel.datenzeilen += static_cast<std::int64_t>(n);
     n = 0;
   };
@@ -237,7 +248,7 @@ Geographisch AmtlicheLage(const Umrechnungsauftrag& auftrag, const AmtlichePunkt
 // The official route: the block's points are read, transformed together
 // through PROJ, and written in their order.
 void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit_trace,
-                     Arbeitsplatz& platz) {
+                     const std::optional<Kartenauswahl>& auswahl, Arbeitsplatz& platz) {
   AmtlichePunkte& p = platz.punkte;
   LiesAmtlichePunkte(stapel, auftrag, mit_trace, p);
   const std::size_t n = p.zeilen.size();
@@ -260,8 +271,10 @@ void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit
       Zaehle(stapel.ausserhalb_zone, stapel.erste_ausserhalb_zone, p.zeilen[i]);
     const std::string_view x = mit_trace ? p.texte[2 * i] : std::string_view();
     const std::string_view y = mit_trace ? p.texte[2 * i + 1] : std::string_view();
-    SchreibePunkt(stapel, auftrag, mit_trace, i, p.zeilen[i], x, y, nord, ost, gueltig,
-                  p.im_netz[i] != 0 && BeiDeutschland(lage));
+    const bool bei = p.im_netz[i] != 0 && BeiDeutschland(lage);
+    SchreibePunkt(stapel, auftrag, mit_trace, i, p.zeilen[i], x, y, nord, ost, gueltig, bei);
+    if (gueltig && auswahl && auswahl->nimmt(p.zeilen[i] + 1, bei))
+      stapel.kartenpunkte.push_back({lage, bei, p.rechtswerte[i], p.hochwerte[i], p.zeilen[i] + 1});
   }
   stapel.datenzeilen += static_cast<std::int64_t>(n);
 }
@@ -293,10 +306,13 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.ausserhalb_zone = stapel.erste_ausserhalb_zone = 0;
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
                                                  auftrag.protokoll_voll->load(std::memory_order_relaxed));
+  stapel.kartenpunkte.clear();
+  std::optional<Kartenauswahl> auswahl;
+  if (auftrag.kartenprobe != nullptr) auswahl = auftrag.kartenprobe->auswahl();
   if (auftrag.route->verfahren == Verfahren::Amtlich)
-    WandleAmtlichUm(stapel, auftrag, mit_trace, platz);
+    WandleAmtlichUm(stapel, auftrag, mit_trace, auswahl, platz);
   else
-    WandleKlassischUm(stapel, auftrag, mit_trace);
+    WandleKlassischUm(stapel, auftrag, mit_trace, auswahl);
 }
 
 // The caller's thread converts too while it waits, so n threads are the

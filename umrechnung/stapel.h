@@ -18,6 +18,7 @@
 #include "core/core.h"
 #include "lesen/gkleser.h"
 #include "table/feldtabelle.h"
+#include "umrechnung/kartenprobe.h"
 #include "umrechnung/route.h"
 
 namespace zekomat {
@@ -41,6 +42,8 @@ struct Umrechnungsauftrag {
   // is empty and nothing is kept of them.
   bool gis = false;
   std::vector<std::size_t> attribute;
+  // The sample of the run's points for a map; none: no block keeps any.
+  const Kartenprobe* kartenprobe = nullptr;
 
   // The texts a block keeps of each data line in Stapel::zeilentexte.
   std::size_t texte_je_zeile() const { return (nummer ? 1 : 0) + attribute.size(); }
@@ -115,6 +118,9 @@ struct Stapel {
   // On the official route: the points each grid transformed, by its index
   // in Stapelband::gitter(); empty on the classical route.
   std::vector<std::int64_t> gitterpunkte;
+  // The converted points the run's sample takes (Kartenprobe::auswahl()
+  // at the block's start), in file order.
+  std::vector<Kartenpunkt> kartenpunkte;
 };
 
 // The points of a block on the official route: read first, then

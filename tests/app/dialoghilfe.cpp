@@ -223,7 +223,8 @@ void DialogTest::NeuerDialog() {
     maus.Skip();
   });
   for (const int id : {int(wxID_OK), int(res::IDC_SELECT_GK), int(res::IDC_ANALYSE),
-                       int(res::IDC_SELECT_BL), int(res::IDC_START)}) {
+                       int(res::IDC_SELECT_BL), int(res::IDC_START),
+                       int(res::IDC_KARTENANSICHT)}) {
     Knopf(id).Bind(wxEVT_BUTTON, [this](wxCommandEvent& ereignis) {
       ++knopf_klicks_[ereignis.GetId()];
       ereignis.Skip();

@@ -133,7 +133,8 @@ TEST_F(PlatzTest, DialogGrowsAndShrinksBackToTheSizeItOpensWith) {
       {&Knopf(wxID_OK), Ganz, Ganz, Nichts, Nichts},
       {status, Nichts, Ganz, Ganz, Nichts},
       {karte, Liste, Nichts, Karte, Ganz},
-      {kartentext, Liste, Ganz, Karte, Nichts}};
+      {kartentext, Liste, Ganz, Karte, Nichts},
+      {&Knopf(res::IDC_KARTENANSICHT), Ganz, Ganz, Nichts, Nichts}};
   ASSERT_EQ(folgen.size(), Dlg().GetChildren().size()) << "every control is looked at";
   std::vector<wxRect> vorher;
   for (const Folge& f : folgen) vorher.push_back(f.fenster->GetRect());

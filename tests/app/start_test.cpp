@@ -104,7 +104,7 @@ TEST_F(StartTest, TabKeyFollowsTheScreen) {
       &Knopf(res::IDC_SELECT_GK), &Knopf(res::IDC_ANALYSE),
       Dlg().m_listFelder, &Zuweisung(),         &Ellipsoid(),
       &BlFeld(),    &Knopf(res::IDC_SELECT_BL), &Knopf(res::IDC_START),
-      &Knopf(wxID_OK), &GkFeld()};
+      &Knopf(wxID_OK), &Knopf(res::IDC_KARTENANSICHT), &GkFeld()};
   // GTK gives the arrow button of a combo box a stop of its own, which is no
   // control of the dialog: such stops are passed over.
   wxUIActionSimulator simulator;
