@@ -343,6 +343,20 @@ const Raster& DasRaster() {
   return raster;
 }
 
+// The rings or lines of embedded points, each `{punkte, anzahl}`: they
+// follow one another in `punkte`, and `enden` holds one past the last point
+// of each.
+template <class Teil>
+std::vector<Teil> Teile(const UmrissPunkt* punkte, const std::size_t* enden, std::size_t anzahl) {
+  std::vector<Teil> teile;
+  std::size_t anfang = 0;
+  for (std::size_t teil = 0; teil < anzahl; ++teil) {
+    teile.push_back({punkte + anfang, enden[teil] - anfang});
+    anfang = enden[teil];
+  }
+  return teile;
+}
+
 }  // namespace
 
 bool LiegtBeiDeutschland(double laenge_grad, double breite_grad) {
@@ -355,14 +369,13 @@ bool LiegtBeiDeutschlandGenau(double laenge_grad, double breite_grad) {
 }
 
 std::vector<Umrissring> Umrissringe() {
-  std::vector<Umrissring> ringe;
-  std::size_t anfang = 0;
-  for (std::size_t ring = 0; ring < gebiet::kUmrissRingAnzahl; ++ring) {
-    const std::size_t ende = gebiet::kUmrissRingEnden[ring];
-    ringe.push_back({gebiet::kUmrissPunkte + anfang, ende - anfang});
-    anfang = ende;
-  }
-  return ringe;
+  return Teile<Umrissring>(gebiet::kUmrissPunkte, gebiet::kUmrissRingEnden,
+                           gebiet::kUmrissRingAnzahl);
+}
+
+std::vector<Grenzlinie> Landesgrenzen() {
+  return Teile<Grenzlinie>(gebiet::kGrenzlinienPunkte, gebiet::kGrenzlinienEnden,
+                           gebiet::kGrenzlinienAnzahl);
 }
 
 }  // namespace zekomat

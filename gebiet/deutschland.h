@@ -43,4 +43,16 @@ struct Umrissring {
 // The rings of the outline, for drawing it.
 std::vector<Umrissring> Umrissringe();
 
+// A border line between two states: `anzahl` points from `punkte`, not
+// closed. Berlin's and the city of Bremen's lines close on themselves: their
+// last point is their first.
+struct Grenzlinie {
+  const gebiet::UmrissPunkt* punkte;
+  std::size_t anzahl;
+};
+// The borders between the German states (Natural Earth 1:10m,
+// res/laender.txt, compiled in), without the national border, for drawing
+// them over the outline.
+std::vector<Grenzlinie> Landesgrenzen();
+
 }  // namespace zekomat

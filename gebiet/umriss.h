@@ -1,7 +1,8 @@
-// The outline of Germany from res/deutschland.txt, compiled in
-// (einbetten.cmake writes it at build time): the points of all rings one
-// ring after the other, longitude and latitude in decimal degrees, and
-// where each ring ends. A ring is closed: its last point joins its first.
+// The outline of Germany from res/deutschland.txt and the borders between
+// its states from res/laender.txt, compiled in (einbetten.cmake writes them
+// at build time): the points of all rings, or of all lines, one after the
+// other, longitude and latitude in decimal degrees, and where each ends. A
+// ring is closed: its last point joins its first. A line is not.
 #pragma once
 
 #include <cstddef>
@@ -17,5 +18,10 @@ extern const UmrissPunkt kUmrissPunkte[];
 // One past the last point of each ring, in kUmrissPunkte.
 extern const std::size_t kUmrissRingEnden[];
 extern const std::size_t kUmrissRingAnzahl;
+
+extern const UmrissPunkt kGrenzlinienPunkte[];
+// One past the last point of each line, in kGrenzlinienPunkte.
+extern const std::size_t kGrenzlinienEnden[];
+extern const std::size_t kGrenzlinienAnzahl;
 
 }  // namespace zekomat::gebiet
