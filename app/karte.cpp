@@ -204,7 +204,8 @@ void Karte::zeichne(wxDC& dc, const wxSize& groesse) const {
   dc.DestroyClippingRegion();
 }
 
-// The outline, its rings filled by the even-odd rule.
+// The outline, its rings filled by the even-odd rule, and the states'
+// borders.
 void Karte::zeichne_land(wxDC& dc, const wxSize& groesse) const {
   const Abbildung abbildung(ausschnitt_, groesse);
   std::vector<wxPoint> ecken;
@@ -218,6 +219,14 @@ void Karte::zeichne_land(wxDC& dc, const wxSize& groesse) const {
   dc.SetBrush(wxBrush(Landfarbe()));
   dc.DrawPolyPolygon(static_cast<int>(anzahlen.size()), anzahlen.data(), ecken.data(), 0, 0,
                      wxODDEVEN_RULE);
+  // The states' borders inside it, lighter.
+  dc.SetPen(wxPen(Grenzfarbe()));
+  for (const Grenzlinie& linie : Landesgrenzen()) {
+    ecken.clear();
+    for (std::size_t i = 0; i < linie.anzahl; ++i)
+      ecken.push_back(abbildung.ort(linie.punkte[i].laenge, linie.punkte[i].breite));
+    dc.DrawLines(static_cast<int>(ecken.size()), ecken.data());
+  }
 }
 
 // Zone k has its central meridian at 3·k degrees east; its number stands

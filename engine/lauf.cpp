@@ -423,7 +423,7 @@ LaufErgebnis Engine::starte(const std::string& gk_pfad, const LaufZiel& ziel) {
     beende_lauf(*lauf, ergebnis);
     if (ergebnis.status == LaufStatus::Fertig)
       laufpunkte_ =
-          Kartenpunkte{lauf->karte.punkte(), ergebnis.datenzeilen - ergebnis.ungueltige_zeilen,
+          Kartenpunkte{lauf->karte.nimm_punkte(), ergebnis.datenzeilen - ergebnis.ungueltige_zeilen,
                        ergebnis.ausserhalb, true};
   }
   pruefe_protokoll();
@@ -459,6 +459,7 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
   lauf->leser.setze_trennung(tabelle_.trennung());
   log_.zeile("m_sBL=%s\n", ziel.bl_pfad.c_str());
   lauf->auftrag = Auftrag(tabelle_, zuweisung, ziel, log_.offen(), lauf->protokoll_voll);
+  lauf->karte.erwarte(lauf->leser.groesse());
   lauf->auftrag.kartenprobe = &lauf->karte;
   lauf->oeffne_band(threads_, ergebnis);
   if (ziel.route->protokoll != nullptr)

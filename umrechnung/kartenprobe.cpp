@@ -4,6 +4,15 @@
 
 namespace zekomat {
 
+void Kartenprobe::erwarte(std::int64_t bytes) {
+  constexpr std::int64_t kBytesJeZeile = 40;
+  const std::int64_t zeilen = bytes / kBytesJeZeile;
+  std::uint64_t maske = 0;
+  while (zeilen / static_cast<std::int64_t>(maske + 1) > static_cast<std::int64_t>(kHoechstens))
+    maske = 2 * maske + 1;
+  innen_.maske.store(maske, std::memory_order_relaxed);
+}
+
 void Kartenprobe::nimm(const std::vector<Kartenpunkt>& punkte) {
   for (const Kartenpunkt& punkt : punkte) (punkt.bei_deutschland ? innen_ : aussen_).nimm(punkt);
 }
@@ -25,9 +34,10 @@ void Kartenprobe::Art::nimm(const Kartenpunkt& punkt) {
   }
 }
 
-std::vector<Kartenpunkt> Kartenprobe::punkte() const {
-  std::vector<Kartenpunkt> alle = innen_.punkte;
+std::vector<Kartenpunkt> Kartenprobe::nimm_punkte() {
+  std::vector<Kartenpunkt> alle = std::move(innen_.punkte);
   alle.insert(alle.end(), aussen_.punkte.begin(), aussen_.punkte.end());
+  aussen_.punkte.clear();
   return alle;
 }
 

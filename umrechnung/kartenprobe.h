@@ -61,17 +61,29 @@ class Kartenprobe {
  public:
   static constexpr std::size_t kHoechstens = std::size_t{1} << 15;
 
+  // Before the run: the spacing of the points in Germany that a file of
+  // `bytes` is expected to need, at some 40 bytes a line, as a GK line of
+  // number, Rechtswert, Hochwert and height takes. The blocks the threads
+  // convert before the first is taken back then keep no more than they
+  // would later; a file of longer lines gives a smaller sample. Files of
+  // unknown size (0) begin with every point.
+  void erwarte(std::int64_t bytes);
+
   Kartenauswahl auswahl() const {
     return {innen_.maske.load(std::memory_order_relaxed),
             aussen_.maske.load(std::memory_order_relaxed)};
   }
   // A block's kept points, in file order.
   void nimm(const std::vector<Kartenpunkt>& punkte);
-  // The kept points, those in Germany first, each kind in file order.
-  std::vector<Kartenpunkt> punkte() const;
+  // The kept points, those in Germany first, each kind in file order; the
+  // sample is left empty.
+  std::vector<Kartenpunkt> nimm_punkte();
 
  private:
   struct Art {
+    // Room for one point more than it keeps, which thins it: the vector
+    // never doubles beyond.
+    Art() { punkte.reserve(kHoechstens + 1); }
     std::vector<Kartenpunkt> punkte;
     std::atomic<std::uint64_t> maske{0};
     void nimm(const Kartenpunkt& punkt);
