@@ -8,11 +8,13 @@
 #   - the window "ZEKOMAT" comes up;
 #   - a whole job: the GK file's name typed into "GK-File:", "Analyse"
 #     (Alt+A), the assignment by clicks (an entry of "Zuweisung X, Y:", then
-#     a row of the field list), the BL file's name typed into "Ausgabe BL:",
+#     a row of the field list), which the line under the map follows, the
+#     BL file's name typed into "Ausgabe BL:",
 #     "Start" (Alt+S); once on GRS80, once on WGS84 chosen in "Ellipsoid:".
 #     The files are named with umlauts and blanks. Each BL file is, byte for
 #     byte, what zekomat-cli writes for the same file and ellipsoid, in CR LF
 #     lines; the WGS84 one, with LF, is the golden file of tests/cli;
+#   - the map's button "Ausschnitt" turns into "ganz Deutschland" and back;
 #   - the trace log zekomat.txt in %USERPROFILE%, the profile folder of a
 #     user named with umlauts and a blank, names the files;
 #   - the system menu (Alt+Space) has "Info über ZEKOMAT..." (mnemonic I),
@@ -321,11 +323,18 @@ starte_dialog
 tippe_in 1000 "$GK"
 xdotool key alt+a
 analyse_gemeldet
-# Each label moved away from the proposal by a click and back.
+# Each label moved away from the proposal by a click and back; the line
+# under the map follows: the point numbers as Rechtswert lie in no grid.
+warte 10 "the map shows the proposal's points" text_ist 1012 \
+  "12 Punkte gezeigt, alle in Deutschland."
 weise_zu 1 1 'X||Y||'
+warte 10 "the map shows field 1 as Rechtswert outside Germany" text_ist 1012 \
+  "12 von 12 Punkten liegen außerhalb Deutschlands."
 weise_zu 1 2 '|X|Y||'
 weise_zu 2 4 '|X||Y|'
 weise_zu 2 3 '|X|Y||'
+warte 10 "the map shows the points in Germany again" text_ist 1012 \
+  "12 Punkte gezeigt, alle in Deutschland."
 
 text_ist 1008 GRS80 || scheitere '"Ellipsoid:" does not show GRS80 at the start'
 umrechnen "$BL_GRS80" GRS80
@@ -337,6 +346,11 @@ umrechnen "$BL_WGS84" WGS84
 vergleiche_mit_cli "$BL_WGS84" -x 2 -y 3 -e WGS84
 tr -d '\r' <"$(unix_pfad "$BL_WGS84")" | cmp - "$QUELLE/tests/cli/erwartet/beispiel_wgs84.bl" ||
   scheitere "the WGS84 BL file, with LF, differs from tests/cli/erwartet/beispiel_wgs84.bl"
+# The map's view, zoomed in on the run's points and out again.
+klicke_steuerelement 1013
+warte 10 '"Ausschnitt" zooms in and becomes "ganz Deutschland"' text_ist 1013 "ganz Deutschland"
+klicke_steuerelement 1013
+warte 10 '"ganz Deutschland" zooms out and becomes "Ausschnitt"' text_ist 1013 "Ausschnitt"
 
 # The trace log, written into the profile folder at each run's end.
 protokoll="$WINEPREFIX/drive_c/users/$USER/zekomat.txt"
