@@ -1,5 +1,7 @@
 #include "res/ressourcen.h"
 
+#include "res/version.h"
+
 namespace zekomat::res {
 namespace {
 
@@ -45,8 +47,8 @@ const std::array<const char*, 4> kZuweisungEintraege = {"\"----\"", "Rechtswert"
                                                         "Punktnummer"};
 
 const char* const kInfotitel = "Info über ZEKOMAT";
-const char* const kInfoVersion = "ZEKOMAT, Version 1.0";
-const char* const kInfoRechte = "© 2026 ZEKOMAT-Entwicklerteam";
+const char* const kInfoVersion = "ZEKOMAT, Version " ZEKOMAT_VERSION;
+const char* const kInfoRechte = ZEKOMAT_RECHTE;
 const std::array<const char*, 4> kInfoAbsaetze = {
     "Umrechnung Gauß-Krüger in Längen- und Breitengrade. Eine Koordinatendatei "
     "mit maximal 20 Spalten wird selektiert. Die Spalten sind durch "

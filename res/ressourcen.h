@@ -1,8 +1,8 @@
 // Resources of the ZEKOMAT dialog program: the control ids, the texts of the
 // controls and their tooltips, the entries of the combo boxes, the texts of
-// the about box, the string table and the icon (the version, 1.0.0.1, is the
-// CMake project's). Plain data, UTF-8 texts; the dialog layer builds and
-// lays out its windows with them.
+// the about box, the string table and the icon (the version is the CMake
+// project's, from res/version.h). Plain data, UTF-8 texts; the dialog layer
+// builds and lays out its windows with them.
 #pragma once
 
 #include <array>

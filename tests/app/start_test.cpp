@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "meldung/fehlergrund.h"
+#include "res/version.h"
 #include "tests/app/dialoghilfe.h"
 
 namespace zekomat::app::test {
@@ -292,7 +293,8 @@ TEST_F(StartTest, AboutBoxBelongsToTheMainDialog) {
   EXPECT_EQ(info.titel, wxString::FromUTF8("Info über ZEKOMAT"));
   EXPECT_EQ(info.eltern, &Dlg());
   EXPECT_TRUE(info.hat_ok_knopf);
-  EXPECT_NE(std::find(info.texte.begin(), info.texte.end(), "ZEKOMAT, Version 1.0"),
+  // The version of the CMake project, which names the Windows zip too.
+  EXPECT_NE(std::find(info.texte.begin(), info.texte.end(), "ZEKOMAT, Version " ZEKOMAT_VERSION),
             info.texte.end());
   EXPECT_TRUE(modal_.boxen.empty());
 }
