@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# dialog.sh [--bild PNG] ZEKOMAT ZEKOMAT_CLI FENSTERLISTE QUELLE ARBEIT
+# dialog.sh [--bild PNG] ZEKOMAT ZEKOMAT_CLI FENSTERLISTE QUELLE ARBEIT VERSION
 #
 # The Windows dialog program ZEKOMAT (zekomat.exe) under Wine, driven as a
 # user drives it, with the mouse and the keyboard (xdotool), on a virtual X
@@ -18,7 +18,8 @@
 #   - the trace log zekomat.txt in %USERPROFILE%, the profile folder of a
 #     user named with umlauts and a blank, names the files;
 #   - the system menu (Alt+Space) has "Info über ZEKOMAT..." (mnemonic I),
-#     which opens the about box with the version, and Enter closes it;
+#     which opens the about box with the version VERSION (the CMake
+#     project's, which names the zip too), and Enter closes it;
 #   - Esc ends the program with exit code 0;
 #   - a GK file named on the command line is analysed at the start.
 # The windows, their controls, texts and places are read through FENSTERLISTE
@@ -38,11 +39,11 @@ if [[ ${1:-} == --bild ]]; then
   bild=$(realpath -m "$2")
   shift 2
 fi
-if (($# != 5)); then
-  echo "Aufruf: dialog.sh [--bild PNG] ZEKOMAT ZEKOMAT_CLI FENSTERLISTE QUELLE ARBEIT" >&2
+if (($# != 6)); then
+  echo "Aufruf: dialog.sh [--bild PNG] ZEKOMAT ZEKOMAT_CLI FENSTERLISTE QUELLE ARBEIT VERSION" >&2
   exit 2
 fi
-ZEKOMAT=$1 CLI=$2 FENSTERLISTE=$3 QUELLE=$4
+ZEKOMAT=$1 CLI=$2 FENSTERLISTE=$3 QUELLE=$4 VERSION=$6
 for werkzeug in Xvfb wine wineserver xdotool xwd xwdtopnm pnmtopng; do
   if ! command -v "$werkzeug" >/dev/null; then
     echo "FAILED: $werkzeug is missing (scripts/windows installs it)" >&2
@@ -375,8 +376,10 @@ xdotool key alt+space
 warte 10 "Alt+Space opens the system menu" klasse_da '#32768'
 xdotool key i
 warte 10 '"Info über ZEKOMAT..." opens the about box' fenster_da "Info über ZEKOMAT"
-[[ $(fenster "Info über ZEKOMAT") == *$'\t'"ZEKOMAT, Version 1.0"* ]] ||
-  scheitere "the about box does not name the version"
+# The whole text of a static control: "Version 1.0" is not "Version 1.0.0.1".
+fenster "Info über ZEKOMAT" |
+  awk -F '\t' -v text="ZEKOMAT, Version $VERSION" '$9 == text { da = 1 } END { exit !da }' ||
+  scheitere "the about box does not name the version $VERSION"
 xdotool key Return
 warte 10 "Enter closes the about box" fenster_weg "Info über ZEKOMAT"
 

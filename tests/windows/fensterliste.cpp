@@ -25,17 +25,9 @@
 #include <iterator>
 #include <string>
 
-namespace {
+#include "tests/windows/utf8.h"
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int laenge = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(laenge), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
-                      laenge, nullptr, nullptr);
-  return utf8;
-}
+namespace {
 
 // The text through WM_GETTEXT, which Windows carries between processes
 // (GetWindowText would not ask a control of another process); a window
