@@ -41,10 +41,12 @@ wxGenericProgressDialog* Fortschrittsdialog() {
 
 // Watches for the progress dialog every millisecond while the engine works:
 // the dialog lets timers run whenever it is updated. With `abbrechen_nach`
-// above 0 it presses "Abbrechen" once the dialog has shown that many texts.
+// above 0 it presses "Abbrechen" once the dialog has shown that many texts,
+// or with `abbrechen_bei` once it shows that text.
 class Fortschrittswache {
  public:
-  explicit Fortschrittswache(int abbrechen_nach = 0) : abbrechen_nach_(abbrechen_nach) {
+  explicit Fortschrittswache(int abbrechen_nach = 0, wxString abbrechen_bei = {})
+      : abbrechen_nach_(abbrechen_nach), abbrechen_bei_(std::move(abbrechen_bei)) {
     uhr_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Schaue(); });
     uhr_.Start(1);
   }
@@ -73,9 +75,11 @@ class Fortschrittswache {
     }
     if (auto* knopf = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)))
       abbrechen = knopf->GetLabelText();
-    if (abbrechen_nach_ <= 0 || abgebrochen ||
-        static_cast<int>(texte.size()) < abbrechen_nach_)
-      return;
+    const bool bei_text =
+        !abbrechen_bei_.empty() && !texte.empty() && texte.back() == abbrechen_bei_;
+    const bool nach_texten =
+        abbrechen_nach_ > 0 && static_cast<int>(texte.size()) >= abbrechen_nach_;
+    if (abgebrochen || !(bei_text || nach_texten)) return;
     abgebrochen = true;
     auto* knopf = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
     if (knopf == nullptr || !knopf->IsShown() || !knopf->IsEnabled()) {
@@ -88,6 +92,7 @@ class Fortschrittswache {
   }
 
   const int abbrechen_nach_;
+  const wxString abbrechen_bei_;
   wxTimer uhr_;
 };
 
@@ -265,6 +270,38 @@ TEST_F(FortschrittTest, CancelledRunLeavesTheBlFileAsItWasAndTheDialogGoesOn) {
   const std::vector<std::string> bl_zeilen = Zeilen(LiesDatei(bl));
   EXPECT_EQ(bl_zeilen.size(), static_cast<std::size_t>(kPunkte));
   EXPECT_EQ(OhneSekunden(Status()), "150.000 Punkte umgerechnet nach viele.bl (GRS80) in #,# s.");
+  ErwarteFortschrittWeg();
+}
+
+// "Abbrechen" pressed once the progress dialog shows the last line, which
+// it does only at the run's last question, after the last block was
+// written: the BL file stays as it was, and the run says it was cancelled.
+TEST_F(FortschrittTest, CancelAtTheEndOfTheRunLeavesTheBlFileAsItWas) {
+  Analysiere("viele.pp", VielePunkte());
+  ASSERT_EQ(modal_.boxen, std::vector<Meldungsbox>{kDreiFelder});
+  modal_.boxen.clear();
+  Zuweise(1, 1);
+  Zuweise(2, 2);
+  const std::filesystem::path bl = Ordner() / "viele.bl";
+  SchreibeDatei(bl, "alt\n");
+  antworten_ = {wxString::FromUTF8(bl.u8string())};
+  Druecke(res::IDC_SELECT_BL);
+
+  {
+    Fortschrittswache wache(0, wxString::Format("Zeile %d", kPunkte));
+    Druecke(res::IDC_START);
+    EXPECT_TRUE(wache.abgebrochen) << "the progress dialog never showed the last line";
+  }
+
+  EXPECT_EQ(modal_.boxen,
+            std::vector<Meldungsbox>{Box("Die Umrechnung wurde nach Zeile 150000 abgebrochen.\n"
+                                         "Die BL-Datei bleibt unverändert.",
+                                         "Abbruch", wxOK | wxICON_WARNING)});
+  EXPECT_EQ(LiesDatei(bl), "alt\n");
+  for (const auto& eintrag : std::filesystem::directory_iterator(Ordner()))
+    EXPECT_NE(eintrag.path().filename().string().rfind(".zekomat-", 0), 0u)
+        << "temporary file left: " << eintrag.path();
+  EXPECT_EQ(Status(), "Umrechnung abgebrochen.");
   ErwarteFortschrittWeg();
 }
 
