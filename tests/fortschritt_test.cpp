@@ -234,7 +234,7 @@ TEST_P(SpaeterAbbruchTest, LeavesTheBlFileAsItWas) {
   const std::string gk = ordner / "punkte.pp";
   const std::string bl = ordner / "punkte.bl";
   SchreibeDatei(gk, VielePunkte());
-  const std::string alt = "3500000 5500000\nalt\r\n";
+  const std::string alt = "3500000 5500000\nalt\n";
   SchreibeDatei(bl, alt);
   const auto starte = [&](Reporter& reporter, std::FILE* strom) {
     Engine engine(reporter);
