@@ -763,10 +763,10 @@ void CZEKOMATDlg::BeendeFortschritt() { fortschritt_.reset(); }
 bool CZEKOMATDlg::weiter(const Fortschritt& stand) {
   constexpr int kSkala = 1000;
   if (!fortschritt_) {
-    if (fortschritt_uhr_.Time() < fortschritt_ab_ms_) return true;
+    if (stand.letzte || fortschritt_uhr_.Time() < fortschritt_ab_ms_) return true;
     fortschritt_ = std::make_unique<wxProgressDialog>(
         fortschritt_titel_, Text("Bitte warten …"), kSkala, this,
-        wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+        wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_AUTO_HIDE);
   }
   const double anteil =
       stand.groesse > 0 ? static_cast<double>(stand.gelesen) / static_cast<double>(stand.groesse) : 0;
@@ -776,7 +776,14 @@ bool CZEKOMATDlg::weiter(const Fortschritt& stand) {
           ? wxString::Format(Text("Durchgang %d: Zeile %lld"), stand.durchgang,
                              static_cast<long long>(stand.zeilen))
           : wxString::Format(Text("Zeile %lld"), static_cast<long long>(stand.zeilen));
-  return fortschritt_->Update(wert, text);
+  if (!fortschritt_->Update(wert, text)) return false;
+  // After the run's last question its output takes the BL file's place: the
+  // bar at its end finishes the progress dialog, which from then on takes
+  // no cancel. Without a text, this update yields to the event loop only
+  // before it looks whether "Abbrechen" was pressed (on Windows, where the
+  // dialog runs in a thread of its own, under the lock its button takes),
+  // so that a click is either a cancel or comes too late.
+  return !stand.letzte || fortschritt_->Update(kSkala);
 }
 
 }  // namespace zekomat::app

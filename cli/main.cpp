@@ -55,6 +55,9 @@ class StderrReporter : public Reporter {
 
   bool weiter(const Fortschritt& stand) override {
     using namespace std::chrono;
+    // Ctrl-C cancels a run until its last question, where the BL file is
+    // still as it was; after it, the run completes.
+    if (stand.letzte) IgnoriereAbbruchsignale();
     if (!terminal_ || steady_clock::now() - start_ < seconds(1)) return true;
     const int prozent =
         stand.groesse > 0 ? static_cast<int>(100 * stand.gelesen / stand.groesse) : 0;

@@ -31,7 +31,8 @@ namespace zekomat {
 
 // Besides the Engine, a front end finds here what it does at its start:
 // WaehleMeldungssprache() before its first message, and, where a signal may
-// end it during a run, EntferneTemporaereBeiSignal(). It also finds the
+// end it during a run, EntferneTemporaereBeiSignal() and, at a run's last
+// question (Fortschritt::letzte), IgnoriereAbbruchsignale(). It also finds the
 // formats of the output file and whether the program writes those of GIS
 // programs (ausgabe/ausgabeformat.h), and the text kGkMussDateiSein for a
 // GK file that is standard input. For a map it finds the outline of

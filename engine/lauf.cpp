@@ -473,16 +473,20 @@ std::unique_ptr<Engine::Lauf> Engine::oeffne_lauf(const std::string& gk_pfad,
 }
 
 void Engine::wandle_um(Lauf& lauf, LaufErgebnis& ergebnis) {
-  const auto weiter = [this, &lauf] {
+  const auto weiter = [this, &lauf](bool letzte) {
     return reporter_.weiter(
-        {0, lauf.geschriebene_zeilen, lauf.leser.gelesen(), lauf.leser.groesse()});
+        {0, lauf.geschriebene_zeilen, lauf.leser.gelesen(), lauf.leser.groesse(), letzte});
   };
-  lauf.leser.setze_weiter(weiter);  // also inside a line that never ends
+  // Asked also inside a line that never ends.
+  lauf.leser.setze_weiter([weiter] { return weiter(false); });
   // Blocks of lines go through the converting threads and come back in
-  // file order; between blocks the user may cancel.
-  while (!lauf.schreibfehler && !lauf.abgebrochen) {
-    lauf.fuelle_band();
-    if (lauf.band->leer()) break;
+  // file order; after each the user may cancel. The question after the last
+  // block is the run's last one: a cancel that came while the last blocks
+  // were converted or written still leaves the BL file as it was, while
+  // closing the output and its taking the BL file's place, which follow,
+  // cannot be cancelled.
+  lauf.fuelle_band();
+  while (!lauf.schreibfehler && !lauf.abgebrochen && !lauf.band->leer()) {
     const Stapel& stapel = lauf.band->aeltestes_ergebnis();
     lauf.protokolliere(stapel, log_);
     lauf.schreibfehler = !lauf.bl->schreibe(stapel);
@@ -490,8 +494,8 @@ void Engine::wandle_um(Lauf& lauf, LaufErgebnis& ergebnis) {
     lauf.karte.nimm(stapel.kartenpunkte);
     lauf.geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
     lauf.band->gib_zurueck();
-    const bool alles_geschrieben = lauf.band->leer() && lauf.leser.am_ende();
-    lauf.abgebrochen = lauf.leser.abgebrochen() || (!alles_geschrieben && !weiter());
+    lauf.fuelle_band();
+    lauf.abgebrochen = lauf.leser.abgebrochen() || !weiter(lauf.band->leer());
   }
 }
 

@@ -23,6 +23,10 @@ struct Fortschritt {
   std::int64_t zeilen = 0;    // lines read in this pass
   std::uint64_t gelesen = 0;  // bytes of the GK file read in this pass
   std::uint64_t groesse = 0;  // bytes of the GK file
+  // The run's last question, after its last line has been written: what
+  // follows (closing the output, its taking the BL file's place) can no
+  // longer be cancelled, so a front end withdraws its cancel here.
+  bool letzte = false;
 };
 
 class Reporter {
@@ -30,8 +34,9 @@ class Reporter {
   virtual ~Reporter() = default;
   // Shown in the order the engine calls it; the engine goes on when it returns.
   virtual void melde(const Meldung& meldung) = 0;
-  // Called every few thousand lines of every pass; false cancels the
-  // analysis or run.
+  // Called every few thousand lines of every pass, and in a run once more
+  // after its last line (Fortschritt::letzte); false cancels the analysis
+  // or run.
   virtual bool weiter(const Fortschritt& /*stand*/) { return true; }
 };
 

@@ -51,4 +51,12 @@ void EntferneTemporaereBeiSignal() {
     std::signal(signal, EntferneTemporaere);
 }
 
+void IgnoriereAbbruchsignale() {
+#if defined(_WIN32)
+  for (const int signal : {SIGINT, SIGTERM, SIGBREAK}) std::signal(signal, SIG_IGN);
+#else
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_IGN);
+#endif
+}
+
 }  // namespace zekomat

@@ -209,6 +209,56 @@ TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
     EXPECT_EQ(reste, 0u);
   }
 }
+
+// zekomat-cli's reporter at a run's last question: Ctrl-C or `kill` no
+// longer end the run, which completes with its BL file, rather than end
+// with the BL file replaced all the same.
+class LetzteFrageUnterbrochen : public Reporter {
+ public:
+  explicit LetzteFrageUnterbrochen(int signal) : signal_(signal) {}
+  void melde(const Meldung&) override {}
+  bool weiter(const Fortschritt& stand) override {
+    if (!stand.letzte) return true;
+    IgnoriereAbbruchsignale();
+    std::raise(signal_);
+    return true;
+  }
+
+ private:
+  int signal_;
+};
+
+TEST(BlSignal, SignalAfterTheLastQuestionNoLongerEndsTheRun) {
+  test::TempOrdner ordner;
+  std::string inhalt;
+  for (int i = 0; i < 120000; ++i) inhalt += "3500000 5500000\n";
+  const std::string gk = ordner / "punkte.pp";
+  SchreibeDatei(gk, inhalt);
+  const std::string bl = ordner / "punkte.bl";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    SchreibeDatei(bl, "alt\n");
+    const pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+      EntferneTemporaereBeiSignal();
+      LetzteFrageUnterbrochen reporter(signal);
+      Engine engine(reporter);
+      if (engine.analysiere(gk) != AnalyseErgebnis::Abgeschlossen) _exit(2);
+      engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+      engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
+      const LaufErgebnis ergebnis =
+          engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
+      _exit(ergebnis.status == LaufStatus::Fertig ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string neu = LiesDatei(bl);
+    EXPECT_EQ(std::count(neu.begin(), neu.end(), '\n'), 120000);  // the new BL file
+  }
+}
 #endif
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Progress reports during long analyses and runs, and cancelling them. How
 // often they come is the engine's to tune; the tests hold it only to a
 // report at least every kHoechstensZeilen lines and at most one a line.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testhilfe.h"
 
@@ -168,6 +171,116 @@ TEST_F(FortschrittTest, CancelledRunSaysAfterWhichLineItStopped) {
                           std::filesystem::directory_iterator()),
             1);
 }
+
+// A run's last question comes once its last line is written, and only
+// then: a progress dialog withdraws its cancel there, before the output
+// takes the BL file's place.
+TEST_F(FortschrittTest, TheLastQuestionComesAfterTheLastLine) {
+  ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(testing::Message() << threads << " thread(s)");
+    engine_.setze_threads(threads);
+    reporter_.staende.clear();
+    ASSERT_EQ(Starte().status, LaufStatus::Fertig);
+    ASSERT_GE(reporter_.staende.size(), 2u);
+    for (std::size_t i = 0; i + 1 < reporter_.staende.size(); ++i) {
+      EXPECT_FALSE(reporter_.staende[i].letzte) << "question " << i;
+      EXPECT_LT(reporter_.staende[i].zeilen, kPunkte) << "question " << i;
+    }
+    EXPECT_TRUE(reporter_.staende.back().letzte);
+    EXPECT_EQ(reporter_.staende.back().zeilen, kPunkte);
+    EXPECT_EQ(reporter_.staende.back().gelesen, kPunkte * kZeilenbytes);
+  }
+}
+
+// A cancel that the user gave near the end of a run: at its last question,
+// after every line was written, or while the last block was converted and
+// written, after the question before it had been answered (a click that
+// the progress dialog took in between). Either leaves the BL file as it
+// was; written directly, the output is said to be incomplete.
+struct SpaeterAbbruchFall {
+  const char* name;
+  bool waehrend_letztem_block;
+  bool direkt;  // onto a stream of the caller's, not the BL file
+};
+void PrintTo(const SpaeterAbbruchFall& fall, std::ostream* os) { *os << fall.name; }
+
+class SpaeterAbbruch : public Protokollant {
+ public:
+  explicit SpaeterAbbruch(const SpaeterAbbruchFall& fall, std::size_t fragen)
+      : fall_(fall), fragen_(fragen) {}
+  bool weiter(const Fortschritt& stand) override {
+    if (stand.durchgang > 0) return true;
+    ++gefragt;
+    if (fall_.waehrend_letztem_block) {
+      const bool geklickt = geklickt_;
+      geklickt_ = gefragt == fragen_ - 1;  // after its answer
+      return !geklickt;
+    }
+    return stand.zeilen < kPunkte;
+  }
+  std::size_t gefragt = 0;
+
+ private:
+  const SpaeterAbbruchFall fall_;
+  const std::size_t fragen_;  // of the run, uncancelled
+  bool geklickt_ = false;
+};
+
+class SpaeterAbbruchTest : public testing::TestWithParam<SpaeterAbbruchFall> {};
+
+TEST_P(SpaeterAbbruchTest, LeavesTheBlFileAsItWas) {
+  TempOrdner ordner;
+  const std::string gk = ordner / "punkte.pp";
+  const std::string bl = ordner / "punkte.bl";
+  SchreibeDatei(gk, VielePunkte());
+  const std::string alt = "3500000 5500000\nalt\n";
+  SchreibeDatei(bl, alt);
+  const auto starte = [&](Reporter& reporter, std::FILE* strom) {
+    Engine engine(reporter);
+    EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+    engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+    engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
+    return engine.starte(gk, LaufZiel{bl, strom, RouteNachName("WGS84")});
+  };
+  // The questions of the same run, uncancelled, onto a stream.
+  Fortschrittsprotokoll zaehler;
+  std::FILE* const leer = std::tmpfile();
+  ASSERT_NE(leer, nullptr);
+  ASSERT_EQ(starte(zaehler, leer).status, LaufStatus::Fertig);
+  std::fclose(leer);
+  const auto fragen = static_cast<std::size_t>(
+      std::count_if(zaehler.staende.begin(), zaehler.staende.end(),
+                    [](const Fortschritt& stand) { return stand.durchgang == 0; }));
+  ASSERT_GE(fragen, 2u);
+
+  SpaeterAbbruch reporter(GetParam(), fragen);
+  std::FILE* const strom = GetParam().direkt ? std::tmpfile() : nullptr;
+  const LaufErgebnis ergebnis = starte(reporter, strom);
+  if (strom != nullptr) std::fclose(strom);
+  EXPECT_EQ(ergebnis.status, LaufStatus::Abgebrochen);
+  EXPECT_EQ(reporter.gefragt, fragen);
+  EXPECT_EQ(ergebnis.datenzeilen, kPunkte);
+  ASSERT_FALSE(reporter.meldungen.empty());
+  EXPECT_EQ(reporter.meldungen.back(),
+            (Meldung{Formatiere("Die Umrechnung wurde nach Zeile %lld abgebrochen.\n%s",
+                                static_cast<long long>(kPunkte),
+                                GetParam().direkt ? "Die Ausgabe ist unvollständig."
+                                                  : "Die BL-Datei bleibt unverändert."),
+                     "Abbruch", Symbol::Warnung}));
+  EXPECT_EQ(LiesDatei(bl), alt);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ordner.pfad()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, SpaeterAbbruchTest,
+    testing::Values(SpaeterAbbruchFall{"BeiDerLetztenFrage", false, false},
+                    SpaeterAbbruchFall{"WaehrendDesLetztenBlocks", true, false},
+                    SpaeterAbbruchFall{"DirektBeiDerLetztenFrage", false, true}),
+    [](const testing::TestParamInfo<SpaeterAbbruchFall>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zekomat::test

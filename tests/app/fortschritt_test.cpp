@@ -39,12 +39,22 @@ wxGenericProgressDialog* Fortschrittsdialog() {
   return nullptr;
 }
 
+// N of a text that matches `muster`, with (\d+) for N; -1 if it does not.
+long long Zeilennummer(const wxString& text, const char* muster) {
+  std::smatch treffer;
+  const std::string utf8 = Utf8(text);
+  if (!std::regex_match(utf8, treffer, std::regex(muster))) return -1;
+  return std::stoll(treffer[1].str());
+}
+
 // Watches for the progress dialog every millisecond while the engine works:
 // the dialog lets timers run whenever it is updated. With `abbrechen_nach`
-// above 0 it presses "Abbrechen" once the dialog has shown that many texts.
+// above 0 it presses "Abbrechen" once the dialog has shown that many texts,
+// or with `abbrechen_ab_zeile` once it shows a line from there on.
 class Fortschrittswache {
  public:
-  explicit Fortschrittswache(int abbrechen_nach = 0) : abbrechen_nach_(abbrechen_nach) {
+  explicit Fortschrittswache(int abbrechen_nach = 0, long long abbrechen_ab_zeile = 0)
+      : abbrechen_nach_(abbrechen_nach), abbrechen_ab_zeile_(abbrechen_ab_zeile) {
     uhr_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Schaue(); });
     uhr_.Start(1);
   }
@@ -73,9 +83,11 @@ class Fortschrittswache {
     }
     if (auto* knopf = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)))
       abbrechen = knopf->GetLabelText();
-    if (abbrechen_nach_ <= 0 || abgebrochen ||
-        static_cast<int>(texte.size()) < abbrechen_nach_)
-      return;
+    const bool bei_text = abbrechen_ab_zeile_ > 0 && !texte.empty() &&
+                          Zeilennummer(texte.back(), "Zeile (\\d+)") >= abbrechen_ab_zeile_;
+    const bool nach_texten =
+        abbrechen_nach_ > 0 && static_cast<int>(texte.size()) >= abbrechen_nach_;
+    if (abgebrochen || !(bei_text || nach_texten)) return;
     abgebrochen = true;
     auto* knopf = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
     if (knopf == nullptr || !knopf->IsShown() || !knopf->IsEnabled()) {
@@ -88,16 +100,9 @@ class Fortschrittswache {
   }
 
   const int abbrechen_nach_;
+  const long long abbrechen_ab_zeile_;
   wxTimer uhr_;
 };
-
-// N of a text that matches `muster`, with (\d+) for N; -1 if it does not.
-long long Zeilennummer(const wxString& text, const char* muster) {
-  std::smatch treffer;
-  const std::string utf8 = Utf8(text);
-  if (!std::regex_match(utf8, treffer, std::regex(muster))) return -1;
-  return std::stoll(treffer[1].str());
-}
 
 class FortschrittTest : public DialogTest {
  protected:
@@ -265,6 +270,43 @@ TEST_F(FortschrittTest, CancelledRunLeavesTheBlFileAsItWasAndTheDialogGoesOn) {
   const std::vector<std::string> bl_zeilen = Zeilen(LiesDatei(bl));
   EXPECT_EQ(bl_zeilen.size(), static_cast<std::size_t>(kPunkte));
   EXPECT_EQ(OhneSekunden(Status()), "150.000 Punkte umgerechnet nach viele.bl (GRS80) in #,# s.");
+  ErwarteFortschrittWeg();
+}
+
+// "Abbrechen" pressed while the last block of the run is converted and
+// written: the progress dialog takes the click at the run's next question,
+// its last one, after the last block (or at the question before it). The
+// BL file stays as it was, and the run says it was cancelled.
+TEST_F(FortschrittTest, CancelAtTheEndOfTheRunLeavesTheBlFileAsItWas) {
+  Analysiere("viele.pp", VielePunkte());
+  ASSERT_EQ(modal_.boxen, std::vector<Meldungsbox>{kDreiFelder});
+  modal_.boxen.clear();
+  Zuweise(1, 1);
+  Zuweise(2, 2);
+  const std::filesystem::path bl = Ordner() / "viele.bl";
+  SchreibeDatei(bl, "alt\n");
+  antworten_ = {wxString::FromUTF8(bl.u8string())};
+  Druecke(res::IDC_SELECT_BL);
+
+  {
+    // The lines of the last block, which holds fewer than a block's
+    // (1 MiB): the dialog shows them only from the question before it on.
+    Fortschrittswache wache(0, kPunkte - (1 << 20) / 33);
+    Druecke(res::IDC_START);
+    EXPECT_TRUE(wache.abgebrochen) << "the progress dialog never showed the last block";
+  }
+
+  ASSERT_EQ(modal_.boxen.size(), 1u);
+  EXPECT_EQ(modal_.boxen[0].titel, "Abbruch");
+  const long long zeile = Zeilennummer(modal_.boxen[0].text,
+                                       "Die Umrechnung wurde nach Zeile (\\d+) abgebrochen\\.\n"
+                                       "Die BL-Datei bleibt unverändert\\.");
+  EXPECT_GE(zeile, kPunkte - (1 << 20) / 33) << Utf8(modal_.boxen[0].text);
+  EXPECT_EQ(LiesDatei(bl), "alt\n");
+  for (const auto& eintrag : std::filesystem::directory_iterator(Ordner()))
+    EXPECT_NE(eintrag.path().filename().string().rfind(".zekomat-", 0), 0u)
+        << "temporary file left: " << eintrag.path();
+  EXPECT_EQ(Status(), "Umrechnung abgebrochen.");
   ErwarteFortschrittWeg();
 }
 
