@@ -15,6 +15,8 @@
 #     byte, what zekomat-cli writes for the same file and ellipsoid, in CR LF
 #     lines; the WGS84 one, with LF, is the golden file of tests/cli;
 #   - the map's button "Ausschnitt" turns into "ganz Deutschland" and back;
+#   - a GeoPackage, by the BL file's extension ".gpkg", holds the example's
+#     12 points (the machine's ogrinfo reads it);
 #   - the trace log zekomat.txt in %USERPROFILE%, the profile folder of a
 #     user named with umlauts and a blank, names the files;
 #   - the system menu (Alt+Space) has "Info über ZEKOMAT..." (mnemonic I),
@@ -66,6 +68,7 @@ ORDNER="$WINEPREFIX/drive_c/Prüf ordner"
 GK='C:\Prüf ordner\Größe 1.pp'
 BL_GRS80='C:\Prüf ordner\Länge Breite.bl'
 BL_WGS84='C:\Prüf ordner\Länge Breite WGS84.bl'
+BL_GPKG='C:\Prüf ordner\Länge Breite.gpkg'
 unix_pfad() {
   local name=${1#'C:\Prüf ordner\'}
   echo "$ORDNER/$name"
@@ -370,6 +373,12 @@ if [[ -n $bild ]]; then
     scheitere "no screenshot of the dialog"
   echo "written: $bild"
 fi
+
+# A GeoPackage, by the BL file's extension: the machine's ogrinfo finds the
+# example's 12 points in the layer named after the file.
+umrechnen "$BL_GPKG" WGS84
+ogrinfo -ro -so "$(unix_pfad "$BL_GPKG")" "Länge Breite" 2>&1 | grep -qx 'Feature Count: 12' ||
+  scheitere "the dialog's GeoPackage $BL_GPKG has no layer of 12 points"
 
 xdotool key alt+space
 warte 10 "Alt+Space opens the system menu" klasse_da '#32768'
