@@ -158,7 +158,8 @@ std::wstring Eintragstext(HWND liste, LRESULT index) {
   const LRESULT laenge = SendMessageW(liste, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (laenge == LB_ERR || laenge <= 0) return std::wstring();
   std::wstring text(static_cast<std::size_t>(laenge) + 1, L'\0');
-  SendMessageW(liste, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  SendMessageW(liste, LB_GETTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(laenge));
   return text;
 }
