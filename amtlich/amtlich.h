@@ -25,7 +25,7 @@
 namespace zekomat::amtlich {
 
 // Whether the program contains the transformation: not where it was built
-// without PROJ (the Windows build), and there no Transformation is ever
+// without PROJ (ZEKOMAT_AMTLICH off), and there no Transformation is ever
 // bereit().
 bool Enthalten();
 

@@ -39,7 +39,7 @@ std::vector<std::string> Ausgabedateien(const std::string& pfad, Ausgabeformat f
 bool IstTextformat(Ausgabeformat format);
 
 // Whether the program writes the formats of GIS programs: not where it was
-// built without GDAL (the Windows build), and there every GisDatei fails to
+// built without GDAL (ZEKOMAT_GIS off), and there every GisDatei fails to
 // open, saying so.
 bool GisDateienEnthalten();
 

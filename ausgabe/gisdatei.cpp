@@ -340,9 +340,9 @@ int LegeFeldAn(OGRLayer& ebene, const std::string& name) {
 // The layer's name: the file's, without extension. A GeoPackage's layer is
 // an SQLite table, whose name GDAL refuses where it begins with "gpkg" or a
 // special character, and SQLite where it begins with "sqlite_": such a name
-// gets "punkte_" before it.
-std::string Ebenenname(const fs::path& pfad, Ausgabeformat format) {
-  const std::string stamm = pfad.stem().string();
+// gets "punkte_" before it. Paths are UTF-8 here, as GDAL takes them.
+std::string Ebenenname(const std::string& pfad, Ausgabeformat format) {
+  const std::string stamm = fs::u8path(pfad).stem().u8string();
   if (stamm.empty()) return "punkte";
   const bool vorbehalten =
       format == Ausgabeformat::GeoPackage &&
@@ -356,7 +356,7 @@ std::string Ebenenname(const fs::path& pfad, Ausgabeformat format) {
 // that name.
 fs::path Hauptname(const fs::path& ziel, Ausgabeformat format) {
   fs::path name = ziel.filename();
-  if (format == Ausgabeformat::Shapefile && FormatNachDateiname(name.string()) != format)
+  if (format == Ausgabeformat::Shapefile && FormatNachDateiname(name.u8string()) != format)
     name += ".shp";
   return name;
 }
@@ -371,12 +371,13 @@ std::vector<fs::path> Teile(const fs::path& haupt, Ausgabeformat format) {
 }
 
 // Why the file at `platz` cannot be replaced; 0 where it can or where there
-// is none yet.
+// is none yet. A device (on Windows also one by its name, such as NUL) holds
+// no file that GDAL could write.
 int Hindernis(const fs::path& platz) {
   std::error_code fehler;
   const fs::file_status status = fs::status(platz, fehler);
+  if (IstGeraet(platz, status)) return kKeineRegulaereDatei;
   if (!fs::exists(status)) return 0;
-  if (!fs::is_regular_file(status)) return kKeineRegulaereDatei;
   return DarfSchreiben(platz) ? 0 : errno;
 }
 
@@ -451,10 +452,10 @@ bool GisDatei::Gdal::oeffne(const std::string& pfad, const GisAufbau& aufbau,
   // A GeoPackage copied from one there already is written into; every
   // other file is made anew.
   const char* const nur_gpkg[] = {"GPKG", nullptr};
-  datensatz.reset(format == Ausgabeformat::GeoPackage && fs::exists(pfad)
-                      ? GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nur_gpkg)
-                      : treiber->Create(pfad.c_str(), 0, 0, 0, GDT_Unknown,
-                                        DatensatzOptionen(format)));
+  datensatz.reset(
+      format == Ausgabeformat::GeoPackage && fs::exists(fs::u8path(pfad))
+          ? GDALDataset::Open(pfad.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nur_gpkg)
+          : treiber->Create(pfad.c_str(), 0, 0, 0, GDT_Unknown, DatensatzOptionen(format)));
   if (!datensatz) return false;
   if (format == Ausgabeformat::GeoPackage) {
     // The file is new or a copy, and removed if the run fails: SQLite need
@@ -592,7 +593,7 @@ bool GisDatei::oeffne_im_ordner(const std::string& pfad, Ausgabeformat format,
     merke_fehler(kKeinDateiname);
     return false;
   }
-  const fs::path echt = FolgeVerweisen(pfad);
+  const fs::path echt = FolgeVerweisen(fs::u8path(pfad));
   ziel_ = echt.parent_path() / Hauptname(echt, format);
   for (const fs::path& platz : {echt, ziel_}) {
     if (const int hindernis = Hindernis(platz); hindernis != 0) {
@@ -613,13 +614,13 @@ bool GisDatei::oeffne_im_ordner(const std::string& pfad, Ausgabeformat format,
   // A GeoPackage there already keeps its other layers: the run writes its
   // layer into a copy, which takes the file's place only when the run has
   // completed, so that a failed or cancelled run leaves it as it was.
-  if (format == Ausgabeformat::GeoPackage && Inhalt(ziel_.string()).ist_geopackage &&
+  if (format == Ausgabeformat::GeoPackage && Inhalt(ziel_.u8string()).ist_geopackage &&
       !fs::copy_file(ziel_, haupt, fehler)) {
     merke_fehler(fehler.value());
     schliesse(false);
     return false;
   }
-  return beginne(haupt.string(), format, aufbau, Ebenenname(pfad, format));
+  return beginne(haupt.u8string(), format, aufbau, Ebenenname(pfad, format));
 }
 
 bool GisDatei::beginne(const std::string& gdal_pfad, Ausgabeformat format,

@@ -2,7 +2,7 @@
 # scripts/windows:
 #
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-#         "-DZEKOMAT_WINDOWS_PREFIX_PATH=<wxMSW>;<GoogleTest>" ...
+#         "-DZEKOMAT_WINDOWS_PREFIX_PATH=<wxMSW>;<GoogleTest>;<PROJ>;<GDAL>" ...
 #
 # The compilers with POSIX threads (g++-mingw-w64-x86-64-posix), so that
 # std::thread works. Everything is linked statically: the programs need no
@@ -17,10 +17,10 @@ set(CMAKE_CXX_COMPILER ${ZEKOMAT_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZEKOMAT_MINGW}-windres)
 
 # Libraries and headers for Windows only: those of MinGW-w64, and those
-# built for Windows outside them (wxMSW, GoogleTest), each in a folder of
-# its own.
+# built for Windows outside them (wxMSW, GoogleTest, PROJ, GDAL), each in a
+# folder of its own.
 set(ZEKOMAT_WINDOWS_PREFIX_PATH "" CACHE STRING
-  "Folders of libraries built for Windows (wxMSW, GoogleTest), separated by ;")
+  "Folders of libraries built for Windows (wxMSW, GoogleTest, PROJ, GDAL), separated by ;")
 set(CMAKE_FIND_ROOT_PATH /usr/${ZEKOMAT_MINGW} ${ZEKOMAT_WINDOWS_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

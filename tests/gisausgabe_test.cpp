@@ -113,7 +113,7 @@ TEST_P(GisLauf, RecordsOfTheRunReadBackThroughOgr) {
   EXPECT_EQ(gelesen.laenge, "6.087290");
   EXPECT_EQ(gelesen.breite, "50.782460");
   EXPECT_EQ(gelesen.nummer, mit_nummer ? "2001" : "");
-  EXPECT_EQ(gelesen.bemerkung, "Grenzstein");
+  if (test::LiestAttribute(lesart.format)) EXPECT_EQ(gelesen.bemerkung, "Grenzstein");
   EXPECT_EQ(gelesen.epsg, lesart.epsg.value_or(4326));
   EXPECT_EQ(Dateien().size(), lesart.format == Ausgabeformat::Shapefile ? 5u : 1u);
 }

@@ -57,6 +57,14 @@ struct Gelesen {
   std::string bl;
 };
 
+// Whether OGR reads a format's attributes back. KML keeps them in each
+// placemark's ExtendedData, which only the driver LIBKML reads (GDAL's own
+// driver KML reads a placemark's name and point); the Windows build's GDAL
+// has no LIBKML, and scripts/windows reads its KML files with the machine's.
+inline bool LiestAttribute(Ausgabeformat format) {
+  return format != Ausgabeformat::Kml || GetGDALDriverManager()->GetDriverByName("LIBKML");
+}
+
 inline std::string Fest(double wert, int stellen) {
   char text[400];
   std::snprintf(text, sizeof text, "%.*f", stellen, wert);

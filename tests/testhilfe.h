@@ -301,7 +301,10 @@ class TempOrdner {
   TempOrdner& operator=(const TempOrdner&) = delete;
 
   const std::filesystem::path& pfad() const { return pfad_; }
-  std::string operator/(const std::string& name) const { return (pfad_ / name).string(); }
+  // UTF-8, as the engine takes paths.
+  std::string operator/(const std::string& name) const {
+    return (pfad_ / std::filesystem::u8path(name)).u8string();
+  }
 
  private:
   std::filesystem::path pfad_;

@@ -15,6 +15,10 @@
 #     byte, what zekomat-cli writes for the same file and ellipsoid, in CR LF
 #     lines; the WGS84 one, with LF, is the golden file of tests/cli;
 #   - the map's button "Ausschnitt" turns into "ganz Deutschland" and back;
+#   - a GeoPackage, by the BL file's extension ".gpkg", holds the example's
+#     12 points (the machine's ogrinfo reads it);
+#   - the BL chooser offers the BL text and the six files for GIS programs
+#     in its file types;
 #   - the trace log zekomat.txt in %USERPROFILE%, the profile folder of a
 #     user named with umlauts and a blank, names the files;
 #   - the system menu (Alt+Space) has "Info über ZEKOMAT..." (mnemonic I),
@@ -67,6 +71,15 @@ ORDNER="$WINEPREFIX/drive_c/Prüf ordner"
 GK='C:\Prüf ordner\Größe 1.pp'
 BL_GRS80='C:\Prüf ordner\Länge Breite.bl'
 BL_WGS84='C:\Prüf ordner\Länge Breite WGS84.bl'
+BL_GPKG='C:\Prüf ordner\Länge Breite.gpkg'
+BL_DATEITYPEN='BL (*.bl)
+Alle (*.*)
+GeoPackage (*.gpkg)
+GeoJSON (*.geojson)
+KML (*.kml)
+GPX (*.gpx)
+CSV (*.csv)
+Shapefile (*.shp)'
 unix_pfad() {
   local name=${1#'C:\Prüf ordner\'}
   echo "$ORDNER/$name"
@@ -194,6 +207,22 @@ waehle_eintrag() {
   ((${#r[@]} == 4)) || scheitere "combo box $box has no entry $index"
   klicke "${r[@]}"
   warte 10 "the list of combo box $box closes" klasse_weg ComboLBox
+}
+
+# dateitypen TITEL: the file types of the open chooser TITEL, one a line:
+# its box of file types (id 1136) opened by a click on its arrow, read, and
+# closed by Esc.
+dateitypen() {
+  local r
+  fenster_lesen
+  read -r -a r <<<"$(fenster "$1" | awk -F '\t' '$1 == "fenster" && $3 == "ComboBox" &&
+    $4 == 1136 { print $5, $6, $7, $8; exit }')"
+  ((${#r[@]} == 4)) || scheitere "the chooser $1 has no box of file types"
+  xdotool mousemove $((r[2] - 8)) $(((r[1] + r[3]) / 2)) click 1
+  warte 10 "the file types of $1 open" klasse_da ComboLBox
+  awk -F '\t' '$1 == "eintrag" { print $7 }' "$fenster_stand"
+  xdotool key Escape
+  warte 10 "the file types of $1 close" klasse_weg ComboLBox
 }
 
 klicke_zeile() {
@@ -371,6 +400,21 @@ if [[ -n $bild ]]; then
     scheitere "no screenshot of the dialog"
   echo "written: $bild"
 fi
+
+# A GeoPackage, by the BL file's extension: the machine's ogrinfo finds the
+# example's 12 points in the layer named after the file.
+umrechnen "$BL_GPKG" WGS84
+ogrinfo -ro -so "$(unix_pfad "$BL_GPKG")" "Länge Breite" 2>&1 | grep -qx 'Feature Count: 12' ||
+  scheitere "the dialog's GeoPackage $BL_GPKG has no layer of 12 points"
+# The BL chooser offers the BL text and the files for GIS programs, as on
+# Linux; Esc closes it.
+klicke_steuerelement 1006
+warte 10 'the BL chooser opens' fenster_da "BL-Datei auswählen"
+typen=$(dateitypen "BL-Datei auswählen")
+[[ $typen == "$BL_DATEITYPEN" ]] ||
+  scheitere "the BL chooser offers the file types"$'\n'"$typen"$'\n'"not"$'\n'"$BL_DATEITYPEN"
+xdotool key Escape
+warte 10 'Esc closes the BL chooser' fenster_weg "BL-Datei auswählen"
 
 xdotool key alt+space
 warte 10 "Alt+Space opens the system menu" klasse_da '#32768'

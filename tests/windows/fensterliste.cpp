@@ -11,7 +11,7 @@
 // entries, with the same rectangle:
 //
 //   zeile <row, from 1> <left> <top> <right> <bottom> <column 1>|<column 2>|...
-//   eintrag <index, from 0> <left> <top> <right> <bottom>
+//   eintrag <index, from 0> <left> <top> <right> <bottom> <text>
 //
 // A list view's rows lie in the dialog's process: the messages that give
 // their rectangles and texts write into memory taken in that process.
@@ -144,6 +144,18 @@ void ListeZeilen(HWND liste) {
   }
 }
 
+// An entry's text, which Windows carries between processes as it does a
+// window's.
+std::wstring Eintragstext(HWND liste, LRESULT index) {
+  const LRESULT laenge = SendMessageW(liste, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (laenge == LB_ERR || laenge <= 0) return std::wstring();
+  std::wstring text(static_cast<std::size_t>(laenge) + 1, L'\0');
+  SendMessageW(liste, LB_GETTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(laenge));
+  return text;
+}
+
 // The entries of a combo box's open list, each as high as LB_GETITEMHEIGHT
 // says, from the first one shown.
 void ListenEintraege(HWND liste) {
@@ -158,7 +170,7 @@ void ListenEintraege(HWND liste) {
     r.top = innen.top + static_cast<LONG>((i - oben) * hoehe);
     r.bottom = r.top + static_cast<LONG>(hoehe);
     if (r.top >= innen.bottom) break;
-    Zeile("eintrag", static_cast<long>(i), AufBildschirm(liste, r), std::wstring());
+    Zeile("eintrag", static_cast<long>(i), AufBildschirm(liste, r), Eintragstext(liste, i));
   }
 }
 
