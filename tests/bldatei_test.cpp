@@ -174,12 +174,31 @@ class Unterbrecher : public Reporter {
   int signal_;
 };
 
-TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
-  test::TempOrdner ordner;
+// A GK file of 120,000 points in `ordner`, two blocks of a run and more.
+std::string GkZweiBloecke(const test::TempOrdner& ordner) {
   std::string inhalt;
-  for (int i = 0; i < 120000; ++i) inhalt += "3500000 5500000\n";  // two blocks and more
+  for (int i = 0; i < 120000; ++i) inhalt += "3500000 5500000\n";
   const std::string gk = ordner / "punkte.pp";
   SchreibeDatei(gk, inhalt);
+  return gk;
+}
+
+// In a child process: the analysis of `gk`, its two fields assigned, and
+// the run into `bl` onto WGS84; whether the run completed.
+bool LaufeImKind(Reporter& reporter, const std::string& gk, const std::string& bl) {
+  EntferneTemporaereBeiSignal();
+  Engine engine(reporter);
+  engine.setze_threads(1);
+  if (engine.analysiere(gk) != AnalyseErgebnis::Abgeschlossen) return false;
+  engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
+  engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
+  return engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")}).status ==
+         LaufStatus::Fertig;
+}
+
+TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
+  test::TempOrdner ordner;
+  const std::string gk = GkZweiBloecke(ordner);
   const std::string bl = ordner / "punkte.bl";
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(signal);
@@ -187,15 +206,8 @@ TEST(BlSignal, SignalRemovesTheTemporaryFileAndEndsAsItWould) {
     const pid_t kind = fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
-      EntferneTemporaereBeiSignal();
       Unterbrecher reporter(signal);
-      Engine engine(reporter);
-      engine.setze_threads(1);
-      if (engine.analysiere(gk) == AnalyseErgebnis::Abgeschlossen) {
-        engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
-        engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
-        engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
-      }
+      LaufeImKind(reporter, gk, bl);
       _exit(0);  // the signal did not end the run
     }
     int status = 0;
@@ -230,10 +242,7 @@ class LetzteFrageUnterbrochen : public Reporter {
 
 TEST(BlSignal, SignalAfterTheLastQuestionNoLongerEndsTheRun) {
   test::TempOrdner ordner;
-  std::string inhalt;
-  for (int i = 0; i < 120000; ++i) inhalt += "3500000 5500000\n";
-  const std::string gk = ordner / "punkte.pp";
-  SchreibeDatei(gk, inhalt);
+  const std::string gk = GkZweiBloecke(ordner);
   const std::string bl = ordner / "punkte.bl";
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -241,15 +250,8 @@ TEST(BlSignal, SignalAfterTheLastQuestionNoLongerEndsTheRun) {
     const pid_t kind = fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
-      EntferneTemporaereBeiSignal();
       LetzteFrageUnterbrochen reporter(signal);
-      Engine engine(reporter);
-      if (engine.analysiere(gk) != AnalyseErgebnis::Abgeschlossen) _exit(2);
-      engine.tabelle().setze_kennzeichen(0, Kennzeichen::Rechtswert);
-      engine.tabelle().setze_kennzeichen(1, Kennzeichen::Hochwert);
-      const LaufErgebnis ergebnis =
-          engine.starte(gk, LaufZiel{bl, nullptr, RouteNachName("WGS84")});
-      _exit(ergebnis.status == LaufStatus::Fertig ? 0 : 3);
+      _exit(LaufeImKind(reporter, gk, bl) ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(kind, &status, 0), kind);
