@@ -94,8 +94,8 @@ bool DruckeFeldliste(const FeldTabelle& tabelle) {
   for (int r = 0; r < tabelle.feld_anzahl(); ++r) {
     std::string text = tabelle.satz(r).feld;
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    geschrieben &= SchreibeText(stdout, std::to_string(r + 1) + "\t" + text + "\t" +
-                                            Feldname(tabelle.satz(r), r + 1) + "\n");
+    geschrieben &= SchreibeText(stdout, Formatiere("%d\t%s\t%s\n", r + 1, text.c_str(),
+                                                   Feldname(tabelle.satz(r), r + 1).c_str()));
   }
   return std::fflush(stdout) == 0 && !std::ferror(stdout) && geschrieben;
 }

@@ -26,8 +26,7 @@ inline std::string Fehlergrund(int fehlernummer) {
   switch (fehlernummer) {
     case kKeinDateiname: return "kein Dateiname angegeben";
     case kKeineRegulaereDatei: return "keine gewöhnliche Datei";
-    default:
-      return Fehlertext(fehlernummer);
+    default: return Fehlertext(fehlernummer);
   }
 }
 

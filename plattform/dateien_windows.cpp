@@ -1,8 +1,9 @@
 // Files on Windows: UTF-8 paths become wide strings for the system's calls.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cstring>

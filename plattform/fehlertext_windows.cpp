@@ -19,30 +19,18 @@ constexpr DWORD kOrdnerNichtUnterstuetzt = 336;
 // for them.
 DWORD Windowsfehler(int fehlernummer) {
   switch (fehlernummer) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-      return ERROR_DISK_FULL;
-    case EEXIST:
-      return ERROR_FILE_EXISTS;
-    case EISDIR:
-      return kOrdnerNichtUnterstuetzt;
-    case ENOTDIR:
-      return ERROR_DIRECTORY;
-    case EROFS:
-      return ERROR_WRITE_PROTECT;
-    case EMFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case EPIPE:
-      return ERROR_BROKEN_PIPE;
-    default:
-      return 0;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES: return ERROR_ACCESS_DENIED;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EISDIR: return kOrdnerNichtUnterstuetzt;
+    case ENOTDIR: return ERROR_DIRECTORY;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case EMFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EPIPE: return ERROR_BROKEN_PIPE;
+    default: return 0;
   }
 }
 

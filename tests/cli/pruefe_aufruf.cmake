@@ -31,7 +31,7 @@
 # operations are the C library's English texts on every machine. Under the
 # emulator the reasons are Windows': Wine gives its German texts there
 # (LC_ALL=de_DE.UTF-8), which stand in the expected texts for the C
-# library's (see kWindowsGruende below).
+# library's (see WINDOWS_GRUENDE below).
 #
 # With the environment variable ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN=1 the actual
 # outputs are written into erwartet/ instead of compared (the exit code is
@@ -159,13 +159,13 @@ endfunction()
 # Under the emulator: the C library's reasons in the expected texts, each
 # with Wine's German text for the Windows error that says the same, in the
 # brackets of a message (EISDIR has none there and keeps the C library's).
-set(kWindowsGruende
+set(WINDOWS_GRUENDE
   "(No such file or directory)" "(Datei nicht gefunden)"
   "(Permission denied)" "(Zugriff verweigert)"
   "(No space left on device)" "(Datenträger voll)")
 function(windows_gruende text ergebnis)
   if(DEFINED EMULATOR)
-    set(gruende ${kWindowsGruende})
+    set(gruende ${WINDOWS_GRUENDE})
     while(gruende)
       list(POP_FRONT gruende c_grund windows_grund)
       string(REPLACE "${c_grund}" "${windows_grund}" text "${text}")
