@@ -13,14 +13,18 @@ namespace zekomat {
 namespace {
 
 // The console the stream writes to; null for a file, a pipe or a device
-// (NUL is a character device too, but no console).
+// (NUL is a character device too, but no console), and for a stream of a
+// program without a console (the dialog's stderr has no descriptor).
 HANDLE Konsole(std::FILE* strom) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(strom)));
+  const int deskriptor = _fileno(strom);
+  if (deskriptor < 0) return nullptr;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(deskriptor));
   DWORD modus = 0;
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &modus) ? handle : nullptr;
 }
 
-// Older consoles take at most about 64 KiB in one WriteConsoleW.
+// The console of Windows 7 takes at most 64 KiB in one WriteConsoleW: the
+// text goes in pieces of 8192 characters (16 KiB).
 constexpr std::size_t kHoechstensZeichen = 8192;
 
 bool SchreibeBreit(HANDLE konsole, std::wstring_view text) {

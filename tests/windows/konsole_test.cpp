@@ -70,8 +70,9 @@ TEST_F(Bildschirm, ShowsTheUtf8TextAsItsCharacters) {
   SetConsoleOutputCP(codeseite);
 }
 
-// WriteConsoleW takes the text in pieces; a character beyond U+FFFF (two
-// UTF-16 units) where one piece ends stays whole.
+// WriteConsoleW takes the text in pieces: a text longer than one arrives
+// whole, also with a character beyond U+FFFF (two UTF-16 units) where the
+// first piece ends.
 TEST_F(Bildschirm, WritesALongTextWhole) {
   std::string text(8191, 'a');
   text += "\xF0\x9F\x98\x80" + std::string(100, 'b');
