@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "plattform/konsole.h"
+
 namespace zekomat {
 
 // The file a path names, through any chain of links.
@@ -36,7 +38,8 @@ class BlDatei {
 
   bool schreibe(const char* text, std::size_t laenge) {
     errno = 0;
-    if (std::fwrite(text, 1, laenge, strom_) == laenge) return true;
+    // Lines on a console of Windows reach it as UTF-16 (plattform/).
+    if (SchreibeText(strom_, std::string_view(text, laenge))) return true;
     merke_fehler(errno);
     return false;
   }

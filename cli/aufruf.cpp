@@ -87,10 +87,6 @@ bool LeseRoute(const Wert& wert, Einlesung& einlesung, std::string& fehler) {
                         Aufzaehlung(kRouten, &Route::name, ", ", " oder ") + ".";
     return false;
   }
-  if (!route->enthalten()) {
-    fehler = route->fehlt;
-    return false;
-  }
   einlesung.aufruf.route = route;
   return true;
 }
@@ -141,6 +137,16 @@ bool LeseProtokoll(const Wert& wert, Einlesung& einlesung, std::string& fehler) 
   return true;
 }
 
+// Where the usage text says the grid BeTA2007 comes from: on Windows the
+// zip's folder of PROJ's data, which PROJ looks for beside the programs'.
+#if defined(_WIN32)
+constexpr char kGitterHerkunft[] =
+    "Gitter BeTA2007 (PROJ; der Ordner share\\proj\n"
+    "aus dem ZIP-Archiv neben dem Ordner bin);\n";
+#else
+constexpr char kGitterHerkunft[] = "Gitter BeTA2007 (PROJ, Paket proj-data);\n";
+#endif
+
 // Every option, in the order of the usage text.
 const std::vector<Option>& Optionen() {
   static const std::vector<Option> optionen = {
@@ -159,12 +165,12 @@ const std::vector<Option>& Optionen() {
          return LeseFeldoption(w, "die Punktnummer", e.aufruf.nummer_feld, f);
        }},
       {"-e", "--ellipsoid", "NAME",
-       "Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
-       "Bessel: ohne Datumsübergang;\n"
-       "ETRS89: amtliche Transformation mit dem\n"
-       "Gitter BeTA2007 (PROJ, Paket proj-data);\n"
-       "UTM32, UTM33: ebenso, nach ETRS89/UTM Zone\n"
-       "32 oder 33 (Ostwert und Nordwert in Metern)",
+       std::string("Zielellipsoid GRS80 (Vorgabe) oder WGS84;\n"
+                   "Bessel: ohne Datumsübergang;\n"
+                   "ETRS89: amtliche Transformation mit dem\n") +
+           kGitterHerkunft +
+           "UTM32, UTM33: ebenso, nach ETRS89/UTM Zone\n"
+           "32 oder 33 (Ostwert und Nordwert in Metern)",
        LeseRoute},
       {nullptr, "--zonenkennung", nullptr,
        "bei UTM32 und UTM33 den Ostwert mit der\n"
@@ -323,17 +329,25 @@ bool PruefeAusgabe(const Aufruf& aufruf, std::string& fehler) {
              "angeben.";
     return false;
   }
-  if (aufruf.format != Ausgabeformat::Bl && !GisDateienEnthalten()) {
-    fehler = "Dateien für GIS-Programme (GPKG, GeoJSON, KML, GPX, CSV, \"ESRI Shapefile\") sind "
-             "in diesem Programm nicht enthalten.";
-    return false;
-  }
   if (aufruf.protokoll && (IstDieselbeDatei(*aufruf.protokoll, aufruf.gk_datei) ||
                            (aufruf.bl_datei && IstDieselbeDatei(*aufruf.protokoll, *aufruf.bl_datei)))) {
     fehler = "Die Protokolldatei darf weder die GK-Datei noch die BL-Datei sein.";
     return false;
   }
   return true;
+}
+
+// Whether this build contains the route and the format the call asks for.
+bool PruefeEnthalten(const Aufruf& aufruf, std::string& fehler) {
+  if (!aufruf.route->enthalten())
+    fehler = aufruf.route->fehlt;
+  else if (aufruf.format != Ausgabeformat::Bl && !GisDateienEnthalten())
+    fehler =
+        "Dateien für GIS-Programme (GPKG, GeoJSON, KML, GPX, CSV, \"ESRI Shapefile\") sind "
+        "in diesem Programm nicht enthalten.";
+  else
+    return true;
+  return false;
 }
 
 // An option's lines in the usage text: its names, then its help from the
@@ -356,14 +370,15 @@ std::string Hilfezeilen(const Option& option) {
 
 }  // namespace
 
-std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
-                                 std::string& fehler) {
+std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente, Aufruffehler& fehler) {
   Einlesung einlesung;
-  if (!LeseArgumente(argumente, einlesung, fehler)) return std::nullopt;
+  if (!LeseArgumente(argumente, einlesung, fehler.text)) return std::nullopt;
   if (einlesung.aufruf.hilfe) return einlesung.aufruf;
-  if (!PruefeZusammenspiel(einlesung, fehler) || !NimmDateien(einlesung, fehler) ||
-      !PruefeAusgabe(einlesung.aufruf, fehler))
+  if (!PruefeZusammenspiel(einlesung, fehler.text) || !NimmDateien(einlesung, fehler.text) ||
+      !PruefeAusgabe(einlesung.aufruf, fehler.text))
     return std::nullopt;
+  fehler.mit_hilfetext = PruefeEnthalten(einlesung.aufruf, fehler.text);
+  if (!fehler.mit_hilfetext) return std::nullopt;
   return einlesung.aufruf;
 }
 

@@ -26,10 +26,19 @@ struct Aufruf {
   bool umrechnen() const { return rechtswert_feld.has_value(); }
 };
 
+// Why the arguments cannot be followed: a German sentence saying what is
+// wrong, and whether the usage text helps. It does not where the call asks
+// for what this build does not contain (a route, the files for GIS
+// programs): that sentence stands alone, so that it is what the user sees
+// last.
+struct Aufruffehler {
+  std::string text;
+  bool mit_hilfetext = true;
+};
+
 // Parses the arguments behind the program name. On wrong usage returns
-// nothing and sets `fehler` to a German sentence saying what is wrong.
-std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente,
-                                 std::string& fehler);
+// nothing and says why in `fehler`.
+std::optional<Aufruf> LeseAufruf(const std::vector<std::string>& argumente, Aufruffehler& fehler);
 
 // The usage text for --help and wrong calls.
 std::string Hilfetext(const std::string& programm);

@@ -9,6 +9,7 @@
 
 #include "cli/aufruf.h"
 #include "engine/engine.h"
+#include "meldung/formatiere.h"
 #include "plattform/konsole.h"
 
 #if defined(_WIN32)
@@ -35,6 +36,9 @@ std::string Programmname(const char* argv0) {
   return name.empty() ? "zekomat-cli" : name;
 }
 
+// Everything the program shows goes through SchreibeText (plattform/), so
+// that a console of Windows shows its umlauts.
+//
 // Messages go to stderr as "CAPTION: TEXT"; a message without a caption of
 // its own carries the program's name. A warning that the analysis and then
 // the run both give (a Ctrl-Z before further text) is shown once per call.
@@ -50,7 +54,7 @@ class StderrReporter : public Reporter {
     const std::string zeilen = meldung.titel.value_or(programm_) + ": " + meldung.text;
     if (meldung.symbol == Symbol::Warnung && !gezeigte_warnungen_.insert(zeilen).second) return;
     raeume_auf();
-    std::fprintf(stderr, "%s\n", zeilen.c_str());
+    SchreibeText(stderr, zeilen + "\n");
   }
 
   bool weiter(const Fortschritt& stand) override {
@@ -61,19 +65,18 @@ class StderrReporter : public Reporter {
     if (!terminal_ || steady_clock::now() - start_ < seconds(1)) return true;
     const int prozent =
         stand.groesse > 0 ? static_cast<int>(100 * stand.gelesen / stand.groesse) : 0;
-    if (stand.durchgang > 0)
-      std::fprintf(stderr, "\rAnalyse, Durchgang %d: %3d %%", stand.durchgang, prozent);
-    else
-      std::fprintf(stderr, "\rUmrechnung: %3d %% (%lld Zeilen)", prozent,
-                   static_cast<long long>(stand.zeilen));
-    std::fflush(stderr);
+    SchreibeText(stderr,
+                 stand.durchgang > 0
+                     ? Formatiere("\rAnalyse, Durchgang %d: %3d %%", stand.durchgang, prozent)
+                     : Formatiere("\rUmrechnung: %3d %% (%lld Zeilen)", prozent,
+                                  static_cast<long long>(stand.zeilen)));
     zeile_sichtbar_ = true;
     return true;
   }
 
   void raeume_auf() {
     if (!zeile_sichtbar_) return;
-    std::fputs("\r\033[K", stderr);
+    SchreibeText(stderr, "\r\033[K");
     zeile_sichtbar_ = false;
   }
   void zeige_informationen(bool ja) { informationen_zeigen_ = ja; }
@@ -88,12 +91,16 @@ class StderrReporter : public Reporter {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void DruckeFeldliste(const FeldTabelle& tabelle) {
+// False if a line could not be written.
+bool DruckeFeldliste(const FeldTabelle& tabelle) {
+  bool geschrieben = true;
   for (int r = 0; r < tabelle.feld_anzahl(); ++r) {
     std::string text = tabelle.satz(r).feld;
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::printf("%d\t%s\t%s\n", r + 1, text.c_str(), Feldname(tabelle.satz(r), r + 1).c_str());
+    geschrieben &= SchreibeText(stdout, Formatiere("%d\t%s\t%s\n", r + 1, text.c_str(),
+                                                   Feldname(tabelle.satz(r), r + 1).c_str()));
   }
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) && geschrieben;
 }
 
 bool OeffneProtokoll(TraceLog& log, const std::string& pfad) {
@@ -141,15 +148,15 @@ int Hauptprogramm(const std::vector<std::string>& befehlszeile) {
   const std::vector<std::string> argumente(
       befehlszeile.begin() + (befehlszeile.empty() ? 0 : 1), befehlszeile.end());
 
-  std::string fehler;
+  Aufruffehler fehler;
   const std::optional<Aufruf> aufruf = LeseAufruf(argumente, fehler);
   if (!aufruf) {
-    reporter.fehler(fehler);
-    std::fputs(Hilfetext(programm).c_str(), stderr);
+    reporter.fehler(fehler.text);
+    if (fehler.mit_hilfetext) SchreibeText(stderr, Hilfetext(programm));
     return kFalscherAufruf;
   }
   if (aufruf->hilfe) {
-    std::fputs(Hilfetext(programm).c_str(), stdout);
+    SchreibeText(stdout, Hilfetext(programm));
     return kAllesUmgerechnet;
   }
 
@@ -173,10 +180,9 @@ int Hauptprogramm(const std::vector<std::string>& befehlszeile) {
   if (analyse != AnalyseErgebnis::Abgeschlossen) return kFehler;
   if (!aufruf->umrechnen()) {
     if (const std::optional<Vorschlag>& vorschlag = engine.vorschlag())
-      std::fprintf(stderr, "Vorschlag: -x %d -y %d\n", vorschlag->rechtswert_feld,
-                   vorschlag->hochwert_feld);
-    DruckeFeldliste(engine.tabelle());
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      SchreibeText(stderr, Formatiere("Vorschlag: -x %d -y %d\n", vorschlag->rechtswert_feld,
+                                      vorschlag->hochwert_feld));
+    if (!DruckeFeldliste(engine.tabelle())) {
       reporter.fehler("Die Feldliste konnte nicht vollständig geschrieben werden.");
       return kFehler;
     }
@@ -189,11 +195,11 @@ int Hauptprogramm(const std::vector<std::string>& befehlszeile) {
 }  // namespace zekomat::cli
 
 #if defined(_WIN32)
-// Windows gives the arguments as UTF-16 text: the engine takes them, and the
-// console shows the program's output, as UTF-8. The console on stderr takes
-// the escape sequence that clears the progress line.
+// Windows gives the arguments as UTF-16 text: the engine takes them as UTF-8.
+// While the program runs, the console on stderr takes the escape sequence
+// that clears the progress line.
 int wmain(int argc, wchar_t** argv) {
-  zekomat::RichteKonsoleEin();
+  const zekomat::Fortschrittskonsole konsole;
   return zekomat::cli::Hauptprogramm(zekomat::Utf8Argumente(argc, argv));
 }
 #else

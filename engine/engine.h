@@ -21,6 +21,7 @@
 #include "log/tracelog.h"
 #include "meldung/fehlergrund.h"
 #include "meldung/meldung.h"
+#include "plattform/konsole.h"
 #include "plattform/signale.h"
 #include "table/feldtabelle.h"
 #include "umrechnung/kartenprobe.h"
@@ -179,8 +180,8 @@ class Engine {
    public:
     explicit Beschaeftigt(bool& beschaeftigt) : beschaeftigt_(beschaeftigt) {
       if (beschaeftigt_) {
-        std::fputs("ZEKOMAT: Analyse oder Umrechnung begonnen, während eine andere läuft.\n",
-                   stderr);
+        SchreibeText(stderr,
+                     "ZEKOMAT: Analyse oder Umrechnung begonnen, während eine andere läuft.\n");
         std::abort();
       }
       beschaeftigt_ = true;

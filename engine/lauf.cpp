@@ -320,6 +320,16 @@ struct Engine::Lauf {
   bool schreibfehler = false;
 };
 
+// Where the missing grid BeTA2007 is to come from: on Windows the zip's
+// folder of PROJ's data, which PROJ looks for beside the programs' folder.
+#if defined(_WIN32)
+constexpr char kGitterFehlt[] =
+    "Das Gitter BeTA2007 wurde nicht gefunden: der Ordner share\\proj aus dem ZIP-Archiv muss "
+    "neben dem Ordner bin liegen.";
+#else
+constexpr char kGitterFehlt[] = "Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).";
+#endif
+
 void Engine::Lauf::oeffne_band(unsigned threads, LaufErgebnis& ergebnis) {
   band.emplace(threads, auftrag);
   ergebnis.gitter = Gitter(*band);
@@ -327,8 +337,7 @@ void Engine::Lauf::oeffne_band(unsigned threads, LaufErgebnis& ergebnis) {
 
 std::optional<Verweigerung> Engine::Lauf::oeffne_ausgabe(const FeldTabelle& tabelle) {
   if (!band->bereit())
-    return Verweigerung{{"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
-                         "Amtliche Transformation", Symbol::Fehler},
+    return Verweigerung{{kGitterFehlt, "Amtliche Transformation", Symbol::Fehler},
                         LaufStatus::GitterFehlt};
   bl.emplace(auftrag);
   if (!bl->oeffne(ziel, auftrag.gis ? Aufbau(tabelle, auftrag) : GisAufbau()))

@@ -3,8 +3,9 @@
 // that a message shows in brackets behind the file's name.
 #pragma once
 
-#include <cstring>
 #include <string>
+
+#include "plattform/fehlertext.h"
 
 namespace zekomat {
 
@@ -20,12 +21,12 @@ constexpr char kGkMussDateiSein[] = "Die GK-Datei muss eine Datei sein; sie wird
 // environment, as UTF-8), at program start; numbers keep the "C" locale.
 void WaehleMeldungssprache();
 
-// The reason in the user's language where the C library has it.
+// The reason in the user's language where the system has it (plattform/).
 inline std::string Fehlergrund(int fehlernummer) {
   switch (fehlernummer) {
     case kKeinDateiname: return "kein Dateiname angegeben";
     case kKeineRegulaereDatei: return "keine gewöhnliche Datei";
-    default: return std::strerror(fehlernummer);
+    default: return Fehlertext(fehlernummer);
   }
 }
 

@@ -12,30 +12,15 @@
 #include <tuple>
 
 #include "plattform/dateien.h"
+#include "plattform/utf16.h"
 
 namespace zekomat {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The wide string of a UTF-8 text; empty for a text that is no UTF-8.
-std::wstring Breit(const std::string& utf8) {
-  const int laenge = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring breit(static_cast<std::size_t>(laenge > 0 ? laenge : 0), L'\0');
-  if (laenge > 0)
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                        breit.data(), laenge);
-  return breit;
-}
-
-std::string Utf8(const wchar_t* breit) {
-  const int laenge = WideCharToMultiByte(CP_UTF8, 0, breit, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(laenge > 0 ? laenge : 1), '\0');
-  if (laenge > 0) WideCharToMultiByte(CP_UTF8, 0, breit, -1, utf8.data(), laenge, nullptr, nullptr);
-  utf8.pop_back();  // the NUL
-  return utf8;
-}
+// The wide string of a path; empty for one that is no UTF-8.
+std::wstring Breit(std::string_view utf8) { return Utf16(utf8, true); }
 
 // A path of the engine: UTF-8 text.
 fs::path Pfad(const std::string& utf8) { return fs::u8path(utf8); }

@@ -481,8 +481,16 @@ class AmtlicherLauf : public EngineTest {
   std::string blpfad_ = ordner_ / "punkte.bl";
 };
 
+// On Windows the grid comes with the zip, in share\proj beside bin.
+#if defined(_WIN32)
+const Meldung kGitterFehlt = {
+    "Das Gitter BeTA2007 wurde nicht gefunden: der Ordner share\\proj aus dem ZIP-Archiv muss "
+    "neben dem Ordner bin liegen.",
+    "Amtliche Transformation", Symbol::Fehler};
+#else
 const Meldung kGitterFehlt = {"Das Gitter BeTA2007 wurde nicht gefunden (Paket proj-data).",
                               "Amtliche Transformation", Symbol::Fehler};
+#endif
 
 TEST_F(AmtlicherLauf, WritesTheBlLinesOfCs2csAndMarksWhatItCannotTransform) {
   std::string gk = "# Rechtswert     Hochwert\n";

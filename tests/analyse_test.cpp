@@ -77,8 +77,8 @@ TEST_F(Analyse, FileThatCannotBeOpenedChangesNothingButSaysWhy) {
     std::string grund;
   } faelle[] = {
       {"", "kein Dateiname angegeben"},
-      {ordner_ / "fehlt.pp", std::strerror(ENOENT)},
-      {ordner_.pfad().string(), std::strerror(EISDIR)},
+      {ordner_ / "fehlt.pp", Fehlergrund(ENOENT)},
+      {ordner_.pfad().string(), Fehlergrund(EISDIR)},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE("path \"" + f.pfad + "\"");

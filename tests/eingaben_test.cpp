@@ -771,9 +771,9 @@ TEST_F(KeineDatei, PipeSocketFolderAndReadErrorAreRefusedLikeAMissingFile) {
   } faelle[] = {
       {"pipe", rohr, "", LaufStatus::GkNichtGeoeffnet},
       {"socket", steckdose, "", LaufStatus::GkNichtGeoeffnet},
-      {"folder", ordner, std::strerror(EISDIR), LaufStatus::GkNichtGeoeffnet},
+      {"folder", ordner, Fehlergrund(EISDIR), LaufStatus::GkNichtGeoeffnet},
       // Reading /proc/self/mem from its start fails with an I/O error.
-      {"read error", "/proc/self/mem", std::strerror(EIO), LaufStatus::Lesefehler},
+      {"read error", "/proc/self/mem", Fehlergrund(EIO), LaufStatus::Lesefehler},
   };
   const bool mit_proc = test::MitProc();
   const std::string bl = ordner_ / "punkte.bl";
@@ -920,7 +920,7 @@ TEST_F(Zwischendurch, GkFileGoneOrReplacedBeforeTheRun) {
     std::vector<Meldung> meldungen;
   } faelle[] = {
       {"removed", std::nullopt, false, Ergebnis(LaufStatus::GkNichtGeoeffnet), "alt\n",
-       {GkNichtEroeffnet(ordner_ / "punkte.pp", std::strerror(ENOENT))}},
+       {GkNichtEroeffnet(ordner_ / "punkte.pp", Fehlergrund(ENOENT))}},
       {"replaced by a shorter file", kuerzer, true, Ergebnis(LaufStatus::Fertig, 2, 1, 1),
        "* *\n8.393153 50.245505\n", {Ungueltig(1, 1)}},
       {"cut short in place", kuerzer, false, Ergebnis(LaufStatus::Fertig, 2, 1, 1),

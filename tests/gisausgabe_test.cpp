@@ -343,7 +343,7 @@ TEST_F(GisLaufTest, FilesThatCannotBeOpenedOrWrittenAreNamedWithTheReason) {
   } faelle[] = {
       {ordner_ / "fehlt/punkte.gpkg", Ausgabeformat::GeoPackage, LaufStatus::BlNichtGeoeffnet,
        {"konnte nicht eröffnet werden\nBL-Datei: " + (ordner_ / "fehlt/punkte.gpkg") + "\n(" +
-            std::strerror(ENOENT) + ")",
+            Fehlergrund(ENOENT) + ")",
         std::nullopt, Symbol::Keins}},
       {ordner_ / "ordner.gpkg", Ausgabeformat::GeoPackage, LaufStatus::BlNichtGeoeffnet,
        {"konnte nicht eröffnet werden\nBL-Datei: " + (ordner_ / "ordner.gpkg") +
@@ -352,7 +352,7 @@ TEST_F(GisLaufTest, FilesThatCannotBeOpenedOrWrittenAreNamedWithTheReason) {
 #if !defined(_WIN32)
       {"/dev/full", Ausgabeformat::Kml, LaufStatus::Schreibfehler,
        {"Die BL-Datei konnte nicht vollständig geschrieben werden!\nBL-Datei: /dev/full\n(" +
-            std::string(std::strerror(ENOSPC)) + ")",
+            std::string(Fehlergrund(ENOSPC)) + ")",
         "Schreibfehler", Symbol::Fehler}},
 #endif
   };

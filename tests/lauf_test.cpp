@@ -39,7 +39,7 @@ using test::Zeilenlaenge;
 const Meldung kBlIstGk = {"Die BL-Datei darf nicht die GK-Datei sein!", "Abbruch",
                           Symbol::Fehler};
 const Meldung kSchreibfehler = {"Die BL-Datei konnte nicht vollständig geschrieben werden!\n"
-                                "BL-Datei: /dev/full\n(" + std::string(std::strerror(ENOSPC)) + ")",
+                                "BL-Datei: /dev/full\n(" + std::string(Fehlergrund(ENOSPC)) + ")",
                                 "Schreibfehler", Symbol::Fehler};
 LaufErgebnis MitAusserhalb(LaufErgebnis e, std::int64_t anzahl, std::int64_t erste) {
   e.ausserhalb = anzahl;
@@ -646,7 +646,7 @@ TEST_F(Lauf, GkFileThatCannotBeOpened) {
     reporter_.meldungen.clear();
     EXPECT_EQ(Starte(f.pfad), Ergebnis(LaufStatus::GkNichtGeoeffnet));
     EXPECT_EQ(Meldungen(), (std::vector<Meldung>{{"konnte nicht eröffnet werden\nGK-Datei: " +
-                                                      f.pfad + "\n(" + std::strerror(f.grund) + ")",
+                                                      f.pfad + "\n(" + Fehlergrund(f.grund) + ")",
                                                   std::nullopt, Symbol::Keins}}));
     EXPECT_EQ(NeuerLog(), "m_sIN=" + f.pfad + "\n");
   }
@@ -661,7 +661,7 @@ TEST_F(Lauf, GkFileThatCannotBeOpened) {
 TEST_F(Lauf, BlFileThatCannotBeOpened) {
   const std::string gk = GkDatei(Z("3500000", "5500000"));
   const std::string ordner = ordner_.pfad().string();
-  const std::string gruende[] = {std::strerror(ENOENT), std::strerror(EISDIR),
+  const std::string gruende[] = {Fehlergrund(ENOENT), Fehlergrund(EISDIR),
                                  "kein Dateiname angegeben"};
   int fall = 0;
   for (const std::string& bl : {ordner_ / "fehlt/punkte.bl", ordner, std::string()}) {
@@ -714,7 +714,7 @@ TEST_F(Lauf, BlFileThatIsTheGkFileIsNotTouched) {
 TEST_F(Lauf, ReadErrorInTheGkFileLeavesTheBlFileAsItWas) {
   if (!test::MitProc()) GTEST_SKIP() << "no /proc of Linux";
   const Meldung lesefehler = {"Die GK-Datei konnte nicht vollständig gelesen werden!\n"
-                              "GK-Datei: /proc/self/mem\n(" + std::string(std::strerror(EIO)) + ")",
+                              "GK-Datei: /proc/self/mem\n(" + std::string(Fehlergrund(EIO)) + ")",
                               "Lesefehler", Symbol::Fehler};
   for (const bool mit_bl : {false, true}) {
     SCOPED_TRACE(mit_bl ? "a BL file there before" : "no BL file before");

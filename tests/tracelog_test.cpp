@@ -295,7 +295,7 @@ TEST(TraceLogVoll, LostLinesAreSaidOnceAndTheWorkGoesOn) {
   Engine engine(reporter);
   ASSERT_TRUE(engine.log().oeffne("/dev/full"));
   const Meldung voll{"Das Ablaufprotokoll konnte nicht vollständig geschrieben werden.\n"
-                     "Protokoll: /dev/full\n(" + std::string(std::strerror(ENOSPC)) + ")",
+                     "Protokoll: /dev/full\n(" + std::string(Fehlergrund(ENOSPC)) + ")",
                      "Ablaufprotokoll", Symbol::Warnung};
   EXPECT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
   ASSERT_EQ(reporter.meldungen.size(), 2u);

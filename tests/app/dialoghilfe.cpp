@@ -21,6 +21,8 @@
 #include <regex>
 #include <sstream>
 
+#include "meldung/fehlergrund.h"
+
 namespace zekomat::app::test {
 
 std::filesystem::path Quelle() { return ZEKOMAT_QUELLE; }
@@ -108,7 +110,7 @@ Meldungsbox Box(const wxString& text, const wxString& titel, long stil) {
 
 wxString NichtEroeffnet(const char* art, const wxString& pfad, int fehlernummer) {
   return wxString::FromUTF8("konnte nicht eröffnet werden\n") + art + "-Datei: " + pfad + "\n(" +
-         wxString::FromUTF8(std::strerror(fehlernummer)) + ")";
+         wxString::FromUTF8(Fehlergrund(fehlernummer)) + ")";
 }
 
 int ModalRecorder::Enter(wxDialog* dialog) {

@@ -28,7 +28,10 @@
 # in an expected file for the usage text, kept once in erwartet/hilfe.stdout
 # (erwartet/hilfe_ohne_gis.stdout for a program without the GIS files).
 # zekomat-cli runs in the "C" locale, so that the reasons of failed file
-# operations are the C library's English texts on every machine.
+# operations are the C library's English texts on every machine. Under the
+# emulator the reasons are Windows': Wine gives its German texts there
+# (LC_ALL=de_DE.UTF-8), which stand in the expected texts for the C
+# library's (see WINDOWS_GRUENDE below).
 #
 # With the environment variable ZEKOMAT_CLI_ERWARTUNG_SCHREIBEN=1 the actual
 # outputs are written into erwartet/ instead of compared (the exit code is
@@ -94,8 +97,13 @@ if(DEFINED SCHREIBGESCHUETZT)
 endif()
 
 # The reasons of failed file operations come from the C library in the
-# language of LC_MESSAGES.
-set(ENV{LC_ALL} C)
+# language of LC_MESSAGES; on Windows from the system in the user's
+# language, which Wine takes from LC_ALL.
+if(DEFINED EMULATOR)
+  set(ENV{LC_ALL} de_DE.UTF-8)
+else()
+  set(ENV{LC_ALL} C)
+endif()
 unset(ENV{LANGUAGE})
 # execute_process drops the empty elements of a list, so the call is
 # written out with every argument in brackets.
@@ -148,6 +156,24 @@ function(lies_text pfad ergebnis)
   set(${ergebnis} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Under the emulator: the C library's reasons in the expected texts, each
+# with Wine's German text for the Windows error that says the same, in the
+# brackets of a message (EISDIR has none there and keeps the C library's).
+set(WINDOWS_GRUENDE
+  "(No such file or directory)" "(Datei nicht gefunden)"
+  "(Permission denied)" "(Zugriff verweigert)"
+  "(No space left on device)" "(Datenträger voll)")
+function(windows_gruende text ergebnis)
+  if(DEFINED EMULATOR)
+    set(gruende ${WINDOWS_GRUENDE})
+    while(gruende)
+      list(POP_FRONT gruende c_grund windows_grund)
+      string(REPLACE "${c_grund}" "${windows_grund}" text "${text}")
+    endwhile()
+  endif()
+  set(${ergebnis} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Compares the actual text with erwartet/<vorbild>.<endung>.
 function(vergleiche ist endung)
   set(soll_pfad "${erwartet}/${vorbild}.${endung}")
@@ -167,6 +193,7 @@ function(vergleiche ist endung)
     lies_text("${soll_pfad}" soll)
   endif()
   string(REPLACE "@HILFETEXT@\n" "${hilfetext}" soll "${soll}")
+  windows_gruende("${soll}" soll)
   if(ist STREQUAL soll)
     return()
   endif()
