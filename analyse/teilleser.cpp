@@ -62,8 +62,8 @@ void Helfer::diene(std::size_t i) {
 }
 
 void Teilleser::teile(const std::string& pfad, std::uint64_t ab) {
-  // Each part has a read buffer of up to a MiB: more than eight help nothing.
-  const unsigned anzahl = std::min(threads_, 8u);
+  // A part for every thread, each with a read buffer of up to a MiB.
+  const unsigned anzahl = threads_;
   GkLeser& erster = teile_[0]->leser;
   const std::uint64_t groesse = erster.groesse();
   std::vector<std::uint64_t> grenzen{0};

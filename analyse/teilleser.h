@@ -1,6 +1,6 @@
 // Runs the passes of the column analysis (durchgang.h) over a GK file in
 // parts read side by side: the file is split at line starts into as many
-// parts as threads analyse (eight at most), each with a reader of its own;
+// parts as threads analyse, each with a reader of its own;
 // a pass copies its state for every part, reads the first part on the
 // caller's thread and the others on helper threads, which wait for the
 // next pass in between, and merges the states in file order. On the

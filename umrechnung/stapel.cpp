@@ -13,7 +13,11 @@
 namespace zekomat {
 namespace {
 
-constexpr unsigned kHoechstensStapel = 8;  // blocks in flight, about 2 MiB each
+// Blocks in flight, about 2 MiB each: two for every thread and two more, so
+// that every thread has a block to convert while the caller fills the next
+// and writes the oldest, and eight at least.
+constexpr unsigned kStapelJeThread = 2;
+constexpr unsigned kWenigstensStapel = 8;
 
 void HaengeAn(std::string& ziel, std::int64_t zahl) {
   char text[24];
@@ -322,11 +326,11 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
 }
 
 // The caller's thread converts too while it waits, so n threads are the
-// caller and n - 1 workers; four blocks per thread keep them all busy.
+// caller and n - 1 workers.
 Stapelband::Stapelband(unsigned threads, const Umrechnungsauftrag& auftrag)
     : auftrag_(auftrag),
       arbeitsplaetze_(Arbeitsplaetze(threads, *auftrag.route)),
-      stapel_(threads > 1 ? std::min(4 * threads, kHoechstensStapel) : 1),
+      stapel_(threads > 1 ? std::max(kWenigstensStapel, kStapelJeThread * threads + 2) : 1),
       fertig_(stapel_.size(), 0) {
   bereit_ = std::all_of(arbeitsplaetze_.begin(), arbeitsplaetze_.end(), [](const Arbeitsplatz& a) {
     return !a.transformation || a.transformation->bereit();

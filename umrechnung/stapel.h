@@ -153,8 +153,9 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
 // A ring of blocks: the caller fills them in file order, worker threads
 // convert them, and the caller takes the results back in the same order.
 // With one thread the caller's own thread converts each block as it comes.
-// At most eight blocks are in flight, so memory stays the same for any
-// number of threads; a thread the system cannot start is one fewer. On the
+// Two blocks per thread and two more are in flight (eight at least), so
+// memory grows with the threads, not with the file; a thread the system
+// cannot start is one fewer. On the
 // official route each thread has a transformation of its own, made before
 // any converts.
 class Stapelband {
