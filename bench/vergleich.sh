@@ -226,7 +226,7 @@ printf "  %-30s %8.3f s = %.2f plain passes (goal at most 5) %8d KiB peak\n" "co
   "${ZEIT[analyse]}" "$(echo "${ZEIT[analyse]} / ${ZEIT[lesen]}" | bc -l)" "${SPEICHER[analyse]}"
 printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[gross1]}" \
   "$(rate 10000000 gross1)" "${SPEICHER[gross1]}"
-printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak (goal at most 65536)\n" "zekomat-cli ($KERNE threads)" \
+printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli ($KERNE threads)" \
   "${ZEIT[grossN]}" "$(rate 10000000 grossN)" "${SPEICHER[grossN]}"
 printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at least 0.8)\n" \
   "semicolon file, -j 1" "${ZEIT[csvgross1]}" "$(rate 10000000 csvgross1)" "${SPEICHER[csvgross1]}" \
@@ -235,10 +235,24 @@ printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at 
   "semicolon file, $KERNE threads" "${ZEIT[csvgrossN]}" "$(rate 10000000 csvgrossN)" \
   "${SPEICHER[csvgrossN]}" "$(echo "${ZEIT[grossN]} / ${ZEIT[csvgrossN]}" | bc -l)"
 
+# The scaling: the 10,000,000 points with 1, 2, 4, 8, … threads and all
+# cores; the speed-up against one thread, and its share of the threads.
+faktoren=()
+for ((j = 1; j < KERNE; j *= 2)); do faktoren+=("$j"); done
+faktoren+=("$KERNE")
+echo "Scaling, 10,000,000 points (goal: speed-up at least 0.75 x threads)"
+for j in "${faktoren[@]}"; do
+  messe "skala$j" "$CLI" -j "$j" -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-j$j.bl"
+  beschleunigung=$(echo "${ZEIT[skala1]} / ${ZEIT[skala$j]}" | bc -l)
+  printf "  -j %-3d %8.3f s  speed-up %5.2f = %.2f a thread %8d KiB peak\n" "$j" \
+    "${ZEIT[skala$j]}" "$beschleunigung" "$(echo "$beschleunigung / $j" | bc -l)" \
+    "${SPEICHER[skala$j]}"
+done
+
 "$REFERENZ" -x 2 -y 3 WGS84 "$P10M" "$ARBEIT/gross-referenz.bl"
 summen=$(sha256sum "$ARBEIT"/gross-*.bl | cut -d' ' -f1 | sort -u)
 if [[ $(wc -l <<< "$summen") -eq 1 ]]; then
-  echo "  BL files of one thread, all cores, the semicolon file and the straightforward run: identical ($summen)"
+  echo "  BL files of every thread count, the semicolon file and the straightforward run: identical ($summen)"
 else
   echo "  BL files DIFFER:"; sha256sum "$ARBEIT"/gross-*.bl
   exit 1
