@@ -5,9 +5,13 @@
 #include <wx/mstream.h>
 #include <wx/translation.h>
 
+#include "meldung/formatiere.h"
+
 namespace zekomat::app {
 
 wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+wxString Zahl(std::int64_t anzahl) { return Text(Tausender(anzahl).c_str()); }
 
 void WaehleDeutscheWxTexte() {
   auto* texte = new wxTranslations;

@@ -8,12 +8,16 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <cstdint>
+
 #include "res/ressourcen.h"
 
 namespace zekomat::app {
 
 // A UTF-8 text of the program as wxString.
 wxString Text(const char* utf8);
+// A count in German: thousands grouped by points ("150.000").
+wxString Zahl(std::int64_t anzahl);
 
 // wxWidgets' own texts (the progress dialog, stock buttons, questions) in
 // German, whatever the system's language: its "wxstd" catalogue for "de".

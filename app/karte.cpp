@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/fenster.h"
 #include "meldung/formatiere.h"
 
 namespace zekomat::app {
@@ -118,13 +119,11 @@ Kartenausschnitt InEuropa(const Kartenausschnitt& a) {
           std::max(a.sued, kEuropa.sued), std::min(a.nord, kEuropa.nord)};
 }
 
-wxString Zahl(std::int64_t n) { return wxString::FromUTF8(Tausender(n).c_str()); }
-
 // A number with a decimal comma, as Formatiere writes it with a point.
 wxString MitKomma(const char* format, double wert) {
   std::string text = Formatiere(format, wert);
   std::replace(text.begin(), text.end(), '.', ',');
-  return wxString::FromUTF8(text.c_str());
+  return Text(text.c_str());
 }
 
 }  // namespace
@@ -288,7 +287,7 @@ void Karte::zeichne_staedte(wxDC& dc, const wxSize& groesse, bool namen) const {
       dc.DrawRectangle(ort - wxPoint(1, 1), wxSize(3, 3));
       continue;
     }
-    const wxString name = wxString::FromUTF8(stadt.name);
+    const wxString name = Text(stadt.name);
     const wxPoint text = ort + wxPoint(4, -dc.GetTextExtent(name).y / 2);
     dc.SetTextForeground(*wxWHITE);
     for (const wxPoint schritt : {wxPoint(-1, 0), wxPoint(1, 0), wxPoint(0, -1), wxPoint(0, 1)})
@@ -307,29 +306,28 @@ void Karte::zeige_hinweis(wxMouseEvent& ereignis) {
 }
 
 wxString Kartentext(const std::optional<Kartenpunkte>& karte) {
-  if (!karte)
-    return wxString::FromUTF8("Rechtswert und Hochwert zuweisen, um die Punkte zu sehen.");
+  if (!karte) return Text("Rechtswert und Hochwert zuweisen, um die Punkte zu sehen.");
   const std::int64_t alle = karte->alle;
   const std::int64_t ausserhalb = karte->ausserhalb;
   const auto gezeigt = static_cast<std::int64_t>(karte->punkte.size());
   if (alle == 0)
-    return wxString::FromUTF8(karte->aus_lauf ? "Keine Punkte umgerechnet."
-                                              : "Keine Punkte in den ersten Datenzeilen.");
+    return Text(karte->aus_lauf ? "Keine Punkte umgerechnet."
+                                : "Keine Punkte in den ersten Datenzeilen.");
   if (ausserhalb > 0)
     return Zahl(ausserhalb) + " von " + Zahl(alle) + (alle == 1 ? " Punkt" : " Punkten") +
-           wxString::FromUTF8(ausserhalb == 1 ? " liegt außerhalb Deutschlands."
-                                               : " liegen außerhalb Deutschlands.");
+           Text(ausserhalb == 1 ? " liegt außerhalb Deutschlands."
+                                : " liegen außerhalb Deutschlands.");
   if (gezeigt < alle)
     return Zahl(gezeigt) + " von " + Zahl(alle) + " Punkten gezeigt, alle in Deutschland.";
-  return alle == 1 ? wxString::FromUTF8("1 Punkt gezeigt, in Deutschland.")
+  return alle == 1 ? Text("1 Punkt gezeigt, in Deutschland.")
                    : Zahl(alle) + " Punkte gezeigt, alle in Deutschland.";
 }
 
 wxString Punkthinweis(const Kartenpunkt& punkt) {
   return "Zeile " + Zahl(punkt.zeile) + ": Rechtswert " + MitKomma("%.15g", punkt.rechtswert) +
          ", Hochwert " + MitKomma("%.15g", punkt.hochwert) + "\n" +
-         MitKomma("%.6f", punkt.lage.breite) + wxString::FromUTF8("° N, ") +
-         MitKomma("%.6f", punkt.lage.laenge) + wxString::FromUTF8("° O");
+         MitKomma("%.6f", punkt.lage.breite) + Text("° N, ") + MitKomma("%.6f", punkt.lage.laenge) +
+         Text("° O");
 }
 
 }  // namespace zekomat::app

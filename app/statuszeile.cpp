@@ -2,19 +2,14 @@
 
 #include <vector>
 
-#include "meldung/formatiere.h"
+#include "app/fenster.h"
 
 namespace zekomat::app {
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-// A count in German: thousands grouped by points ("150.000").
-wxString Zahl(std::int64_t n) { return U(Tausender(n).c_str()); }
-
 // "1 Punkt", "2 Punkte".
 wxString Anzahl(std::int64_t n, const char* einer, const char* mehrere) {
-  return Zahl(n) + " " + U(n == 1 ? einer : mehrere);
+  return Zahl(n) + " " + Text(n == 1 ? einer : mehrere);
 }
 
 // Seconds with one decimal and a decimal comma.
@@ -30,17 +25,17 @@ wxString Warnungen(const LaufErgebnis& e) {
   std::vector<wxString> teile;
   if (e.ungueltige_zeilen > 0)
     teile.push_back(Anzahl(e.ungueltige_zeilen, "Zeile", "Zeilen") +
-                    U(" ohne gültige Koordinaten"));
+                    Text(" ohne gültige Koordinaten"));
   if (e.ausserhalb > 0)
-    teile.push_back(Anzahl(e.ausserhalb, "Punkt", "Punkte") + U(" außerhalb des Netzes"));
+    teile.push_back(Anzahl(e.ausserhalb, "Punkt", "Punkte") + Text(" außerhalb des Netzes"));
   if (e.ausserhalb_zone > 0)
     teile.push_back(Anzahl(e.ausserhalb_zone, "Punkt", "Punkte") +
-                    U(" weit außerhalb der UTM-Zone"));
+                    Text(" weit außerhalb der UTM-Zone"));
   if (e.lange_zeilen > 0)
-    teile.push_back(Anzahl(e.lange_zeilen, "Zeile", "Zeilen") + U(" mit mehr als 499 Zeichen"));
+    teile.push_back(Anzahl(e.lange_zeilen, "Zeile", "Zeilen") + Text(" mit mehr als 499 Zeichen"));
   if (e.strg_z_zeile > 0)
-    teile.push_back(U("Rest hinter Strg-Z in Zeile ") + Zahl(e.strg_z_zeile) +
-                    U(" nicht gelesen"));
+    teile.push_back(Text("Rest hinter Strg-Z in Zeile ") + Zahl(e.strg_z_zeile) +
+                    Text(" nicht gelesen"));
   if (teile.empty()) return wxString();
   wxString text;
   for (const wxString& teil : teile) text << (text.empty() ? " " : ", ") << teil;
@@ -50,7 +45,7 @@ wxString Warnungen(const LaufErgebnis& e) {
 // " Gitter: BeTA2007 12 Punkte." on the official route, or nothing.
 wxString Gitter(const LaufErgebnis& e) {
   const std::string zeile = Gitterzeile(e);
-  return zeile.empty() ? wxString() : " " + U(zeile.c_str());
+  return zeile.empty() ? wxString() : " " + Text(zeile.c_str());
 }
 
 }  // namespace
@@ -59,16 +54,16 @@ wxString StatusNachAnalyse(AnalyseErgebnis ergebnis, int felder,
                        const std::optional<Vorschlag>& vorschlag) {
   switch (ergebnis) {
     case AnalyseErgebnis::NichtGeoeffnet:
-      return U("Keine Analyse: Die GK-Datei konnte nicht geöffnet werden.");
+      return Text("Keine Analyse: Die GK-Datei konnte nicht geöffnet werden.");
     case AnalyseErgebnis::Fehlgeschlagen:
     case AnalyseErgebnis::Benutzerabbruch:
-      return U("Analyse abgebrochen.");
+      return Text("Analyse abgebrochen.");
     case AnalyseErgebnis::Abgeschlossen:
       break;
   }
-  const wxString gefunden = Anzahl(felder, "Feld", "Felder") + U(" gefunden – ");
-  if (!vorschlag) return gefunden + U("bitte Rechtswert und Hochwert zuweisen.");
-  return gefunden + wxString::Format(U("Rechtswert und Hochwert vorbelegt (Feld %d, Feld %d)."),
+  const wxString gefunden = Anzahl(felder, "Feld", "Felder") + Text(" gefunden – ");
+  if (!vorschlag) return gefunden + Text("bitte Rechtswert und Hochwert zuweisen.");
+  return gefunden + wxString::Format(Text("Rechtswert und Hochwert vorbelegt (Feld %d, Feld %d)."),
                                      vorschlag->rechtswert_feld, vorschlag->hochwert_feld);
 }
 
@@ -77,28 +72,28 @@ wxString StatusNachLauf(const LaufErgebnis& ergebnis, const wxString& bl_name,
   switch (ergebnis.status) {
     case LaufStatus::Fertig:
       return Anzahl(ergebnis.datenzeilen, "Punkt", "Punkte") + " umgerechnet nach " + bl_name +
-             " (" + U(route.status_bei(ergebnis.weitere_gitter())) + ") in " +
+             " (" + Text(route.status_bei(ergebnis.weitere_gitter())) + ") in " +
              Sekunden(sekunden) + " s." + Gitter(ergebnis) + Warnungen(ergebnis);
     case LaufStatus::AnalyseFehlt:
-      return U("Keine Umrechnung: Die GK-Datei ist nicht analysiert.");
+      return Text("Keine Umrechnung: Die GK-Datei ist nicht analysiert.");
     case LaufStatus::ZuweisungFehlt:
-      return U("Keine Umrechnung: Rechtswert und Hochwert sind nicht zugewiesen.");
+      return Text("Keine Umrechnung: Rechtswert und Hochwert sind nicht zugewiesen.");
     case LaufStatus::GkNichtGeoeffnet:
-      return U("Keine Umrechnung: Die GK-Datei konnte nicht geöffnet werden.");
+      return Text("Keine Umrechnung: Die GK-Datei konnte nicht geöffnet werden.");
     case LaufStatus::BlIstGk:
-      return U("Keine Umrechnung: Die BL-Datei ist die GK-Datei.");
+      return Text("Keine Umrechnung: Die BL-Datei ist die GK-Datei.");
     case LaufStatus::BlNichtGeoeffnet:
-      return U("Keine Umrechnung: Die BL-Datei konnte nicht angelegt werden.");
+      return Text("Keine Umrechnung: Die BL-Datei konnte nicht angelegt werden.");
     case LaufStatus::Lesefehler:
-      return U("Umrechnung abgebrochen: Die GK-Datei konnte nicht gelesen werden.");
+      return Text("Umrechnung abgebrochen: Die GK-Datei konnte nicht gelesen werden.");
     case LaufStatus::Schreibfehler:
-      return U("Umrechnung abgebrochen: Die BL-Datei konnte nicht geschrieben werden.");
+      return Text("Umrechnung abgebrochen: Die BL-Datei konnte nicht geschrieben werden.");
     case LaufStatus::Abgebrochen:
-      return U("Umrechnung abgebrochen.");
+      return Text("Umrechnung abgebrochen.");
     case LaufStatus::GitterFehlt:
-      return U("Keine Umrechnung: Das Gitter BeTA2007 wurde nicht gefunden.");
+      return Text("Keine Umrechnung: Das Gitter BeTA2007 wurde nicht gefunden.");
     case LaufStatus::Wgs84Verlangt:
-      return U("Keine Umrechnung: KML und GPX verlangen WGS84-Koordinaten.");
+      return Text("Keine Umrechnung: KML und GPX verlangen WGS84-Koordinaten.");
   }
   return wxString();
 }

@@ -310,13 +310,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
   stapel.ausserhalb_zone = stapel.erste_ausserhalb_zone = 0;
   const bool mit_trace = auftrag.mit_trace && !(auftrag.protokoll_voll != nullptr &&
                                                  auftrag.protokoll_voll->load(std::memory_order_relaxed));
-  // The first blocks of a run keep every point, later ones under a wider
-  // spacing few: what a block held before is given back, not kept for
-  // the rest of the run.
-  if (stapel.kartenpunkte.capacity() > 1024)
-    stapel.kartenpunkte = {};
-  else
-    stapel.kartenpunkte.clear();
+  stapel.kartenpunkte.clear();
   std::optional<Kartenauswahl> auswahl;
   if (auftrag.kartenprobe != nullptr) auswahl = auftrag.kartenprobe->auswahl();
   if (auftrag.route->verfahren == Verfahren::Amtlich)
