@@ -4,8 +4,10 @@
 # classical route and on the official transformation (-e ETRS89, and into
 # UTM with -e UTM32 and -e UTM33, checked point for point against cs2cs);
 # the same
-# points as a semicolon file with decimal commas against the columns; the
-# column analysis against plain reading passes; peak memory; and the proof
+# points as a semicolon file with decimal commas against the columns, and
+# as GeoJSON and CSV files against the BL text; the start-up of a call of
+# ten points against cs2cs; the column analysis against plain reading
+# passes; the scaling from one thread to all cores; peak memory; and the proof
 # that the 10,000,000-point BL file is the same from one thread, from all
 # cores, from the semicolon file and from the straightforward run.
 #
@@ -89,7 +91,7 @@ messe cli1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/eins.bl"
 messe cliN "$CLI" -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/alle.bl"
 
 echo "1,000,000 points, GK (Bessel) -> WGS84, whole call (zekomat-cli: analysis and run)"
-zeiten "cs2cs (4 zones)" cs2cs cli1 cliN 4.5 8
+zeiten "cs2cs (4 zones)" cs2cs cli1 cliN 5 8
 printf "  all cores / one:      %5.2f   (goal at least 1.8 on 2 cores)\n" \
   "$(echo "$(rate 1000000 cliN) / $(rate 1000000 cli1)" | bc -l)"
 echo
@@ -214,7 +216,70 @@ else
 fi
 echo
 
+# The same points as files for GIS programs in the two text formats, against
+# the BL text of the same run; the files of one thread and of all cores must
+# be the same, and GDAL must read every point of them back. They have the
+# same name, which a GeoJSON file holds.
+mkdir -p "$ARBEIT/eins" "$ARBEIT/alle"
+for format in geojson csv; do
+  messe "${format}1" "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/eins/punkte.$format"
+  messe "${format}N" "$CLI" -x 2 -y 3 -e WGS84 "$P1M" "$ARBEIT/alle/punkte.$format"
+done
+echo "The same 1,000,000 points as GeoJSON and CSV files (goal: at most 3 x the BL time)"
+for format in geojson csv; do
+  for lauf in 1 N; do
+    bl=$([[ $lauf == 1 ]] && echo cli1 || echo cliN)
+    faeden=$([[ $lauf == 1 ]] && echo "-j 1" || echo "$KERNE threads")
+    printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f x BL\n" "$format, $faeden" \
+      "${ZEIT[$format$lauf]}" "$(rate 1000000 "$format$lauf")" "${SPEICHER[$format$lauf]}" \
+      "$(echo "${ZEIT[$format$lauf]} / ${ZEIT[$bl]}" | bc -l)"
+  done
+  gelesen=$(ogrinfo -ro -so -al "$ARBEIT/eins/punkte.$format" | sed -n 's/^Feature Count: //p')
+  if cmp -s "$ARBEIT/eins/punkte.$format" "$ARBEIT/alle/punkte.$format" &&
+     [[ $gelesen == 1000000 ]]; then
+    echo "  $format files of one thread and all cores: identical; ogrinfo reads $gelesen points"
+  else
+    echo "  $format files DIFFER between the threads, or ogrinfo reads ${gelesen:-no} points"
+    exit 1
+  fi
+done
+echo
+
+# Start-up: ten points of one zone (GK zone 4) with cs2cs and with
+# zekomat-cli, and the help text; calls this short are timed as the fastest
+# of 20.
+awk 'NR == 1 || (int($2 / 1000000) == 4 && ++n <= 10)' "$P1M" > "$ARBEIT/zehn.pp"
+awk 'NR > 1 { print $3, $2 }' "$ARBEIT/zehn.pp" > "$ARBEIT/zehn.txt"
+# kurz NAME COMMAND...: the fastest of 20 calls into ZEIT[NAME], the peak
+# memory of one more into SPEICHER[NAME].
+kurz() {
+  local name=$1 beste="" i anfang dauer
+  shift
+  for ((i = 0; i < 20; i++)); do
+    anfang=$EPOCHREALTIME
+    "$@" > /dev/null 2>&1
+    dauer=$(echo "$EPOCHREALTIME - $anfang" | bc -l)
+    if [[ -z $beste ]] || (( $(echo "$dauer < $beste" | bc -l) )); then beste=$dauer; fi
+  done
+  /usr/bin/time -f %M -o "$ARBEIT/rss" "$@" > /dev/null 2>&1
+  ZEIT[$name]=$beste
+  SPEICHER[$name]=$(tail -n 1 "$ARBEIT/rss")
+}
+kurz cs2cs_zehn cs2cs -f %.6f EPSG:31468 EPSG:4326 "$ARBEIT/zehn.txt"
+kurz cli_zehn "$CLI" -x 2 -y 3 -e WGS84 "$ARBEIT/zehn.pp" "$ARBEIT/zehn.bl"
+kurz hilfe "$CLI" --help
+echo "Start-up (fastest of 20 calls)"
+printf "  %-42s %6.1f ms %8d KiB peak\n" "cs2cs EPSG:31468 EPSG:4326, 10 points" \
+  "$(echo "${ZEIT[cs2cs_zehn]} * 1000" | bc -l)" "${SPEICHER[cs2cs_zehn]}"
+printf "  %-42s %6.1f ms %8d KiB peak = %.2f of cs2cs (goal at most 1)\n" \
+  "zekomat-cli, the same 10 points" "$(echo "${ZEIT[cli_zehn]} * 1000" | bc -l)" \
+  "${SPEICHER[cli_zehn]}" "$(echo "${ZEIT[cli_zehn]} / ${ZEIT[cs2cs_zehn]}" | bc -l)"
+printf "  %-42s %6.1f ms %8d KiB peak (goal under 10 ms)\n" "zekomat-cli --help" \
+  "$(echo "${ZEIT[hilfe]} * 1000" | bc -l)" "${SPEICHER[hilfe]}"
+echo
+
 messe lesen "$REFERENZ" --zeilen "$P10M"
+messe analyse1 "$CLI" -j 1 "$P10M"
 messe analyse "$CLI" "$P10M"
 messe gross1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-eins.bl"
 messe grossN "$CLI" -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-alle.bl"
@@ -222,7 +287,10 @@ messe csvgross1 "$CLI" -j 1 -x 2 -y 3 -e WGS84 "$C10M" "$ARBEIT/gross-csv-eins.b
 messe csvgrossN "$CLI" -x 2 -y 3 -e WGS84 "$C10M" "$ARBEIT/gross-csv-alle.bl"
 echo "10,000,000 points"
 printf "  %-30s %8.3f s\n" "plain fgets pass" "${ZEIT[lesen]}"
-printf "  %-30s %8.3f s = %.2f plain passes (goal at most 5) %8d KiB peak\n" "column analysis (4 fields)" \
+printf "  %-30s %8.3f s = %.2f plain passes (goal under 0.4 s) %8d KiB peak\n" \
+  "column analysis, -j 1" "${ZEIT[analyse1]}" "$(echo "${ZEIT[analyse1]} / ${ZEIT[lesen]}" | bc -l)" \
+  "${SPEICHER[analyse1]}"
+printf "  %-30s %8.3f s = %.2f plain passes %8d KiB peak\n" "column analysis, $KERNE threads" \
   "${ZEIT[analyse]}" "$(echo "${ZEIT[analyse]} / ${ZEIT[lesen]}" | bc -l)" "${SPEICHER[analyse]}"
 printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak\n" "zekomat-cli -j 1" "${ZEIT[gross1]}" \
   "$(rate 10000000 gross1)" "${SPEICHER[gross1]}"
