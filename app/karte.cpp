@@ -126,6 +126,15 @@ wxString MitKomma(const char* format, double wert) {
   return Text(text.c_str());
 }
 
+// An angle in degrees with six decimals and its direction: `positiv` for
+// north or east, `negativ` for south or west; an angle that shows as zero
+// takes the positive one.
+wxString MitRichtung(double grad, const char* positiv, const char* negativ) {
+  const wxString betrag = MitKomma("%.6f", std::fabs(grad));
+  const bool null = betrag == "0,000000";
+  return betrag + Text("° ") + (grad < 0 && !null ? negativ : positiv);
+}
+
 }  // namespace
 
 Kartenausschnitt AusschnittFuer(const std::vector<Kartenpunkt>& punkte, Karte::Ansicht ansicht) {
@@ -326,8 +335,7 @@ wxString Kartentext(const std::optional<Kartenpunkte>& karte) {
 wxString Punkthinweis(const Kartenpunkt& punkt) {
   return "Zeile " + Zahl(punkt.zeile) + ": Rechtswert " + MitKomma("%.15g", punkt.rechtswert) +
          ", Hochwert " + MitKomma("%.15g", punkt.hochwert) + "\n" +
-         MitKomma("%.6f", punkt.lage.breite) + Text("° N, ") + MitKomma("%.6f", punkt.lage.laenge) +
-         Text("° O");
+         MitRichtung(punkt.lage.breite, "N", "S") + ", " + MitRichtung(punkt.lage.laenge, "O", "W");
 }
 
 }  // namespace zekomat::app

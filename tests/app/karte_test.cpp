@@ -158,6 +158,11 @@ TEST(KarteBild, PointUnderTheMouseTellsItsLineAndCoordinates) {
   EXPECT_EQ(Punkthinweis({{51.5, 7.25}, true, 2506200.412, 5627450.118, 12345}),
             wxString::FromUTF8("Zeile 12.345: Rechtswert 2506200,412, Hochwert 5627450,118\n"
                                "51,500000° N, 7,250000° O"));
+  // West of Greenwich the longitude is west; one that shows as zero is east.
+  EXPECT_EQ(Punkthinweis({{53.3, -6.25}, false, 0, 0, 1}),
+            wxString::FromUTF8("Zeile 1: Rechtswert 0, Hochwert 0\n53,300000° N, 6,250000° W"));
+  EXPECT_EQ(Punkthinweis({{-0.0000001, -0.0000004}, false, 0, 0, 1}),
+            wxString::FromUTF8("Zeile 1: Rechtswert 0, Hochwert 0\n0,000000° N, 0,000000° O"));
 }
 
 TEST(Kartentext, CountsThePointsAndThoseOutside) {
