@@ -13,7 +13,8 @@
 #     GDAL with it and writes what erwartet/geojson_stdout.stdout holds;
 #   - without the module, a run into a KML file fails (exit code 2) with the
 #     message that names where the module was looked for, and the same with
-#     a file there that is no module, with the loader's reason.
+#     a file there that is no module, with the loader's reason;
+#   - a module beside the program is the one it loads.
 # What a run loaded is the dynamic loader's trace (LD_DEBUG=files).
 cmake_minimum_required(VERSION 3.22)
 
@@ -126,7 +127,7 @@ endif()
 laedt(geojson "${modul}" TRUE)
 laedt(geojson libgdal TRUE)
 
-file(REMOVE "${modul}")
+file(RENAME "${modul}" "${wurzel}/modul")
 lauf("${installiert}" ohne_modul -x 2 -y 3 -e WGS84 beispiel.pp ergebnis.kml)
 erwarte(ohne_modul 2 "zekomat-cli: konnte nicht eröffnet werden
 BL-Datei: ergebnis.kml
@@ -139,6 +140,16 @@ erwarte(kein_modul 2 "zekomat-cli: konnte nicht eröffnet werden
 BL-Datei: ergebnis.kml
 (Modul für GIS-Dateien nicht ladbar: ${modul}: file too short)
 ")
+# A module beside the program comes first: the file that is no module is
+# not looked at.
+get_filename_component(name "${modul}" NAME)
+file(RENAME "${wurzel}/modul" "${ablage}/bin/${name}")
+lauf("${installiert}" daneben -x 2 -y 3 -n 1 -e WGS84 --format GeoJSON lueckenhaft.pp)
+if(NOT daneben_stdout STREQUAL soll)
+  fehler("daneben: stdout differs from erwartet/geojson_stdout.stdout:\n${daneben_stdout}")
+endif()
+laedt(daneben "${ablage}/bin/${name}" TRUE)
+
 file(GLOB uebrig RELATIVE "${ordner}" "${ordner}/ergebnis.kml*" "${ordner}/.zekomat*")
 if(uebrig)
   fehler("a failed run left files behind: ${uebrig}")
