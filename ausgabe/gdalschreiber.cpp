@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
