@@ -6,6 +6,8 @@
 // file it is written beside its place and takes that place only when the
 // run has completed; the text formats (GeoJSON, KML, GPX, CSV) go through a
 // BlDatei, and so also to standard output or a stream of the caller's.
+// GDAL comes with the module for GIS files (gisschreiber.h), which the
+// first file opened loads.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,9 @@
 #include "ausgabe/bldatei.h"
 
 namespace zekomat {
+
+class GisSchreiber;
+struct GisModul;
 
 // What every record of a file holds besides its point.
 struct GisAufbau {
@@ -108,33 +113,35 @@ class GisDatei {
 
   // Why the file could not be opened or written: an errno value, or
   // kKeinDateiname, or kKeineRegulaereDatei for a GeoPackage or Shapefile
-  // onto anything but a regular file; 0 where GDAL said why.
+  // onto anything but a regular file; 0 where GDAL said why, or where the
+  // module for GIS files could not be loaded.
   int fehlernummer() const { return fehlernummer_; }
   // The reason as a message shows it in brackets behind the file's name:
-  // GDAL's message (in English), or the system's reason for fehlernummer().
+  // GDAL's message (in English), why the module could not be loaded, or the
+  // system's reason for fehlernummer().
   std::string fehlergrund() const;
 
  private:
-  struct Gdal;  // the dataset, its layer and the record being filled
-
-  // Closes what is open and forgets its failure.
-  void fange_an(Ausgabeformat format);
-  bool beginne(const std::string& gdal_pfad, Ausgabeformat format, const GisAufbau& aufbau,
-               const std::string& ebene);
+  // Closes what is open, forgets its failure and loads the module; false
+  // where it cannot.
+  bool fange_an(Ausgabeformat format);
+  // Lets GDAL write the file at `pfad`, or a text format onto the stream.
+  bool beginne(const std::string& pfad, const GisAufbau& aufbau, const std::string& ebene);
   bool oeffne_im_ordner(const std::string& pfad, Ausgabeformat format, const GisAufbau& aufbau);
   // Renames the new files to their places.
   void uebernimm();
-  bool fehlerfrei() const { return fehlernummer_ == 0 && gdal_meldung_.empty(); }
+  bool fehlerfrei() const { return fehlernummer_ == 0 && meldung_.empty(); }
   void merke_fehler(int fehlernummer);
-  void merke_gdal_fehler();
+  void merke_schreiberfehler();
 
   Ausgabeformat format_ = Ausgabeformat::GeoPackage;
-  std::unique_ptr<Gdal> gdal_;
+  const GisModul* modul_ = nullptr;
+  std::unique_ptr<GisSchreiber> schreiber_;  // the file's layer, while it is open
   BlDatei text_;                  // the text formats' file or stream
   std::filesystem::path ziel_;    // GeoPackage, Shapefile: the file to replace
   std::filesystem::path ordner_;  // … and the folder the new files are in
   int fehlernummer_ = 0;          // the first failure's
-  std::string gdal_meldung_;      // the first failure's, where GDAL gave it
+  std::string meldung_;           // the first failure's, where GDAL or the module gave it
   std::int64_t gekuerzte_ = 0;    // of the file closed last (see gekuerzte_texte())
   std::int64_t erste_gekuerzte_ = 0;
 };

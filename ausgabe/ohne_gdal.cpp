@@ -2,10 +2,9 @@
 // is opened, the reason says that they are not contained. Callers ask
 // GisDateienEnthalten() before they offer them.
 #include "ausgabe/gisdatei.h"
+#include "ausgabe/gisschreiber.h"
 
 namespace zekomat {
-
-struct GisDatei::Gdal {};
 
 bool GisDateienEnthalten() { return false; }
 
@@ -16,7 +15,7 @@ GisDatei::~GisDatei() = default;
 
 bool GisDatei::oeffne(const std::string&, Ausgabeformat format, const GisAufbau&) {
   format_ = format;
-  gdal_meldung_ = "Dateien für GIS-Programme sind in diesem Programm nicht enthalten";
+  meldung_ = "Dateien für GIS-Programme sind in diesem Programm nicht enthalten";
   return false;
 }
 
@@ -29,6 +28,6 @@ bool GisDatei::schliesse(bool) { return true; }  // nothing was written
 bool GisDatei::direkt() const { return false; }
 std::int64_t GisDatei::gekuerzte_texte() const { return 0; }
 std::int64_t GisDatei::erste_gekuerzte() const { return 0; }
-std::string GisDatei::fehlergrund() const { return gdal_meldung_; }
+std::string GisDatei::fehlergrund() const { return meldung_; }
 
 }  // namespace zekomat

@@ -8,7 +8,8 @@
 //                             swapped or wrong coordinates may be
 //   BM_LiegtBeiDeutschlandGenau  the exact answer from the whole outline,
 //                             on the first 10,000 points of /0
-// The first call, which builds the raster, comes before the measurement.
+// The first kPunkteOhneRaster calls, which the raster answers only after,
+// and the one that builds it come before the measurement.
 // Each benchmark reports the time per point ("s/Punkt", 4.5n being 4.5 ns)
 // and items_per_second.
 //
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -55,7 +57,8 @@ void ZaehlePunkte(benchmark::State& state, std::size_t punkte) {
 
 void BM_LiegtBeiDeutschland(benchmark::State& state) {
   const std::vector<Punkt>& punkte = Gebiet(state.range(0));
-  zekomat::LiegtBeiDeutschland(punkte[0].laenge, punkte[0].breite);
+  for (std::uint32_t i = 0; i <= zekomat::kPunkteOhneRaster; ++i)
+    zekomat::LiegtBeiDeutschland(punkte[0].laenge, punkte[0].breite);
   for (auto _ : state) {
     std::size_t nahe = 0;
     for (const Punkt& p : punkte) nahe += zekomat::LiegtBeiDeutschland(p.laenge, p.breite);

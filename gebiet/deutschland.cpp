@@ -10,6 +10,7 @@
 #include "gebiet/deutschland.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -360,6 +361,12 @@ std::vector<Teil> Teile(const UmrissPunkt* punkte, const std::size_t* enden, std
 }  // namespace
 
 bool LiegtBeiDeutschland(double laenge_grad, double breite_grad) {
+  // The count stops at kPunkteOhneRaster; from there the threads only read
+  // it.
+  static std::atomic<std::uint32_t> ohne_raster{0};
+  if (ohne_raster.load(std::memory_order_relaxed) < kPunkteOhneRaster &&
+      ohne_raster.fetch_add(1, std::memory_order_relaxed) < kPunkteOhneRaster)
+    return LiegtBeiDeutschlandGenau(laenge_grad, breite_grad);
   return DasRaster().liegt_bei({laenge_grad, breite_grad});
 }
 

@@ -4,10 +4,11 @@
 // whose numbers are plausible but wrong, lands outside it.
 //
 //   LiegtBeiDeutschland       the answer for millions of points: a raster
-//                             over Germany, built once on first use
-//                             (thread-safe), answers most points by one
-//                             look-up and the rest from the border segments
-//                             near them
+//                             over Germany, built once when the first
+//                             kPunkteOhneRaster points have been answered
+//                             without it (thread-safe), answers most points
+//                             by one look-up and the rest from the border
+//                             segments near them
 //   LiegtBeiDeutschlandGenau  the same answer from the whole outline, by
 //                             the even-odd rule over all rings and the
 //                             distance to every border segment; some
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "gebiet/umriss.h"
@@ -30,6 +32,10 @@ constexpr double kDeutschlandSaumKm = 25;
 
 // Whether the point lies in Germany or at most 25 km outside its border.
 bool LiegtBeiDeutschland(double laenge_grad, double breite_grad);
+// The points of a process that LiegtBeiDeutschland answers from the whole
+// outline: the raster costs as much as some 2,000 of them to build (10 ms),
+// which the few points of a small file would never win back.
+constexpr std::uint32_t kPunkteOhneRaster = 1000;
 
 // The same answer, without the raster.
 bool LiegtBeiDeutschlandGenau(double laenge_grad, double breite_grad);

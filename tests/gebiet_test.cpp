@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -86,6 +87,7 @@ void ErwarteGenaueAntwort(double laenge, double breite) {
 // box a little larger than the raster's, and 20 to 30 km around the
 // vertices of the border, where the edge cells lie.
 TEST(LiegtBeiDeutschland, RasterGivesTheExactAnswer) {
+  for (std::uint32_t i = 0; i < kPunkteOhneRaster; ++i) LiegtBeiDeutschland(10, 51);
   std::mt19937_64 zufall(276);
   std::uniform_real_distribution<double> laenge(5.0, 15.9);
   std::uniform_real_distribution<double> breite(46.8, 55.6);
