@@ -62,7 +62,14 @@ bool IstUtf8(std::string_view text) {
 }
 
 // The characters of Windows-1252's bytes 0x80 to 0x9F; 0 where a byte has
-// none. From 0xA0 on each byte is the character of its value.
+// none. From 0xA0 on each byte is the character of its value. Windows reads
+// the five bytes without one as the control characters of their value, the
+// other systems (iconv) leave them out, and so does GDAL on each.
+#if defined(_WIN32)
+constexpr bool kUnbelegtAlsSteuerzeichen = true;
+#else
+constexpr bool kUnbelegtAlsSteuerzeichen = false;
+#endif
 constexpr char16_t kWindows1252[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -71,7 +78,8 @@ constexpr char16_t kWindows1252[32] = {
 void HaengeWindows1252An(std::string& ziel, std::string_view text) {
   for (const char c : text) {
     const unsigned char b = static_cast<unsigned char>(c);
-    const char32_t zeichen = b >= 0x80 && b < 0xA0 ? kWindows1252[b - 0x80] : b;
+    char32_t zeichen = b >= 0x80 && b < 0xA0 ? kWindows1252[b - 0x80] : b;
+    if (zeichen == 0 && kUnbelegtAlsSteuerzeichen) zeichen = b;
     if (zeichen == 0) continue;
     if (zeichen < 0x80) {
       ziel += static_cast<char>(zeichen);
@@ -457,19 +465,33 @@ GisText::GisText(Ausgabeformat format, const GisAufbau& aufbau, std::string_view
   attribute_ = namen.size();
   if (format == Ausgabeformat::Csv) {
     kopf_ = CsvKopf(namen);
-    return;
+  } else {
+    kopf_ = GeoJsonKopf(aufbau, ebene);
+    ende_ = "\n]\n}\n";
+    trenner_ = ",\n";
+    for (const std::string& name : namen) {
+      std::string schluessel = " \"";
+      HaengeJsonAn(schluessel, name, {});
+      schluessel_.push_back(schluessel + "\": ");
+    }
   }
-  kopf_ = GeoJsonKopf(aufbau, ebene);
-  ende_ = "\n]\n}\n";
-  trenner_ = ",\n";
-  for (const std::string& name : namen) {
-    std::string schluessel = " \"";
-    HaengeJsonAn(schluessel, name, {});
-    schluessel_.push_back(schluessel + "\": ");
-  }
+  const std::vector<std::string_view> leer(attribute_);
+  const GisPunkt ohne_texte{"0", "0", "", leer.data()};
+  std::string satz;
+  schreibe(&ohne_texte, 1, satz);
+  satz_ohne_texte_ = satz.size();
 }
 
 void GisText::schreibe(const GisPunkt* punkte, std::size_t anzahl, std::string& text) const {
+  // Room for the records at once: a block's text is reused, and grows to
+  // twice what it needs where it doubles as it is filled.
+  std::size_t umfang = anzahl * satz_ohne_texte_;
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    umfang += punkte[i].laenge.size() + punkte[i].breite.size() + punkte[i].nummer.size();
+    for (std::size_t k = 0; k < attribute_ - (mit_nummer_ ? 1 : 0); ++k)
+      umfang += punkte[i].felder[k].size();
+  }
+  text.reserve(text.size() + umfang);
   for (std::size_t i = 0; i < anzahl; ++i) {
     if (format_ == Ausgabeformat::Csv)
       schreibe_csv(punkte[i], text);

@@ -27,7 +27,8 @@ std::string GisTextEbene(const std::string& pfad);
 
 // Texts of a GK file as the files for GIS programs hold them: as they are
 // where they are UTF-8, else read as Windows-1252 (whose five unassigned
-// bytes are left out). A NUL byte becomes U+FFFD, the replacement
+// bytes are left out, and on Windows are the control characters of their
+// value). A NUL byte becomes U+FFFD, the replacement
 // character, and the text goes on behind it; where one of the texts between
 // the NUL bytes is not UTF-8, all of them are read as Windows-1252. The
 // result is `text` itself, or kept in `puffer`.
@@ -61,6 +62,7 @@ class GisText {
   bool mit_nummer_;
   int stellen_;  // GeoJSON's decimals: six, or three for metres
   std::size_t attribute_ = 0;  // the number's and the fields'
+  std::size_t satz_ohne_texte_ = 0;  // bytes of a record of empty texts
   std::string kopf_;
   std::string ende_;
   std::string trenner_;

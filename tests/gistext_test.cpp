@@ -306,7 +306,11 @@ TEST(GisText, WindowsTextAndNulBytesBecomeUtf8) {
   const std::pair<std::string, std::string> faelle[] = {
       {"Grün", "Grün"},
       {"Gr\xFCn", "Grün"},
+#if defined(_WIN32)
+      {"\x80\x81\x8D\x8F\x90\x9D\x9F", "€\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9DŸ"},
+#else
       {"\x80\x81\x8D\x8F\x90\x9D\x9F", "€Ÿ"},
+#endif
       {"\xC3", "Ã"},
       {"20\0" "01"s, "20\xEF\xBF\xBD" "01"},
       {"ü\0\xFC"s, "Ã¼\xEF\xBF\xBDü"},
