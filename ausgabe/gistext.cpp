@@ -20,14 +20,38 @@ constexpr char kCsvZeilenende[] = "\n";
 
 constexpr char kErsatzzeichen[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// The number a coordinate text of the BL file shows: the double nearest to
-// it. Empty for "*" and any other text that is no finite number as a whole.
-std::optional<double> Koordinate(std::string_view text) {
+// ---- Coordinates ----
+
+// Whether `text` is a value below 1e9 in fixed point with `stellen`
+// decimals, as the BL file writes it: printed with those decimals, or with
+// 15 significant digits, the double nearest to it gives the text again, so
+// that it serves instead of printing.
+bool IstFesttext(std::string_view text, std::size_t stellen) {
+  const std::size_t anfang = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t punkt = text.find('.');
+  if (punkt == std::string_view::npos || punkt == anfang || punkt - anfang > 9 ||
+      text.size() - punkt - 1 != stellen || (text[anfang] == '0' && punkt - anfang > 1))
+    return false;
+  for (std::size_t i = anfang; i < text.size(); ++i)
+    if (i != punkt && (text[i] < '0' || text[i] > '9')) return false;
+  return true;
+}
+
+// A coordinate of a point: the double nearest to its text, or the text
+// where it serves (IstFesttext).
+struct Koordinate {
+  double wert = 0;
+  std::string_view fest;
+};
+
+// Empty for "*" and any other text that is no finite number as a whole.
+std::optional<Koordinate> LiesKoordinate(std::string_view text, int stellen) {
+  if (IstFesttext(text, static_cast<std::size_t>(stellen))) return Koordinate{0, text};
   double wert = 0;
   const char* ende = text.data() + text.size();
   const std::from_chars_result r = std::from_chars(text.data(), ende, wert);
   if (r.ec != std::errc() || r.ptr != ende || !std::isfinite(wert)) return std::nullopt;
-  return wert;
+  return Koordinate{wert, {}};
 }
 
 // ---- Texts in UTF-8 ----
@@ -215,34 +239,76 @@ void OhneEndnullen(Zahltext& t) {
   if (t.z[t.n - 1] == '.') t.z[t.n++] = '0';
 }
 
+void Kopiere(Zahltext& t, std::string_view text) {
+  std::memcpy(t.z, text.data(), text.size());
+  t.n = text.size();
+}
+
 // A GeoJSON coordinate: "%.Nf", rounded as GDAL rounds, without zeros at
 // the end; above 1e50 "%.18g".
-void HaengeGeoJsonZahlAn(std::string& ziel, double wert, int stellen) {
+void HaengeGeoJsonZahlAn(std::string& ziel, const Koordinate& k, int stellen) {
   Zahltext t;
-  if (std::fabs(wert) > 1e50) {
-    Schreibe(t, wert, std::chars_format::general, 18);
-  } else {
-    Schreibe(t, wert, std::chars_format::fixed, stellen);
-    RundeWieGdal(t);
-    OhneEndnullen(t);
+  if (std::fabs(k.wert) > 1e50) {
+    Schreibe(t, k.wert, std::chars_format::general, 18);
+    ziel.append(t.z, t.n);
+    return;
   }
+  if (k.fest.empty())
+    Schreibe(t, k.wert, std::chars_format::fixed, stellen);
+  else
+    Kopiere(t, k.fest);
+  RundeWieGdal(t);
+  OhneEndnullen(t);
   ziel.append(t.z, t.n);
 }
 
-bool IstGanzzahl(double wert) {
-  return wert >= INT_MIN && wert <= INT_MAX && wert == static_cast<double>(static_cast<int>(wert));
+// The digits before the point of a Festtext, "0" for "-0".
+std::string_view Vorkomma(std::string_view fest) {
+  const std::string_view ganz = fest.substr(0, fest.find('.'));
+  return ganz == "-0" ? "0" : ganz;
+}
+
+bool IstGanzzahl(const Koordinate& k) {
+  if (!k.fest.empty())
+    return k.fest.find_first_not_of('0', k.fest.find('.') + 1) == std::string_view::npos;
+  return k.wert >= INT_MIN && k.wert <= INT_MAX &&
+         k.wert == static_cast<double>(static_cast<int>(k.wert));
+}
+
+void HaengeGanzzahlAn(std::string& ziel, const Koordinate& k) {
+  if (k.fest.empty())
+    ziel += std::to_string(static_cast<int>(k.wert));
+  else
+    ziel += Vorkomma(k.fest);
+}
+
+// "%.15f" of a value below 1, "%.15G" of any other; a Festtext gives them
+// itself: its decimals filled up to 15, or cut behind their last digit that
+// is not 0 (and the point with them where none is). True below 1.
+bool SchreibeWkt(Zahltext& t, const Koordinate& k) {
+  if (k.fest.empty()) {
+    const bool unter_eins = std::fabs(k.wert) < 1;
+    Schreibe(t, k.wert, unter_eins ? std::chars_format::fixed : std::chars_format::general, 15);
+    return unter_eins;
+  }
+  Kopiere(t, k.fest);
+  if (Vorkomma(k.fest) == "0") {
+    for (std::size_t i = k.fest.size() - k.fest.find('.') - 1; i < 15; ++i) t.z[t.n++] = '0';
+    return true;
+  }
+  while (t.z[t.n - 1] == '0') --t.n;
+  if (t.z[t.n - 1] == '.') --t.n;
+  return false;
 }
 
 // A coordinate of a WKT point as GDAL writes it: below 1 "%.15f" rounded as
 // GDAL rounds, from 1 on "%.15G"; zeros at the end cut off, and ".0" behind
 // a number of digits only.
-void HaengeWktZahlAn(std::string& ziel, double wert) {
+void HaengeWktZahlAn(std::string& ziel, const Koordinate& k) {
   Zahltext t;
-  if (std::fabs(wert) < 1) {
-    Schreibe(t, wert, std::chars_format::fixed, 15);
+  if (SchreibeWkt(t, k)) {
     RundeWieGdal(t);
   } else {
-    Schreibe(t, wert, std::chars_format::general, 15);
     for (std::size_t i = 0; i < t.n; ++i)
       if (t.z[i] == 'e') t.z[i] = 'E';
   }
@@ -252,11 +318,11 @@ void HaengeWktZahlAn(std::string& ziel, double wert) {
 }
 
 // A CSV file's X and Y: two whole numbers as such.
-void HaengeCsvPunktAn(std::string& ziel, double x, double y) {
+void HaengeCsvPunktAn(std::string& ziel, const Koordinate& x, const Koordinate& y) {
   if (IstGanzzahl(x) && IstGanzzahl(y)) {
-    ziel += std::to_string(static_cast<int>(x));
+    HaengeGanzzahlAn(ziel, x);
     ziel += ',';
-    ziel += std::to_string(static_cast<int>(y));
+    HaengeGanzzahlAn(ziel, y);
     return;
   }
   HaengeWktZahlAn(ziel, x);
@@ -510,8 +576,8 @@ void GisText::schreibe_geojson(const GisPunkt& punkt, std::string& text) const {
     HaengeJsonTextAn(text, nummer ? punkt.nummer : punkt.felder[i - (mit_nummer_ ? 1 : 0)]);
   }
   text += " }, \"geometry\": ";
-  const std::optional<double> x = Koordinate(punkt.laenge);
-  const std::optional<double> y = Koordinate(punkt.breite);
+  const std::optional<Koordinate> x = LiesKoordinate(punkt.laenge, stellen_);
+  const std::optional<Koordinate> y = LiesKoordinate(punkt.breite, stellen_);
   if (!x || !y) {
     text += "null }";
     return;
@@ -524,8 +590,8 @@ void GisText::schreibe_geojson(const GisPunkt& punkt, std::string& text) const {
 }
 
 void GisText::schreibe_csv(const GisPunkt& punkt, std::string& text) const {
-  const std::optional<double> x = Koordinate(punkt.laenge);
-  const std::optional<double> y = Koordinate(punkt.breite);
+  const std::optional<Koordinate> x = LiesKoordinate(punkt.laenge, stellen_);
+  const std::optional<Koordinate> y = LiesKoordinate(punkt.breite, stellen_);
   if (x && y)
     HaengeCsvPunktAn(text, *x, *y);
   else

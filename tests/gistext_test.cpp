@@ -144,9 +144,11 @@ TEST(GisText, OddCoordinatesAndTextsGiveGdalsBytes) {
     for (std::size_t i = 0; i < kTexte.size(); ++i)
       punkte.add("6.087290", "50.782460", kTexte[i], std::vector<std::string>(15, kTexte[i]));
     for (const bool mit_nummer : {true, false}) {
-      const GisAufbau aufbau{4258, mit_nummer, kNamen};
-      const Beide beide = Schreibe(format, aufbau, punkte);
-      EXPECT_EQ(beide.text, beide.gdal) << mit_nummer;
+      for (const bool meter : {false, true}) {
+        const GisAufbau aufbau{meter ? 25832 : 4258, mit_nummer, kNamen, false, meter};
+        const Beide beide = Schreibe(format, aufbau, punkte);
+        EXPECT_EQ(beide.text, beide.gdal) << mit_nummer << meter;
+      }
     }
   }
 }
