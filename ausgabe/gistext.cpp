@@ -99,22 +99,20 @@ constexpr char16_t kWindows1252[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void HaengeWindows1252An(std::string& ziel, std::string_view text) {
-  for (const char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    char32_t zeichen = b >= 0x80 && b < 0xA0 ? kWindows1252[b - 0x80] : b;
-    if (zeichen == 0 && kUnbelegtAlsSteuerzeichen) zeichen = b;
-    if (zeichen == 0) continue;
-    if (zeichen < 0x80) {
-      ziel += static_cast<char>(zeichen);
-    } else if (zeichen < 0x800) {
-      ziel += static_cast<char>(0xC0 | (zeichen >> 6));
-      ziel += static_cast<char>(0x80 | (zeichen & 0x3F));
-    } else {
-      ziel += static_cast<char>(0xE0 | (zeichen >> 12));
-      ziel += static_cast<char>(0x80 | ((zeichen >> 6) & 0x3F));
-      ziel += static_cast<char>(0x80 | (zeichen & 0x3F));
-    }
+void HaengeWindows1252An(std::string& ziel, char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  char32_t zeichen = b >= 0x80 && b < 0xA0 ? kWindows1252[b - 0x80] : b;
+  if (zeichen == 0 && kUnbelegtAlsSteuerzeichen) zeichen = b;
+  if (zeichen == 0) return;
+  if (zeichen < 0x80) {
+    ziel += c;
+  } else if (zeichen < 0x800) {
+    ziel += static_cast<char>(0xC0 | (zeichen >> 6));
+    ziel += static_cast<char>(0x80 | (zeichen & 0x3F));
+  } else {
+    ziel += static_cast<char>(0xE0 | (zeichen >> 12));
+    ziel += static_cast<char>(0x80 | ((zeichen >> 6) & 0x3F));
+    ziel += static_cast<char>(0x80 | (zeichen & 0x3F));
   }
 }
 
@@ -134,13 +132,13 @@ void HaengeJsonAn(std::string& ziel, std::string_view text, JsonArt art) {
   std::size_t frei = 0;  // the first byte not yet appended
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const char* kurz = c == '"'    ? "\\\""
-                       : c == '\\' ? "\\\\"
-                       : c == '\n' ? "\\n"
-                       : c == '\r' ? "\\r"
-                       : c == '\t' ? "\\t"
-                       : c == '\b' && art.kurz_bf ? "\\b"
-                       : c == '\f' && art.kurz_bf ? "\\f"
+    const char* kurz = c == '"'                        ? "\\\""
+                       : c == '\\'                     ? "\\\\"
+                       : c == '\n'                     ? "\\n"
+                       : c == '\r'                     ? "\\r"
+                       : c == '\t'                     ? "\\t"
+                       : c == '\b' && art.kurz_bf      ? "\\b"
+                       : c == '\f' && art.kurz_bf      ? "\\f"
                        : c == '/' && art.schraegstrich ? "\\/"
                                                        : nullptr;
     if (kurz == nullptr && c >= 0x20) continue;
@@ -181,7 +179,8 @@ struct Zahltext {
 };
 
 void Schreibe(Zahltext& t, double wert, std::chars_format art, int stellen) {
-  t.n = static_cast<std::size_t>(std::to_chars(t.z, t.z + sizeof t.z, wert, art, stellen).ptr - t.z);
+  t.n =
+      static_cast<std::size_t>(std::to_chars(t.z, t.z + sizeof t.z, wert, art, stellen).ptr - t.z);
 }
 
 // Adds 1 to the last digit, carrying over "9"s (GDAL's roundup).
@@ -444,9 +443,9 @@ std::string GeoJsonKopf(const GisAufbau& aufbau, std::string_view ebene) {
     HaengeJsonAn(kopf, ebene, {true, true});
     kopf += "\",\n";
   }
-  const std::string urn = aufbau.epsg == 4326 ? "urn:ogc:def:crs:OGC:1.3:CRS84"
-                                              : "urn:ogc:def:crs:EPSG::" +
-                                                    std::to_string(aufbau.epsg);
+  const std::string urn = aufbau.epsg == 4326
+                              ? "urn:ogc:def:crs:OGC:1.3:CRS84"
+                              : "urn:ogc:def:crs:EPSG::" + std::to_string(aufbau.epsg);
   kopf += "\"crs\": { \"type\": \"name\", \"properties\": { \"name\": \"" + urn + "\" } },\n";
   kopf += "\"features\": [\n";
   return kopf;
@@ -475,28 +474,18 @@ std::string GisTextEbene(const std::string& pfad) {
 }
 
 std::string_view GisUtf8(std::string_view text, std::string& puffer) {
-  if (text.find('\0') == std::string_view::npos) {
-    if (IstUtf8(text)) return text;
-    puffer.clear();
-    HaengeWindows1252An(puffer, text);
-    return puffer;
-  }
-  std::vector<std::string_view> stuecke;  // the texts between the NUL bytes
-  bool utf8 = true;
-  for (std::size_t anfang = 0;;) {
-    const std::size_t nul = std::min(text.find('\0', anfang), text.size());
-    stuecke.push_back(text.substr(anfang, nul - anfang));
-    utf8 = utf8 && IstUtf8(stuecke.back());
-    if (nul == text.size()) break;
-    anfang = nul + 1;
-  }
+  // No UTF-8 character holds a NUL byte: the texts between them are UTF-8
+  // where the whole text is.
+  const bool utf8 = IstUtf8(text);
+  if (utf8 && text.find('\0') == std::string_view::npos) return text;
   puffer.clear();
-  for (std::size_t i = 0; i < stuecke.size(); ++i) {
-    if (i > 0) puffer += kErsatzzeichen;
-    if (utf8)
-      puffer += stuecke[i];
+  for (const char c : text) {
+    if (c == '\0')
+      puffer += kErsatzzeichen;
+    else if (utf8)
+      puffer += c;
     else
-      HaengeWindows1252An(puffer, stuecke[i]);
+      HaengeWindows1252An(puffer, c);
   }
   return puffer;
 }

@@ -60,8 +60,8 @@ class GisText {
 
   Ausgabeformat format_;
   bool mit_nummer_;
-  int stellen_;  // GeoJSON's decimals: six, or three for metres
-  std::size_t attribute_ = 0;  // the number's and the fields'
+  int stellen_;                      // GeoJSON's decimals: six, or three for metres
+  std::size_t attribute_ = 0;        // the number's and the fields'
   std::size_t satz_ohne_texte_ = 0;  // bytes of a record of empty texts
   std::string kopf_;
   std::string ende_;

@@ -86,37 +86,99 @@ constexpr Ausgabeformat kFormate[] = {Ausgabeformat::GeoJson, Ausgabeformat::Csv
 // whole numbers, negative zero, GDAL's rounding of runs of zeros and nines,
 // huge and tiny values, texts that are no number.
 const std::pair<const char*, const char*> kKoordinaten[] = {
-    {"6.087290", "50.782460"},     {"*", "*"},
-    {"6.000000", "50.000000"},     {"6.000000", "50.500000"},
-    {"-6.000000", "50.500000"},    {"0.000000", "0.000000"},
-    {"-0.000000", "51.000000"},    {"0.000000", "-0.250000"},
-    {"0.500000", "-0.999999"},     {"-123.999995", "45.100001"},
-    {"-150.100001", "-89.999999"}, {"-179.999999", "-100.000001"},
-    {"1234.999999", "-1234.000001"}, {"-1000.000009", "99999.900000"},
-    {"179.999999", "89.999999"},   {"*", "50.000000"},
-    {"6.087290", "abc"},           {"1e60", "2e-5"},
-    {"-1e51", "1e50"},             {"6.0872905", "50.78246049999"},
-    {"2147483647.000000", "1.000000"}, {"2147483648.000000", "1.000000"},
-    {"-2147483648.000000", "-2147483649.000000"}, {"1e16", "1.5e20"},
-    {"0.000001", "-0.000001"},     {"0.1234567890123456", "0.99999999999999994"},
-    {"32872194.120", "5663603.526"}, {"499999.000", "5500000.000"},
-    {"32499924.832", "5498239.500"}, {"-0.001", "0.999"},
-    {"5e-324", "1e-310"},          {"1.7976931348623157e308", "-1e300"},
+    {"6.087290", "50.782460"},
+    {"*", "*"},
+    {"6.000000", "50.000000"},
+    {"6.000000", "50.500000"},
+    {"-6.000000", "50.500000"},
+    {"0.000000", "0.000000"},
+    {"-0.000000", "51.000000"},
+    {"0.000000", "-0.250000"},
+    {"0.500000", "-0.999999"},
+    {"-123.999995", "45.100001"},
+    {"-150.100001", "-89.999999"},
+    {"-179.999999", "-100.000001"},
+    {"1234.999999", "-1234.000001"},
+    {"-1000.000009", "99999.900000"},
+    {"179.999999", "89.999999"},
+    {"*", "50.000000"},
+    {"6.087290", "abc"},
+    {"1e60", "2e-5"},
+    {"-1e51", "1e50"},
+    {"6.0872905", "50.78246049999"},
+    {"2147483647.000000", "1.000000"},
+    {"2147483648.000000", "1.000000"},
+    {"-2147483648.000000", "-2147483649.000000"},
+    {"1e16", "1.5e20"},
+    {"0.000001", "-0.000001"},
+    {"0.1234567890123456", "0.99999999999999994"},
+    {"32872194.120", "5663603.526"},
+    {"499999.000", "5500000.000"},
+    {"32499924.832", "5498239.500"},
+    {"-0.001", "0.999"},
+    {"5e-324", "1e-310"},
+    {"1.7976931348623157e308", "-1e300"},
 };
 
 // Texts of a GK file's fields: empty, numbers CSV quotes, texts that read
 // as JSON, control characters, quotes and backslashes, Windows-1252, broken
 // and unusual UTF-8, NUL bytes.
 const std::vector<std::string> kTexte = {
-    "",           "a",           "Stein, alt",  "173.40",       "1e5",        " 12 ",
-    "-",          "+",           ".",           "1.2.3",        "1e+400",     "1e-400",
-    "1d+400",     "1E4000",      "-1e+0400",    "1e5.5",        "12e",        "1e+",
-    "0x10",       "1 2",         "[1, 2]",      "{\"a\": 1}",   "{kein JSON}", "[",
-    "{}",         "[\b\f\x01]",  "\"zitiert\"", "Back\\slash",  "Tab\tx",     "Zeile 1\nZeile 2",
-    "\r",         "\b\f\x01\x1f\x7f", "a/b",    "Grün",         "Gr\xFCn",    "\x80\x81\x8d\x8f\x90\x9d\x9f",
-    "\xC3",       "\xED\xA0\x80", "\xEF\xBF\xBE", "\xF4\x90\x80\x80", "\xE0\x80\x80", "\xF0\x8F\xBF\xBF",
-    "\xF0\x9F\x98\x80", "\xC2\xA0", "semi;colon", "  ",         "1,5",        "x\"y",
-    "20\0" "01"s, "Gr\xFC\0n"s,  "\0"s,         "ü\0ä"s,        "<b>x</b>",   "€",
+    "",
+    "a",
+    "Stein, alt",
+    "173.40",
+    "1e5",
+    " 12 ",
+    "-",
+    "+",
+    ".",
+    "1.2.3",
+    "1e+400",
+    "1e-400",
+    "1d+400",
+    "1E4000",
+    "-1e+0400",
+    "1e5.5",
+    "12e",
+    "1e+",
+    "0x10",
+    "1 2",
+    "[1, 2]",
+    "{\"a\": 1}",
+    "{kein JSON}",
+    "[",
+    "{}",
+    "[\b\f\x01]",
+    "\"zitiert\"",
+    "Back\\slash",
+    "Tab\tx",
+    "Zeile 1\nZeile 2",
+    "\r",
+    "\b\f\x01\x1f\x7f",
+    "a/b",
+    "Grün",
+    "Gr\xFCn",
+    "\x80\x81\x8d\x8f\x90\x9d\x9f",
+    "\xC3",
+    "\xED\xA0\x80",
+    "\xEF\xBF\xBE",
+    "\xF4\x90\x80\x80",
+    "\xE0\x80\x80",
+    "\xF0\x8F\xBF\xBF",
+    "\xF0\x9F\x98\x80",
+    "\xC2\xA0",
+    "semi;colon",
+    "  ",
+    "1,5",
+    "x\"y",
+    "20\0"
+    "01"s,
+    "Gr\xFC\0n"s,
+    "\0"s,
+    "ü\0ä"s,
+    "<b>x</b>",
+    "€",
     "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
     "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
     "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
@@ -125,9 +187,9 @@ const std::vector<std::string> kTexte = {
 
 // The names of the fields: ones the number or the format has, in other
 // letter cases, Windows-1252, characters JSON and CSV escape or quote.
-const std::vector<std::string> kNamen = {"Bemerkung", "x",      "Y",     "Nr",   "nr",
-                                         "H\xF6he",   "Höhe",   "a/b",   "q\"r", "Tab\tx",
-                                         "",          "1. Wert", "X_2",  "x,y",  "Nr"};
+const std::vector<std::string> kNamen = {"Bemerkung", "x",       "Y",   "Nr",   "nr",
+                                         "H\xF6he",   "Höhe",    "a/b", "q\"r", "Tab\tx",
+                                         "",          "1. Wert", "X_2", "x,y",  "Nr"};
 
 TEST(GisText, OddCoordinatesAndTextsGiveGdalsBytes) {
   GDALAllRegister();
@@ -138,8 +200,7 @@ TEST(GisText, OddCoordinatesAndTextsGiveGdalsBytes) {
       std::vector<std::string> texte;
       for (std::size_t k = 0; k < kNamen.size(); ++k)
         texte.push_back(kTexte[(i * kNamen.size() + k) % kTexte.size()]);
-      punkte.add(kKoordinaten[i].first, kKoordinaten[i].second, kTexte[i % kTexte.size()],
-                 texte);
+      punkte.add(kKoordinaten[i].first, kKoordinaten[i].second, kTexte[i % kTexte.size()], texte);
     }
     for (std::size_t i = 0; i < kTexte.size(); ++i)
       punkte.add("6.087290", "50.782460", kTexte[i], std::vector<std::string>(15, kTexte[i]));
@@ -213,17 +274,27 @@ TEST(GisText, RandomPointsGiveGdalsBytes) {
     const double grenze = stellen == 6 ? 200.0 : 4e7;
     double wert = std::uniform_real_distribution<double>(-grenze, grenze)(zufall);
     switch (art(zufall)) {
-      case 0: wert = std::round(wert); break;
-      case 1: wert = std::round(wert) + (stellen == 6 ? 0.999999 : 0.999); break;
-      case 2: wert = std::round(wert) + (stellen == 6 ? 0.000001 : 0.001); break;
-      case 3: wert /= 1000; break;
-      default: break;
+      case 0:
+        wert = std::round(wert);
+        break;
+      case 1:
+        wert = std::round(wert) + (stellen == 6 ? 0.999999 : 0.999);
+        break;
+      case 2:
+        wert = std::round(wert) + (stellen == 6 ? 0.000001 : 0.001);
+        break;
+      case 3:
+        wert /= 1000;
+        break;
+      default:
+        break;
     }
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", stellen, wert);
     return std::string(text);
   };
-  const std::string bytes = "aZ09 ,;\"\\/\t\n\r\b\f\x01.-+eEd[]{}<>\xC3\xA4\xE4\x80\x81\xFF"s + '\0';
+  const std::string bytes =
+      "aZ09 ,;\"\\/\t\n\r\b\f\x01.-+eEd[]{}<>\xC3\xA4\xE4\x80\x81\xFF"s + '\0';
   const auto text = [&] {
     std::string t;
     const int laenge = std::uniform_int_distribution<int>(0, 12)(zufall);
@@ -256,7 +327,7 @@ TEST(GisText, RandomPointsGiveGdalsBytes) {
 TEST(GisText, ReadsBackThroughOgr) {
   GDALAllRegister();
   const std::vector<std::string> werte = {"Stein, alt", "[1, 2]", "\"zitiert\"", "Zeile 1\nZeile 2",
-                                          "Tab\tx",     "Grün",   "1e5",        ""};
+                                          "Tab\tx",     "Grün",   "1e5",         ""};
   std::vector<std::string> namen;
   for (std::size_t i = 0; i < werte.size(); ++i) namen.push_back("f" + std::to_string(i + 1));
   Punkte punkte;
@@ -292,7 +363,8 @@ TEST(GisText, ReadsBackThroughOgr) {
                               : std::to_string(punkt->toPoint()->getX()) + " " +
                                     std::to_string(punkt->toPoint()->getY());
       zeile += " " + std::string(satz->GetFieldAsString("nr"));
-      for (const std::string& name : namen) zeile += "|" + std::string(satz->GetFieldAsString(name.c_str()));
+      for (const std::string& name : namen)
+        zeile += "|" + std::string(satz->GetFieldAsString(name.c_str()));
       gelesen.push_back(zeile);
     }
     std::string felder;
@@ -306,17 +378,20 @@ TEST(GisText, ReadsBackThroughOgr) {
 TEST(GisText, WindowsTextAndNulBytesBecomeUtf8) {
   std::string puffer;
   const std::pair<std::string, std::string> faelle[] = {
-      {"Grün", "Grün"},
-      {"Gr\xFCn", "Grün"},
+    {"Grün", "Grün"},
+    {"Gr\xFCn", "Grün"},
 #if defined(_WIN32)
-      {"\x80\x81\x8D\x8F\x90\x9D\x9F", "€\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9DŸ"},
+    {"\x80\x81\x8D\x8F\x90\x9D\x9F", "€\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9DŸ"},
 #else
-      {"\x80\x81\x8D\x8F\x90\x9D\x9F", "€Ÿ"},
+    {"\x80\x81\x8D\x8F\x90\x9D\x9F", "€Ÿ"},
 #endif
-      {"\xC3", "Ã"},
-      {"20\0" "01"s, "20\xEF\xBF\xBD" "01"},
-      {"ü\0\xFC"s, "Ã¼\xEF\xBF\xBDü"},
-      {"", ""},
+    {"\xC3", "Ã"},
+    {"20\0"
+     "01"s,
+     "20\xEF\xBF\xBD"
+     "01"},
+    {"ü\0\xFC"s, "Ã¼\xEF\xBF\xBDü"},
+    {"", ""},
   };
   for (const auto& [text, utf8] : faelle) EXPECT_EQ(GisUtf8(text, puffer), utf8) << text;
 }
