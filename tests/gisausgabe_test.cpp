@@ -354,6 +354,32 @@ TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
   EXPECT_EQ(Dateien(), std::vector<std::string>{"punkte.gpkg"});
 }
 
+// A cancelled run onto a stream leaves the records written so far there,
+// and the file's end behind them, as GDAL's writer left it: a GeoJSON file
+// that reads.
+TEST_F(GisLaufTest, CancelledGeoJsonOnAStreamEndsAsAWholeFile) {
+  Abbrecher abbrecher;
+  Engine engine(abbrecher);
+  const std::string gk = GkDatei(VieleZeilen(70000));
+  ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
+  std::FILE* strom = std::tmpfile();
+  ASSERT_NE(strom, nullptr);
+  const LaufErgebnis e =
+      engine.starte(gk, LaufZiel{"-", strom, RouteNachName("WGS84"), Ausgabeformat::GeoJson});
+  EXPECT_EQ(e.status, LaufStatus::Abgebrochen);
+  std::string text(static_cast<std::size_t>(std::ftell(strom)), '\0');
+  std::rewind(strom);
+  ASSERT_EQ(std::fread(text.data(), 1, text.size(), strom), text.size());
+  std::fclose(strom);
+  CPLJSONDocument json;
+  ASSERT_TRUE(json.LoadMemory(text)) << text.substr(text.size() - 200);
+  const int saetze = json.GetRoot().GetArray("features").Size();
+  EXPECT_GT(saetze, 0);
+  EXPECT_LT(saetze, 70010);
+}
+
 // A text format goes onto the caller's stream; a GeoPackage cannot.
 TEST_F(GisLaufTest, TextFormatsGoOntoAStreamAndAGeoPackageDoesNot) {
   AnalysiereMit(kKopf + kErster + kOhne + kDritter, true);
