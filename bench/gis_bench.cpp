@@ -2,8 +2,9 @@
 // 1,000,000 points, each with a number and two text fields, are made in
 // memory before the measurement and written in
 // blocks of 65,536, as a run hands its blocks to the writing thread: into a
-// GeoPackage and the other formats through GisDatei, and, as the yardstick,
-// their BL lines into a BL file through BlDatei (fwrite).
+// GeoPackage and the other formats through GisDatei, GeoJSON and CSV also
+// as text (GisText, on one thread), and, as the yardstick, their BL lines
+// into a BL file through BlDatei (fwrite).
 //
 //   zekomat_gis_bench [Google Benchmark options]
 //
@@ -22,6 +23,7 @@
 
 #include "ausgabe/bldatei.h"
 #include "ausgabe/gisdatei.h"
+#include "ausgabe/gistext.h"
 
 namespace {
 
@@ -140,6 +142,41 @@ void BM_Gis(benchmark::State& state) {
 BENCHMARK(BM_Gis)
     ->ArgName("format")
     ->DenseRange(static_cast<int>(Ausgabeformat::GeoPackage), static_cast<int>(Ausgabeformat::Shapefile))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// GeoJSON and CSV as a run writes them: each block's records formatted as
+// text (on one thread here, as a converting thread does), then written in
+// file order.
+void BM_GisText(benchmark::State& state) {
+  const Messpunkte& daten = Daten();
+  const auto format = static_cast<Ausgabeformat>(state.range(0));
+  state.SetLabel(zekomat::FormatName(format));
+  Messordner ordner;
+  const std::string pfad = ordner / "punkte";
+  const zekomat::GisText text(format, {4326, true, {"Art", "Hoehe"}}, zekomat::GisTextEbene(pfad));
+  std::string block;
+  for (auto _ : state) {
+    zekomat::GisTextDatei datei;
+    bool ok = datei.oeffne(pfad, text);
+    for (std::size_t erster = 0; ok && erster < daten.punkte.size(); erster += kBlock) {
+      block.clear();
+      text.schreibe(daten.punkte.data() + erster, std::min(kBlock, daten.punkte.size() - erster),
+                    block);
+      ok = datei.schreibe(block);
+    }
+    if (!datei.schliesse(ok) || !ok) {
+      state.SkipWithError("the file could not be written");
+      break;
+    }
+  }
+  ZaehlePunkte(state, daten.punkte.size());
+}
+BENCHMARK(BM_GisText)
+    ->ArgName("format")
+    ->Arg(static_cast<int>(Ausgabeformat::GeoJson))
+    ->Arg(static_cast<int>(Ausgabeformat::Csv))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

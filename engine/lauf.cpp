@@ -11,6 +11,7 @@
 
 #include "ausgabe/bldatei.h"
 #include "ausgabe/gisdatei.h"
+#include "ausgabe/gistext.h"
 #include "engine/engine.h"
 #include "lesen/gkleser.h"
 #include "meldung/formatiere.h"
@@ -72,13 +73,19 @@ std::vector<std::size_t> Attribute(const FeldTabelle& tabelle, std::optional<std
   return attribute;
 }
 
-// The file a run writes: the BL text, or a file for GIS programs, whose
-// records the blocks' texts give (Umrechnungsauftrag::gis).
+// The file a run writes: the BL text, GeoJSON or CSV, whose text the
+// converting threads give (Stapel::bl), or another file for GIS programs,
+// whose records the blocks' texts give (Umrechnungsauftrag::gis).
 class Ausgabe {
  public:
   explicit Ausgabe(const Umrechnungsauftrag& auftrag) : auftrag_(auftrag) {}
 
   bool oeffne(const LaufZiel& ziel, const GisAufbau& aufbau) {
+    if (auftrag_.gistext) {
+      if (ziel.bl_strom == nullptr) return text_.oeffne(ziel.bl_pfad, *auftrag_.gistext);
+      text_.nimm(ziel.bl_strom, *auftrag_.gistext);
+      return true;
+    }
     if (ziel.format == Ausgabeformat::Bl) {
       if (ziel.bl_strom == nullptr) return bl_.oeffne(ziel.bl_pfad);
       bl_.nimm(ziel.bl_strom);
@@ -89,12 +96,17 @@ class Ausgabe {
                                     : gis_->oeffne(ziel.bl_pfad, ziel.format, aufbau);
   }
   bool schreibe(const Stapel& stapel) {
+    if (auftrag_.gistext) return text_.schreibe(stapel.bl);
     return gis_ ? schreibe_gis(stapel) : bl_.schreibe(stapel.bl.data(), stapel.bl.size());
   }
   bool schliesse(bool uebernehmen) {
+    if (auftrag_.gistext) return text_.schliesse(uebernehmen);
     return gis_ ? gis_->schliesse(uebernehmen) : bl_.schliesse(uebernehmen);
   }
-  bool direkt() const { return gis_ ? gis_->direkt() : bl_.direkt(); }
+  bool direkt() const {
+    if (auftrag_.gistext) return text_.direkt();
+    return gis_ ? gis_->direkt() : bl_.direkt();
+  }
   // Texts of a Shapefile cut to the bytes a DBF field holds.
   void zaehle_gekuerzte(LaufErgebnis& e) const {
     if (!gis_) return;
@@ -102,34 +114,24 @@ class Ausgabe {
     e.erste_gekuerzte = gis_->erste_gekuerzte();
   }
   std::string fehlergrund() const {
+    if (auftrag_.gistext) return Fehlergrund(text_.fehlernummer());
     return gis_ ? gis_->fehlergrund() : Fehlergrund(bl_.fehlernummer());
   }
 
  private:
-  bool schreibe_gis(const Stapel& stapel);
+  bool schreibe_gis(const Stapel& stapel) {
+    GisPunkte(stapel, auftrag_, texte_, punkte_);
+    return gis_->schreibe(punkte_.data(), punkte_.size());
+  }
 
   const Umrechnungsauftrag& auftrag_;
   BlDatei bl_;
+  GisTextDatei text_;
   std::unique_ptr<GisDatei> gis_;
   // The records of the block being written, and the texts they point to.
   std::vector<std::string_view> texte_;
   std::vector<GisPunkt> punkte_;
 };
-
-bool Ausgabe::schreibe_gis(const Stapel& stapel) {
-  texte_.resize(stapel.zeilentexte.anzahl());
-  for (std::size_t i = 0; i < texte_.size(); ++i) texte_[i] = stapel.zeilentexte[i];
-  const std::size_t je_zeile = auftrag_.texte_je_zeile();
-  const std::size_t vor_feldern = auftrag_.nummer ? 1 : 0;
-  punkte_.resize(static_cast<std::size_t>(stapel.datenzeilen));
-  for (std::size_t i = 0; i < punkte_.size(); ++i) {
-    const std::string_view* zeile = texte_.data() + i * je_zeile;
-    punkte_[i] = {stapel.gradtexte[2 * i], stapel.gradtexte[2 * i + 1],
-                  vor_feldern > 0 ? zeile[0] : std::string_view(), zeile + vor_feldern,
-                  stapel.gis_zeilen[i]};
-  }
-  return gis_->schreibe(punkte_.data(), punkte_.size());
-}
 
 // Lines counted in a run, with the number of the first, as `format` says
 // them: it takes both as %lld.
@@ -225,6 +227,12 @@ Umrechnungsauftrag Auftrag(const FeldTabelle& tabelle, const Zuweisung& zuweisun
   auftrag.protokoll_voll = &protokoll_voll;
   auftrag.gis = ziel.format != Ausgabeformat::Bl;
   if (auftrag.gis) auftrag.attribute = Attribute(tabelle, zuweisung.nummer);
+  // GeoJSON and CSV are written as text by the converting threads; without
+  // GDAL the program writes no file for GIS programs, and GisDatei says so.
+  if (IstGisText(ziel.format) && GisDateienEnthalten())
+    auftrag.gistext = std::make_shared<const GisText>(
+        ziel.format, Aufbau(tabelle, auftrag),
+        GisTextEbene(ziel.bl_strom != nullptr ? "-" : ziel.bl_pfad));
   return auftrag;
 }
 

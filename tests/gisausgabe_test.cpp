@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include <cpl_json.h>
 
+#include "ausgabe/gisdatei.h"
 #include "core/core.h"
 #include "engine/engine.h"
 #include "gishilfe.h"
@@ -274,6 +277,49 @@ TEST_F(GisLaufTest, ManyBlocksOnSeveralThreadsGiveTheRecordsInFileOrder) {
   }
 }
 
+// GeoJSON and CSV, which the converting threads write as text: the bytes
+// GDAL's writer (GisDatei) gives for the points of the BL file and the
+// fields of the GK lines, on one thread and on three.
+TEST_F(GisLaufTest, GeoJsonAndCsvGiveGdalsBytesOnEveryNumberOfThreads) {
+  const std::string gk = VieleZeilen(70000);
+  AnalysiereMit(gk, true);
+  const std::string bl = ordner_ / "punkte.bl";
+  ASSERT_EQ(Starte(bl, Ausgabeformat::Bl).status, LaufStatus::Fertig);
+  const auto woerter = [](const std::string& text) {
+    std::vector<std::vector<std::string>> zeilen;
+    std::istringstream strom(text);
+    for (std::string zeile; std::getline(strom, zeile);) {
+      std::istringstream w(zeile);
+      zeilen.emplace_back(std::istream_iterator<std::string>(w),
+                          std::istream_iterator<std::string>());
+    }
+    return zeilen;
+  };
+  const std::vector<std::vector<std::string>> bl_zeilen = woerter(LiesDatei(bl));
+  const std::vector<std::vector<std::string>> gk_zeilen = woerter(gk);
+  ASSERT_EQ(bl_zeilen.size(), gk_zeilen.size());
+  std::vector<std::vector<std::string_view>> felder;  // behind the number
+  std::vector<GisPunkt> punkte;
+  for (const std::vector<std::string>& zeile : gk_zeilen) felder.push_back({zeile[1], zeile[2]});
+  for (std::size_t i = 0; i < bl_zeilen.size(); ++i)
+    punkte.push_back({bl_zeilen[i][1], bl_zeilen[i][2], gk_zeilen[i][0], felder[i].data()});
+  fs::create_directory(ordner_.pfad() / "gdal");
+  for (const Lesart& lesart : {kLesarten[1], kLesarten[4]}) {
+    SCOPED_TRACE(lesart.name);
+    GisDatei gdal;
+    const std::string erwartet = ordner_ / ("gdal/" + std::string(lesart.name));
+    ASSERT_TRUE(gdal.oeffne(erwartet, lesart.format, {4326, true, {"feld2", "feld3"}}));
+    ASSERT_TRUE(gdal.schreibe(punkte.data(), punkte.size()));
+    ASSERT_TRUE(gdal.schliesse(true));
+    for (const unsigned threads : {1u, 3u}) {
+      engine_.setze_threads(threads);
+      const std::string pfad = ordner_ / lesart.name;
+      ASSERT_EQ(Starte(pfad, lesart.format).status, LaufStatus::Fertig);
+      EXPECT_TRUE(LiesDatei(pfad) == LiesDatei(erwartet)) << threads << " threads";
+    }
+  }
+}
+
 // Cancels a run once its first block is written.
 class Abbrecher : public test::Protokollant {
  public:
@@ -306,6 +352,32 @@ TEST_F(GisLaufTest, CancelledRunLeavesAnOldGeoPackageAsItWas) {
       << abbrecher.meldungen[0].text;
   EXPECT_EQ(LiesDatei(gpkg), alt);
   EXPECT_EQ(Dateien(), std::vector<std::string>{"punkte.gpkg"});
+}
+
+// A cancelled run onto a stream leaves the records written so far there,
+// and the file's end behind them, as GDAL's writer left it: a GeoJSON file
+// that reads.
+TEST_F(GisLaufTest, CancelledGeoJsonOnAStreamEndsAsAWholeFile) {
+  Abbrecher abbrecher;
+  Engine engine(abbrecher);
+  const std::string gk = GkDatei(VieleZeilen(70000));
+  ASSERT_EQ(engine.analysiere(gk), AnalyseErgebnis::Abgeschlossen);
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(1, Kennzeichen::Rechtswert));
+  ASSERT_TRUE(engine.tabelle().setze_kennzeichen(2, Kennzeichen::Hochwert));
+  std::FILE* strom = std::tmpfile();
+  ASSERT_NE(strom, nullptr);
+  const LaufErgebnis e =
+      engine.starte(gk, LaufZiel{"-", strom, RouteNachName("WGS84"), Ausgabeformat::GeoJson});
+  EXPECT_EQ(e.status, LaufStatus::Abgebrochen);
+  std::string text(static_cast<std::size_t>(std::ftell(strom)), '\0');
+  std::rewind(strom);
+  ASSERT_EQ(std::fread(text.data(), 1, text.size(), strom), text.size());
+  std::fclose(strom);
+  CPLJSONDocument json;
+  ASSERT_TRUE(json.LoadMemory(text)) << text.substr(text.size() - 200);
+  const int saetze = json.GetRoot().GetArray("features").Size();
+  EXPECT_GT(saetze, 0);
+  EXPECT_LT(saetze, 70010);
 }
 
 // A text format goes onto the caller's stream; a GeoPackage cannot.
@@ -349,8 +421,16 @@ TEST_F(GisLaufTest, FilesThatCannotBeOpenedOrWrittenAreNamedWithTheReason) {
        {"konnte nicht eröffnet werden\nBL-Datei: " + (ordner_ / "ordner.gpkg") +
             "\n(keine gewöhnliche Datei)",
         std::nullopt, Symbol::Keins}},
+      {ordner_ / "fehlt/punkte.geojson", Ausgabeformat::GeoJson, LaufStatus::BlNichtGeoeffnet,
+       {"konnte nicht eröffnet werden\nBL-Datei: " + (ordner_ / "fehlt/punkte.geojson") + "\n(" +
+            Fehlergrund(ENOENT) + ")",
+        std::nullopt, Symbol::Keins}},
 #if !defined(_WIN32)
       {"/dev/full", Ausgabeformat::Kml, LaufStatus::Schreibfehler,
+       {"Die BL-Datei konnte nicht vollständig geschrieben werden!\nBL-Datei: /dev/full\n(" +
+            std::string(Fehlergrund(ENOSPC)) + ")",
+        "Schreibfehler", Symbol::Fehler}},
+      {"/dev/full", Ausgabeformat::Csv, LaufStatus::Schreibfehler,
        {"Die BL-Datei konnte nicht vollständig geschrieben werden!\nBL-Datei: /dev/full\n(" +
             std::string(Fehlergrund(ENOSPC)) + ")",
         "Schreibfehler", Symbol::Fehler}},

@@ -295,7 +295,29 @@ std::vector<Arbeitsplatz> Arbeitsplaetze(unsigned threads, const Route& route) {
   return plaetze;
 }
 
+// GeoJSON and CSV: the block's records, written here by the converting
+// thread, so that the caller only writes them to the file.
+void SchreibeGisText(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz) {
+  GisPunkte(stapel, auftrag, platz.gis_texte, platz.gis_punkte);
+  auftrag.gistext->schreibe(platz.gis_punkte.data(), platz.gis_punkte.size(), stapel.bl);
+}
+
 }  // namespace
+
+void GisPunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag,
+               std::vector<std::string_view>& texte, std::vector<GisPunkt>& punkte) {
+  texte.resize(stapel.zeilentexte.anzahl());
+  for (std::size_t i = 0; i < texte.size(); ++i) texte[i] = stapel.zeilentexte[i];
+  const std::size_t je_zeile = auftrag.texte_je_zeile();
+  const std::size_t vor_feldern = auftrag.nummer ? 1 : 0;
+  punkte.resize(static_cast<std::size_t>(stapel.datenzeilen));
+  for (std::size_t i = 0; i < punkte.size(); ++i) {
+    const std::string_view* zeile = texte.data() + i * je_zeile;
+    punkte[i] = {stapel.gradtexte[2 * i], stapel.gradtexte[2 * i + 1],
+                 vor_feldern > 0 ? zeile[0] : std::string_view(), zeile + vor_feldern,
+                 stapel.gis_zeilen[i]};
+  }
+}
 
 void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz) {
   stapel.bl.clear();
@@ -317,6 +339,7 @@ void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& p
     WandleAmtlichUm(stapel, auftrag, mit_trace, auswahl, platz);
   else
     WandleKlassischUm(stapel, auftrag, mit_trace, auswahl);
+  if (auftrag.gistext) SchreibeGisText(stapel, auftrag, platz);
 }
 
 // The caller's thread converts too while it waits, so n threads are the

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "amtlich/amtlich.h"
+#include "ausgabe/gisdatei.h"
+#include "ausgabe/gistext.h"
 #include "core/core.h"
 #include "lesen/gkleser.h"
 #include "table/feldtabelle.h"
@@ -42,6 +45,9 @@ struct Umrechnungsauftrag {
   // is empty and nothing is kept of them.
   bool gis = false;
   std::vector<std::size_t> attribute;
+  // For GeoJSON and CSV: how their records are written. Each block then
+  // holds its records in Stapel::bl, ready for the file.
+  std::shared_ptr<const GisText> gistext;
   // The sample of the run's points for a map; none: no block keeps any.
   const Kartenprobe* kartenprobe = nullptr;
 
@@ -97,7 +103,9 @@ struct Stapel {
   // Datensatzsammler), in file order.
   std::vector<Mehrzeilig> mehrzeilige;
 
-  std::string bl;     // one line per data line; empty for a GIS file
+  // One line per data line; GeoJSON and CSV: the records of the data lines;
+  // empty for the other GIS files.
+  std::string bl;
   std::string trace;  // the trace lines of the data lines
   // Of every data line in turn, Umrechnungsauftrag::texte_je_zeile() texts:
   // the number, then the attribute fields (blanks at their ends removed).
@@ -144,7 +152,15 @@ struct AmtlichePunkte {
 struct Arbeitsplatz {
   std::optional<amtlich::Transformation> transformation;
   AmtlichePunkte punkte;
+  // GeoJSON, CSV: the block's points as their records take them.
+  std::vector<std::string_view> gis_texte;
+  std::vector<GisPunkt> gis_punkte;
 };
+
+// The points of a converted block for a GIS file, in file order, and the
+// texts they point to (Stapel::gradtexte and Stapel::zeilentexte).
+void GisPunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag,
+               std::vector<std::string_view>& texte, std::vector<GisPunkt>& punkte);
 
 // Converts every data line of the block; comment and blank lines give
 // nothing. On the official route `platz` holds the thread's transformation.
