@@ -9,8 +9,10 @@
 #   - neither of the programs needs GDAL at its start (the dynamic loader's
 #     list, as ldd shows it), and a BL run loads neither GDAL nor the module,
 #     the build's zekomat-cli's neither;
-#   - a GeoJSON run finds the module where the installation put it, loads
-#     GDAL with it and writes what erwartet/geojson_stdout.stdout holds;
+#   - a GeoJSON run, whose text the program writes itself, writes what
+#     erwartet/geojson_stdout.stdout holds and loads neither;
+#   - a KML run finds the module where the installation put it and loads
+#     GDAL with it;
 #   - without the module, a run into a KML file fails (exit code 2) with the
 #     message that names where the module was looked for, and the same with
 #     a file there that is no module, with the loader's reason;
@@ -124,8 +126,23 @@ file(READ "${QUELLE}/erwartet/geojson_stdout.stdout" soll)
 if(NOT geojson_stdout STREQUAL soll)
   fehler("geojson: stdout differs from erwartet/geojson_stdout.stdout:\n${geojson_stdout}")
 endif()
-laedt(geojson "${modul}" TRUE)
-laedt(geojson libgdal TRUE)
+laedt(geojson zekomat_gdal FALSE)
+laedt(geojson libgdal FALSE)
+
+# kml_stdout(<name>): a KML run onto standard output as <name>, which must
+# write a KML document.
+function(kml_stdout name)
+  lauf("${installiert}" ${name} -x 2 -y 3 -n 1 -e WGS84 --format KML beispiel.pp)
+  erwarte(${name} 0 "")
+  if(NOT "${${name}_stdout}" MATCHES "^<\\?xml.*<kml .*</kml>\n$")
+    fehler("${name}: stdout is no KML document:\n${${name}_stdout}")
+  endif()
+  set(fehler "${fehler}" PARENT_SCOPE)
+  set(${name}_geladen "${${name}_geladen}" PARENT_SCOPE)
+endfunction()
+kml_stdout(kml)
+laedt(kml "${modul}" TRUE)
+laedt(kml libgdal TRUE)
 
 file(RENAME "${modul}" "${wurzel}/modul")
 lauf("${installiert}" ohne_modul -x 2 -y 3 -e WGS84 beispiel.pp ergebnis.kml)
@@ -144,10 +161,7 @@ BL-Datei: ergebnis.kml
 # not looked at.
 get_filename_component(name "${modul}" NAME)
 file(RENAME "${wurzel}/modul" "${ablage}/bin/${name}")
-lauf("${installiert}" daneben -x 2 -y 3 -n 1 -e WGS84 --format GeoJSON lueckenhaft.pp)
-if(NOT daneben_stdout STREQUAL soll)
-  fehler("daneben: stdout differs from erwartet/geojson_stdout.stdout:\n${daneben_stdout}")
-endif()
+kml_stdout(daneben)
 laedt(daneben "${ablage}/bin/${name}" TRUE)
 
 file(GLOB uebrig RELATIVE "${ordner}" "${ordner}/ergebnis.kml*" "${ordner}/.zekomat*")
