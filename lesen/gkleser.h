@@ -8,8 +8,9 @@
 // odd last byte become U+FFFD. Lines come out whole, up to and
 // including their LF; a line of more than 499 characters comes out as its
 // first 499 and an LF, and is counted; the run learns which lines were cut
-// and how they went on. The file is read through a large buffer, never a
-// byte per system call.
+// and how they went on. For the run, whole read blocks of lines come out
+// instead, which its threads count and cut. The file is read through a
+// large buffer, never a byte per system call.
 #pragma once
 
 #include <algorithm>
@@ -126,8 +127,8 @@ class GkLeser {
   // of more than 499 characters stays whole, unless it runs on beyond the
   // block; then it comes first in the next call, as naechste_zeile gives
   // it, its cut noted in `schnitte` as line 1 (from 1 among the lines of
-  // the call). Lines are not counted: zeilen() and lange_zeilen() stay as
-  // they are, and strg_z_zeile_nach() takes the count.
+  // the call). zeilen() and lange_zeilen() count what naechste_zeile
+  // gives; after lies_block, strg_z_zeile_nach() takes the count of lines.
   bool lies_block(std::vector<char>& ziel, std::vector<Schnitt>& schnitte);
   // How the fields of the lines are separated, for counting long lines:
   // where semicolons separate them, a line that begins with ";" is a data
