@@ -397,6 +397,45 @@ TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryAreReadWhole) {
   }
 }
 
+// A line that runs on beyond the read block comes first in the next block,
+// cut as naechste_zeile cuts it; its cut has the characters behind column
+// 499 and whether it counts as long: a comment does not, nor a line of
+// blanks, but one with text behind its blank start does.
+TEST(GkLeser, BlockGivesALineBeyondItsEndCutAtTheStartOfTheNext) {
+  const struct {
+    const char* name;
+    std::string zeile;  // of more than a block, without LF
+    std::string danach;
+    bool lang;
+  } faelle[] = {
+      {"data line", "1 " + std::string(2 * kMiB, 'z'), "zz", true},
+      {"comment", "#" + std::string(2 * kMiB, 'k'), "kk", false},
+      {"blanks", std::string(2 * kMiB, ' '), "  ", false},
+      {"blanks, then text", std::string(2 * kMiB, ' ') + "7", "  ", true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner ordner;
+    SchreibeDatei(ordner / "gk.pp", "a\n" + f.zeile + "\nb\n");
+    GkLeser leser;
+    ASSERT_TRUE(leser.oeffne(ordner / "gk.pp"));
+    std::vector<char> block;
+    std::vector<Schnitt> schnitte;
+    ASSERT_TRUE(leser.lies_block(block, schnitte));
+    EXPECT_EQ(std::string(block.begin(), block.end()), "a\n");
+    EXPECT_TRUE(schnitte.empty());
+    block.clear();
+    ASSERT_TRUE(leser.lies_block(block, schnitte));
+    EXPECT_EQ(std::string(block.begin(), block.end()), f.zeile.substr(0, 499) + "\nb\n");
+    ASSERT_EQ(schnitte.size(), 1u);
+    EXPECT_EQ(schnitte[0].zeile, 1);
+    EXPECT_EQ(schnitte[0].danach(), f.danach);
+    EXPECT_EQ(schnitte[0].lang, f.lang);
+    block.clear();
+    EXPECT_FALSE(leser.lies_block(block, schnitte));
+  }
+}
+
 // --- Against fgets ----------------------------------------------------------------
 
 // Random lines over `laenge` bytes: 0 to 1000 characters of digits, blanks,
