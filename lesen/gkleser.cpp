@@ -422,6 +422,9 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
 // long one comes first in the next call, cut by lange_zeile.
 bool GkLeser::lies_block(std::vector<char>& ziel, std::vector<Schnitt>& schnitte) {
   const std::size_t vorher = ziel.size();
+  // Room for a block and a line: blocks that come back for the next fill
+  // keep it, never doubling.
+  ziel.reserve(vorher + blockgroesse_ + kMaxZeilenlaenge + 1);
   sammler_ = &ziel;
   schnitte_ = &schnitte;
   sammel_anfang_ = pos_;
