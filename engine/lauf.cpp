@@ -1,6 +1,7 @@
 // Conversion run: every data line of the GK file gives one BL line,
 // longitude then latitude in decimal degrees.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -22,7 +23,6 @@
 namespace zekomat {
 namespace {
 
-constexpr std::size_t kStapelgroesse = 1 << 20;  // bytes of GK text per block
 // Points whose GK-Zeile and BL-Zeile lines the trace log takes in a run: a
 // run of millions of points would fill the disk with them.
 constexpr std::int64_t kProtokollPunkte = 1000;
@@ -33,6 +33,17 @@ std::string_view ErstePunkte(const std::string& trace, std::int64_t punkte) {
   for (std::int64_t zeilen = 2 * punkte; zeilen > 0 && ende < trace.size(); --zeilen)
     ende = trace.find('\n', ende) + 1;
   return {trace.data(), ende};
+}
+
+// A line as the records see it: cut at 499 characters, as the converting
+// thread cuts it later, into `kurz`.
+std::string_view GekuerzteZeile(std::string_view zeile,
+                                std::array<char, kMaxZeilenlaenge + 1>& kurz) {
+  const std::size_t zeichen = zeile.size() - (zeile.back() == '\n' ? 1 : 0);
+  if (zeichen <= kMaxZeilenlaenge) return zeile;
+  std::copy_n(zeile.data(), kMaxZeilenlaenge, kurz.data());
+  kurz[kMaxZeilenlaenge] = '\n';
+  return {kurz.data(), kurz.size()};
 }
 
 // The records assigned the Rechtswert, the Hochwert and the point number,
@@ -298,11 +309,13 @@ struct Engine::Lauf {
   // found before the BL file is touched.
   std::optional<Verweigerung> oeffne_ausgabe(const FeldTabelle& tabelle);
   // Hands blocks of lines on to the converting threads while the band has
-  // room and the GK file has lines.
+  // room and the GK file has lines: a read block's whole lines each, which
+  // the threads count and cut.
   void fuelle_band();
   // Where the block ends inside a record of separated fields, takes the
   // lines up to the record's end, and notes the records of more than one
-  // line for the converting threads.
+  // line for the converting threads. Only a block with a double quote is
+  // looked at line by line.
   void sammle_datensaetze(Stapel& stapel);
   // The trace lines of a block's points, while the trace log takes them.
   void protokolliere(const Stapel& stapel, TraceLog& log);
@@ -319,8 +332,9 @@ struct Engine::Lauf {
   std::optional<Ausgabe> bl;
   Kartenprobe karte;
 
-  std::int64_t gelesene_zeilen = 0;
   std::int64_t geschriebene_zeilen = 0;
+  std::int64_t lange_zeilen = 0;  // of the blocks written, and the first
+  std::int64_t erste_lange = 0;
   std::int64_t protokolliert = 0;  // points in the trace log
   bool dateiende = false;
   bool abgebrochen = false;
@@ -359,12 +373,9 @@ void Engine::Lauf::fuelle_band() {
     Stapel& stapel = band->zu_fuellen();
     stapel.gk.clear();
     stapel.schnitte.clear();
-    stapel.erste_zeile = gelesene_zeilen;
-    stapel.zeilen = leser.lies_zeilen(stapel.gk, stapel.schnitte, kStapelgroesse);
-    dateiende = stapel.zeilen == 0;
+    dateiende = !leser.lies_block(stapel.gk, stapel.schnitte);
     if (dateiende) return;
     sammle_datensaetze(stapel);
-    gelesene_zeilen += stapel.zeilen;
     band->gib_ab();
   }
 }
@@ -380,22 +391,25 @@ void Engine::Lauf::sammle_datensaetze(Stapel& stapel) {
     if (zeilen > 1) stapel.mehrzeilige.push_back({zeile, zeilen});
   };
   std::size_t pos = 0;
-  std::int64_t zeile = stapel.erste_zeile;
+  std::int64_t zeile = 0;  // in the block
+  std::array<char, kMaxZeilenlaenge + 1> kurz;
   const auto nimm_zeilen = [&] {
     while (pos < stapel.gk.size()) {
       const std::size_t ende = Zeilenende(stapel.gk, pos);
-      sammler.nimm(std::string_view(stapel.gk.data() + pos, ende - pos), zeile++, merke);
+      sammler.nimm(GekuerzteZeile({stapel.gk.data() + pos, ende - pos}, kurz), zeile++, merke);
       pos = ende;
     }
   };
   nimm_zeilen();
   while (sammler.wartet()) {
-    const std::int64_t dazu = leser.lies_zeilen(stapel.gk, stapel.schnitte, stapel.gk.size() + 1);
-    if (dazu == 0) {
+    const std::size_t schnitte = stapel.schnitte.size();
+    if (!leser.lies_block(stapel.gk, stapel.schnitte)) {
       sammler.beende(merke);
       break;
     }
-    stapel.zeilen += dazu;
+    // The reader numbers its cuts among the lines it has just given.
+    for (std::size_t i = schnitte; i < stapel.schnitte.size(); ++i)
+      stapel.schnitte[i].zeile += zeile;
     nimm_zeilen();
   }
 }
@@ -509,6 +523,7 @@ void Engine::wandle_um(Lauf& lauf, LaufErgebnis& ergebnis) {
     lauf.schreibfehler = !lauf.bl->schreibe(stapel);
     Zaehle(stapel, ergebnis);
     lauf.karte.nimm(stapel.kartenpunkte);
+    Addiere(lauf.lange_zeilen, lauf.erste_lange, stapel.lange_zeilen, stapel.erste_lange);
     lauf.geschriebene_zeilen = stapel.erste_zeile + stapel.zeilen;
     lauf.band->gib_zurueck();
     lauf.fuelle_band();
@@ -520,10 +535,10 @@ void Engine::beende_lauf(Lauf& lauf, LaufErgebnis& ergebnis) {
   lauf.lesefehler = lauf.leser.lesefehler();
   const bool vollstaendig = !lauf.abgebrochen && !lauf.lesefehler && !lauf.schreibfehler;
   if (vollstaendig) {
-    ergebnis.lange_zeilen = lauf.leser.lange_zeilen();
-    ergebnis.erste_lange = lauf.leser.erste_lange_zeile();
+    ergebnis.lange_zeilen = lauf.lange_zeilen;
+    ergebnis.erste_lange = lauf.erste_lange;
     if (lauf.leser.strg_z() && lauf.leser.text_hinter_strg_z())
-      ergebnis.strg_z_zeile = lauf.leser.strg_z_zeile();
+      ergebnis.strg_z_zeile = lauf.leser.strg_z_zeile_nach(lauf.geschriebene_zeilen);
   }
   lauf.leser.schliesse();
   lauf.schreibfehler =

@@ -410,26 +410,54 @@ bool GkLeser::lange_zeile(std::string_view& zeile) {
   ++zeilen_;
   letzte_mit_lf_ = mit_lf;
   schnitt.zeile = zeilen_;
+  schnitt.lang = ZaehltAlsLangeZeile(kopf, rest_leer, trennung_);
   if (schnitte_ != nullptr) schnitte_->push_back(schnitt);
-  // Comments are not counted, nor lines of nothing but blanks.
-  const bool kommentar = !IstLeerzeile(kopf) && !IstDatenzeile(kopf, trennung_);
-  if (!kommentar && !(rest_leer && IstLeerzeile(kopf)) && lange_zeilen_++ == 0)
-    erste_lange_zeile_ = zeilen_;
+  if (schnitt.lang && lange_zeilen_++ == 0) erste_lange_zeile_ = zeilen_;
   return true;
 }
 
-std::int64_t GkLeser::lies_zeilen(std::vector<char>& ziel, std::vector<Schnitt>& schnitte,
-                                  std::size_t hoechstens) {
+// The unread bytes hold no LF at the top of the loop: those before the
+// last LF were taken. A rest of more than 499 characters is a line that
+// runs on beyond the block; the block's last line is its own, and the
+// long one comes first in the next call, cut by lange_zeile.
+bool GkLeser::lies_block(std::vector<char>& ziel, std::vector<Schnitt>& schnitte) {
+  const std::size_t vorher = ziel.size();
+  // Room for a block and a line: blocks that come back for the next fill
+  // keep it, never doubling.
+  ziel.reserve(vorher + blockgroesse_ + kMaxZeilenlaenge + 1);
   sammler_ = &ziel;
   schnitte_ = &schnitte;
   sammel_anfang_ = pos_;
-  std::int64_t zeilen = 0;
-  std::string_view zeile;
-  while (ziel.size() + (pos_ - sammel_anfang_) < hoechstens && naechste_zeile(zeile)) ++zeilen;
+  for (bool genommen = false; !genommen;) {
+    if (ende_ - pos_ > kMaxZeilenlaenge) {
+      std::string_view zeile;
+      lange_zeile(zeile);
+      schnitte.back().zeile = 1;
+      bis_letztes_lf();
+      break;
+    }
+    if (!fuelle()) {
+      if (pos_ == ende_) break;
+      pos_ = ende_;  // the last line, without LF
+      letzte_mit_lf_ = false;
+      break;
+    }
+    genommen = bis_letztes_lf();
+  }
   sammle_bis_hier();
   sammler_ = nullptr;
   schnitte_ = nullptr;
-  return zeilen;
+  return ziel.size() > vorher;
+}
+
+bool GkLeser::bis_letztes_lf() {
+  for (std::size_t i = ende_; i > pos_; --i) {
+    if (daten_[i - 1] != '\n') continue;
+    pos_ = i;
+    letzte_mit_lf_ = true;
+    return true;
+  }
+  return false;
 }
 
 void GkLeser::sammle_bis_hier() {

@@ -8,8 +8,9 @@
 // odd last byte become U+FFFD. Lines come out whole, up to and
 // including their LF; a line of more than 499 characters comes out as its
 // first 499 and an LF, and is counted; the run learns which lines were cut
-// and how they went on. The file is read through a large buffer, never a
-// byte per system call.
+// and how they went on. For the run, whole read blocks of lines come out
+// instead, which its threads count and cut. The file is read through a
+// large buffer, never a byte per system call.
 #pragma once
 
 #include <algorithm>
@@ -72,13 +73,23 @@ inline unsigned ErstesBit(std::uint64_t maske) {
 // 499: its number (from 1, in the file or part) and the characters behind
 // the cut, two at most (fewer where the line ends before), which tell
 // whether a field runs on behind it.
+// `lang`: it counts among the long lines, being no comment and not blank.
 struct Schnitt {
   std::int64_t zeile = 0;
   std::array<char, 2> zeichen{};
   std::size_t anzahl = 0;
+  bool lang = false;
 
   std::string_view danach() const { return {zeichen.data(), anzahl}; }
 };
+
+// Whether a line of more than 499 characters counts among the long lines:
+// `kopf` its first 499, `rest_leer` whether the rest holds nothing but
+// blanks. Comments are not counted, nor lines of nothing but blanks.
+inline bool ZaehltAlsLangeZeile(std::string_view kopf, bool rest_leer, Trennung trennung) {
+  const bool kommentar = !IstLeerzeile(kopf) && !IstDatenzeile(kopf, trennung);
+  return !kommentar && !(rest_leer && IstLeerzeile(kopf));
+}
 
 class GkLeser {
  public:
@@ -111,11 +122,14 @@ class GkLeser {
   // over (a line may never end); false cancels: the reading ends there.
   void setze_weiter(std::function<bool()> weiter) { weiter_ = std::move(weiter); }
   bool abgebrochen() const { return abgebrochen_; }
-  // Whole lines, about `hoechstens` bytes of them, appended to `ziel` as
-  // naechste_zeile gives them, and the lines among them that were cut at
-  // 499 characters to `schnitte`; the number of lines, 0 at the end.
-  std::int64_t lies_zeilen(std::vector<char>& ziel, std::vector<Schnitt>& schnitte,
-                           std::size_t hoechstens);
+  // The whole lines of the next read block, appended to `ziel` up to the
+  // last line end in it; false at the end. Neither counted nor cut: a line
+  // of more than 499 characters stays whole, unless it runs on beyond the
+  // block; then it comes first in the next call, as naechste_zeile gives
+  // it, its cut noted in `schnitte` as line 1 (from 1 among the lines of
+  // the call). zeilen() and lange_zeilen() count what naechste_zeile
+  // gives; after lies_block, strg_z_zeile_nach() takes the count of lines.
+  bool lies_block(std::vector<char>& ziel, std::vector<Schnitt>& schnitte);
   // How the fields of the lines are separated, for counting long lines:
   // where semicolons separate them, a line that begins with ";" is a data
   // line, not a comment. Fixed columns until set.
@@ -137,7 +151,11 @@ class GkLeser {
   bool strg_z() const { return strg_z_; }
   // Once every line is read: the number (from 1) of the line the Ctrl-Z
   // stands in.
-  std::int64_t strg_z_zeile() const { return zeilen_ + (letzte_mit_lf_ ? 1 : 0); }
+  std::int64_t strg_z_zeile() const { return strg_z_zeile_nach(zeilen_); }
+  // The same, where the text held `zeilen` lines (read by lies_block).
+  std::int64_t strg_z_zeile_nach(std::int64_t zeilen) const {
+    return zeilen + (letzte_mit_lf_ ? 1 : 0);
+  }
   // Whether anything but blanks, tabs, line ends and further Ctrl-Z bytes
   // follows the Ctrl-Z up to the end of the file. Moves the read position.
   bool text_hinter_strg_z();
@@ -176,9 +194,12 @@ class GkLeser {
   // A line longer than 499 characters from pos_ on: its first 499 and an
   // LF, the rest passed over.
   bool lange_zeile(std::string_view& zeile);
-  // lies_zeilen takes the lines that stand one behind the other in the
+  // lies_block takes the lines that stand one behind the other in the
   // buffer as one run of bytes: what lies before pos_ since the last time.
   void sammle_bis_hier();
+  // Moves pos_ behind the last LF of the unread bytes; false where they
+  // hold none.
+  bool bis_letztes_lf();
 
   // How the bytes of the file make its text: as they are (UTF-8, or a code
   // page of one byte per character), or as UTF-16 code units.
@@ -224,9 +245,9 @@ class GkLeser {
   std::int64_t erste_lange_zeile_ = 0;
   std::array<char, kMaxZeilenlaenge + 1> lange_zeile_{};  // the first 499 characters and an LF
   Trennung trennung_ = Trennung::Spalten;
-  std::vector<Schnitt>* schnitte_ = nullptr;  // where lies_zeilen notes the cut lines
+  std::vector<Schnitt>* schnitte_ = nullptr;  // where lies_block notes the cut lines
 
-  std::vector<char>* sammler_ = nullptr;  // where lies_zeilen collects
+  std::vector<char>* sammler_ = nullptr;  // where lies_block collects
   std::size_t sammel_anfang_ = 0;
 };
 

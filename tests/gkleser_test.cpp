@@ -156,6 +156,34 @@ Lesung Lies(GkLeser& leser) {
   return lesung;
 }
 
+// The lines of the blocks that lies_block gives from where the reader
+// stands, each cut at 499 characters as the converting threads cut them.
+// Every block but the last ends in an LF; a cut the reader notes is that of
+// the block's first line, which it gives cut already.
+Lesung InBloecken(GkLeser& leser) {
+  Lesung lesung;
+  std::vector<char> block;
+  std::vector<Schnitt> schnitte;
+  bool ohne_lf = false;  // the block before ended in no LF
+  while (block.clear(), schnitte.clear(), leser.lies_block(block, schnitte)) {
+    EXPECT_FALSE(ohne_lf) << "a block that is not the last ends inside a line";
+    const std::string_view text(block.data(), block.size());
+    for (const Schnitt& schnitt : schnitte) {
+      EXPECT_EQ(schnitt.zeile, 1);
+      EXPECT_EQ(text.find('\n'), kMaxZeilenlaenge);
+    }
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t ende = std::min(text.find('\n', pos), text.size() - 1) + 1;
+      lesung.dazu(Gekuerzt(std::string(text.substr(pos, ende - pos))));
+      pos = ende;
+    }
+    ohne_lf = text.back() != '\n';
+  }
+  const auto zeilen = static_cast<std::int64_t>(lesung.laengen.size());
+  if (leser.strg_z()) lesung.strg_z_zeile = leser.strg_z_zeile_nach(zeilen);
+  return lesung;
+}
+
 // The file read as the analysis reads it in `n` parts side by side: the
 // first reader finds the boundaries at the line starts zeilenanfang_ab(size
 // * i / n) and reads the first part, each other part has a reader of its
@@ -229,12 +257,9 @@ void VergleicheMitFgets(const std::string& inhalt) {
   EXPECT_FALSE(leser.lesefehler());
 
   leser.zurueckspulen();
-  std::vector<char> bloecke;
-  std::vector<Schnitt> schnitte;
-  std::int64_t zeilen = 0;
-  while (const std::int64_t neu = leser.lies_zeilen(bloecke, schnitte, bloecke.size() + 100000)) zeilen += neu;
-  EXPECT_EQ(zeilen, static_cast<std::int64_t>(soll.laengen.size()));
-  EXPECT_TRUE(Gleich(std::string_view(bloecke.data(), bloecke.size()), soll.text));
+  const Lesung bloecke = InBloecken(leser);
+  EXPECT_TRUE(GleicheZeilen(bloecke, soll));
+  EXPECT_EQ(bloecke.strg_z_zeile, ganz.strg_z_zeile);
 
   for (const unsigned teile : {2u, 3u, 8u}) {
     SCOPED_TRACE(testing::Message() << teile << " parts");
@@ -369,6 +394,45 @@ TEST(GkLeser, CrLfAndLinesAcrossTheBlockBoundaryAreReadWhole) {
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     ASSERT_NO_FATAL_FAILURE(VergleicheMitFgets(f.inhalt));
+  }
+}
+
+// A line that runs on beyond the read block comes first in the next block,
+// cut as naechste_zeile cuts it; its cut has the characters behind column
+// 499 and whether it counts as long: a comment does not, nor a line of
+// blanks, but one with text behind its blank start does.
+TEST(GkLeser, BlockGivesALineBeyondItsEndCutAtTheStartOfTheNext) {
+  const struct {
+    const char* name;
+    std::string zeile;  // of more than a block, without LF
+    std::string danach;
+    bool lang;
+  } faelle[] = {
+      {"data line", "1 " + std::string(2 * kMiB, 'z'), "zz", true},
+      {"comment", "#" + std::string(2 * kMiB, 'k'), "kk", false},
+      {"blanks", std::string(2 * kMiB, ' '), "  ", false},
+      {"blanks, then text", std::string(2 * kMiB, ' ') + "7", "  ", true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner ordner;
+    SchreibeDatei(ordner / "gk.pp", "a\n" + f.zeile + "\nb\n");
+    GkLeser leser;
+    ASSERT_TRUE(leser.oeffne(ordner / "gk.pp"));
+    std::vector<char> block;
+    std::vector<Schnitt> schnitte;
+    ASSERT_TRUE(leser.lies_block(block, schnitte));
+    EXPECT_EQ(std::string(block.begin(), block.end()), "a\n");
+    EXPECT_TRUE(schnitte.empty());
+    block.clear();
+    ASSERT_TRUE(leser.lies_block(block, schnitte));
+    EXPECT_EQ(std::string(block.begin(), block.end()), f.zeile.substr(0, 499) + "\nb\n");
+    ASSERT_EQ(schnitte.size(), 1u);
+    EXPECT_EQ(schnitte[0].zeile, 1);
+    EXPECT_EQ(schnitte[0].danach(), f.danach);
+    EXPECT_EQ(schnitte[0].lang, f.lang);
+    block.clear();
+    EXPECT_FALSE(leser.lies_block(block, schnitte));
   }
 }
 
@@ -649,11 +713,7 @@ TEST(GkLeser, Utf16GivesTheLinesOfTheSameTextInUtf8WholeAndInParts) {
       const Lesung ganz = Lies(leser);
       EXPECT_TRUE(GleicheZeilen(ganz, soll));
       leser.zurueckspulen();
-      std::vector<char> bloecke;
-      std::vector<Schnitt> schnitte;
-      while (leser.lies_zeilen(bloecke, schnitte, bloecke.size() + 100000) > 0) {
-      }
-      EXPECT_TRUE(Gleich(std::string_view(bloecke.data(), bloecke.size()), soll.text));
+      EXPECT_TRUE(GleicheZeilen(InBloecken(leser), soll));
       for (const unsigned teile : {2u, 3u, 8u}) {
         SCOPED_TRACE(testing::Message() << teile << " parts");
         const Lesung zusammen = InTeilen(pfad, teile);

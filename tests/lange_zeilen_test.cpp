@@ -158,6 +158,53 @@ TEST_F(LangeZeilen, CountsAndFirstLinesAreTheSameWithSeveralThreads) {
   }
 }
 
+// The run reads blocks of a MiB, whose lines the threads count and cut: a
+// line longer than several blocks, which the reader cuts, and long lines
+// inside the blocks and across their ends give the counts and first lines
+// of one thread, over every block, and what the straightforward run writes.
+TEST_F(LangeZeilen, LinesOfManyBlocksAreCutAndNumberedInFileOrder) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::string gk;
+  std::int64_t zeilen = 0;
+  LaufErgebnis erwartet = Lang(0, 0, 0);
+  const auto kurz = [&] {
+    gk += Kurz(";");
+    ++zeilen;
+    ++erwartet.datenzeilen;
+  };
+  const auto kommentar = [&] {  // fills the blocks, but gives no BL line
+    gk += "#" + std::string(400, 'k') + "\n";
+    ++zeilen;
+  };
+  // A long line whose Hochwert the cut leaves whole (";1" behind it) or not.
+  const auto lang = [&](const std::string& rest, bool ganz) {
+    gk += Zeile(";", "5553870", rest);
+    ++zeilen;
+    ++erwartet.datenzeilen;
+    if (erwartet.lange_zeilen++ == 0) erwartet.erste_lange = zeilen;
+    if (ganz) return;
+    if (erwartet.abgeschnittene++ == 0) erwartet.erste_abgeschnittene = zeilen;
+    if (erwartet.ungueltige_zeilen++ == 0) erwartet.erste_ungueltige = zeilen;
+  };
+  while (gk.size() < kMiB - 700) kommentar();
+  while (gk.size() < kMiB - 300) kurz();
+  lang(".551" + std::string(3 * kMiB, 'x'), false);  // over three block ends
+  for (int i = 1; gk.size() < 7 * kMiB; ++i) {
+    if (i % 97 == 0)
+      lang(";1", true);
+    else if (i % 199 == 0)
+      lang(".551", false);
+    else if (i % 5 == 0)
+      kurz();
+    else
+      kommentar();
+  }
+  for (const unsigned threads : {1u, 4u, 15u}) {
+    SCOPED_TRACE(testing::Message() << threads << " thread(s)");
+    EXPECT_EQ(Starte(gk, Trennung::Semikolon, threads), erwartet);
+  }
+}
+
 // Where semicolons separate the fields, a line that begins with ";" is a
 // data line with an empty first field; elsewhere it is a comment.
 TEST_F(LangeZeilen, LongLineThatBeginsWithASemicolonIsCountedInASemicolonFile) {

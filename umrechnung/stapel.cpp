@@ -125,16 +125,17 @@ void FuerJedenPunkt(Stapel& stapel, const Umrechnungsauftrag& auftrag, Punkt&& p
   const Mehrzeilig* const mehrzeilige_ende = mehrzeilig + stapel.mehrzeilige.size();
   std::int64_t zeile = stapel.erste_zeile;
   for (std::size_t pos = 0, zeilen = 1; pos < groesse; zeile += static_cast<std::int64_t>(zeilen)) {
+    const std::int64_t im_stapel = zeile - stapel.erste_zeile;  // from 0
     std::size_t ende = Zeilenende(stapel.gk, pos);
     zeilen = 1;
-    if (mehrzeilig != mehrzeilige_ende && mehrzeilig->zeile == zeile) {
+    if (mehrzeilig != mehrzeilige_ende && mehrzeilig->zeile == im_stapel) {
       for (; zeilen < static_cast<std::size_t>(mehrzeilig->zeilen); ++zeilen)
         ende = Zeilenende(stapel.gk, ende);
       ++mehrzeilig;
     }
     const std::string_view text(anfang + pos, ende - pos);
     pos = ende;
-    const Schnitt* hier = Geschnitten(schnitt, schnitte_ende, zeile + 1);
+    const Schnitt* hier = Geschnitten(schnitt, schnitte_ende, im_stapel + 1);
     if (!IstDatenzeile(text, tabelle.trennung()) || tabelle.ist_vorspann(zeile + 1)) continue;
 
     schneider.nimm(text);
@@ -283,6 +284,81 @@ void WandleAmtlichUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, bool mit
   stapel.datenzeilen += static_cast<std::int64_t>(n);
 }
 
+// Counts the lines of `text` into `zeilen`, looking at its LFs 64 bytes at
+// a time; true where one of them has more than 499 characters.
+bool ZaehleZeilen(const std::vector<char>& text, std::int64_t& zeilen) {
+  using detail::kFenster;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::int64_t anzahl = 0;
+  std::size_t anfang = 0;  // of the line whose LF comes next
+  bool lang = false;
+  const auto lf_bei = [&](std::size_t lf) {
+    lang = lang || lf - anfang > kMaxZeilenlaenge;
+    anfang = lf + 1;
+    ++anzahl;
+  };
+  std::size_t fenster = 0;
+  for (; fenster + kFenster <= n; fenster += kFenster)
+    for (std::uint64_t maske = detail::LfMaske(p + fenster); maske != 0; maske &= maske - 1)
+      lf_bei(fenster + detail::ErstesBit(maske));
+  for (std::size_t i = fenster; i < n; ++i)
+    if (p[i] == '\n') lf_bei(i);
+  if (anfang < n) {  // the last line, without LF
+    lang = lang || n - anfang > kMaxZeilenlaenge;
+    ++anzahl;
+  }
+  zeilen = anzahl;
+  return lang;
+}
+
+// The cut of line `nummer` of a block, of more than 499 characters without
+// its LF, as GkLeser::lange_zeile makes it.
+Schnitt SchnittDerZeile(std::string_view zeile, std::int64_t nummer, Trennung trennung) {
+  Schnitt schnitt;
+  schnitt.zeile = nummer;
+  const std::string_view rest = zeile.substr(kMaxZeilenlaenge);
+  schnitt.anzahl = std::min(rest.size(), schnitt.zeichen.size());
+  std::copy_n(rest.data(), schnitt.anzahl, schnitt.zeichen.data());
+  schnitt.lang =
+      ZaehltAlsLangeZeile(zeile.substr(0, kMaxZeilenlaenge), IstLeerzeile(rest), trennung);
+  return schnitt;
+}
+
+// Cuts the lines of more than 499 characters in place to their first 499
+// and an LF, their cuts merged with the reader's in line order.
+void SchneideLangeZeilen(Stapel& stapel, Trennung trennung) {
+  std::vector<char>& text = stapel.gk;
+  std::vector<Schnitt> schnitte;
+  std::size_t schreiben = 0;
+  std::int64_t nummer = 0;
+  for (std::size_t lesen = 0; lesen < text.size(); ++nummer) {
+    const std::size_t ende = Zeilenende(text, lesen);
+    const std::size_t zeichen = ende - lesen - (text[ende - 1] == '\n' ? 1 : 0);
+    const bool lang = zeichen > kMaxZeilenlaenge;
+    if (lang)
+      schnitte.push_back(SchnittDerZeile({text.data() + lesen, zeichen}, nummer + 1, trennung));
+    const std::size_t behalten = lang ? kMaxZeilenlaenge : ende - lesen;
+    std::memmove(text.data() + schreiben, text.data() + lesen, behalten);
+    schreiben += behalten;
+    if (lang) text[schreiben++] = '\n';
+    lesen = ende;
+  }
+  text.resize(schreiben);
+  std::vector<Schnitt> alle(stapel.schnitte.size() + schnitte.size());
+  std::merge(stapel.schnitte.begin(), stapel.schnitte.end(), schnitte.begin(), schnitte.end(),
+             alle.begin(), [](const Schnitt& a, const Schnitt& b) { return a.zeile < b.zeile; });
+  stapel.schnitte = std::move(alle);
+}
+
+// The long lines among the block's cut ones, numbered in the file.
+void ZaehleLangeZeilen(Stapel& stapel) {
+  stapel.lange_zeilen = stapel.erste_lange = 0;
+  for (const Schnitt& schnitt : stapel.schnitte)
+    if (schnitt.lang)
+      Zaehle(stapel.lange_zeilen, stapel.erste_lange, stapel.erste_zeile + schnitt.zeile - 1);
+}
+
 // One transformation per thread into the route's target: the caller's
 // chooses the operations, the others are copies of it. None where the grid
 // is missing.
@@ -319,7 +395,12 @@ void GisPunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag,
   }
 }
 
+void SchneideZeilen(Stapel& stapel, Trennung trennung) {
+  if (ZaehleZeilen(stapel.gk, stapel.zeilen)) SchneideLangeZeilen(stapel, trennung);
+}
+
 void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz) {
+  ZaehleLangeZeilen(stapel);
   stapel.bl.clear();
   stapel.trace.clear();
   stapel.zeilentexte.leere();
@@ -374,7 +455,10 @@ Stapelband::~Stapelband() {
 
 void Stapelband::gib_ab() {
   if (arbeiter_.empty()) {
-    WandleUm(zu_fuellen(), auftrag_, arbeitsplaetze_[0]);
+    Stapel& stapel = zu_fuellen();
+    SchneideZeilen(stapel, auftrag_.tabelle->trennung());
+    nummeriere(stapel);
+    WandleUm(stapel, auftrag_, arbeitsplaetze_[0]);
     ++kopf_;
     return;
   }
@@ -400,10 +484,24 @@ Stapel& Stapelband::aeltestes_ergebnis() {
   return stapel_[platz];
 }
 
+void Stapelband::nummeriere(Stapel& stapel) {
+  stapel.erste_zeile = zeilen_davor_;
+  zeilen_davor_ += stapel.zeilen;
+  ++nummeriert_;
+}
+
 void Stapelband::wandle_naechsten_um(std::unique_lock<std::mutex>& sperre, std::size_t thread) {
-  const std::size_t platz = vergeben_++ % stapel_.size();
+  const std::size_t nummer = vergeben_++;
+  const std::size_t platz = nummer % stapel_.size();
+  Stapel& stapel = stapel_[platz];
   sperre.unlock();
-  WandleUm(stapel_[platz], auftrag_, arbeitsplaetze_[thread]);
+  SchneideZeilen(stapel, auftrag_.tabelle->trennung());
+  sperre.lock();
+  nummeriert_da_.wait(sperre, [&] { return nummeriert_ == nummer; });
+  nummeriere(stapel);
+  sperre.unlock();
+  nummeriert_da_.notify_all();
+  WandleUm(stapel, auftrag_, arbeitsplaetze_[thread]);
   sperre.lock();
   fertig_[platz] = 1;
   ergebnis_da_.notify_all();

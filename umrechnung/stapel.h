@@ -86,22 +86,28 @@ inline std::size_t Zeilenende(const std::vector<char>& text, std::size_t pos) {
 }
 
 // A record of separated fields over several lines: the line counter (from
-// 0) of its first line and how many lines it spans.
+// 0, in its block) of its first line and how many lines it spans.
 struct Mehrzeilig {
   std::int64_t zeile = 0;
   std::int64_t zeilen = 0;
 };
 
-// A block of whole lines of the GK file, as the reader gave them, and what
-// their conversion gives.
+// A block of whole lines of the GK file, as the reader gave them
+// (GkLeser::lies_block), and what their conversion gives. The converting
+// thread counts and cuts the lines (SchneideZeilen); the band then numbers
+// the block behind the ones before it.
 struct Stapel {
   std::vector<char> gk;
   std::int64_t erste_zeile = 0;  // line counter (from 0) of the first line
   std::int64_t zeilen = 0;
-  std::vector<Schnitt> schnitte;  // the lines cut at 499 characters, in file order
+  // The lines cut at 499 characters, in file order, numbered from 1 in the
+  // block: first those the reader cut, then all.
+  std::vector<Schnitt> schnitte;
   // The records that span several lines (a cell with a line break, see
   // Datensatzsammler), in file order.
   std::vector<Mehrzeilig> mehrzeilige;
+  std::int64_t lange_zeilen = 0;  // cut lines that count as long (Schnitt::lang)
+  std::int64_t erste_lange = 0;   // 1-based line number, 0 if none
 
   // One line per data line; GeoJSON and CSV: the records of the data lines;
   // empty for the other GIS files.
@@ -162,12 +168,22 @@ struct Arbeitsplatz {
 void GisPunkte(const Stapel& stapel, const Umrechnungsauftrag& auftrag,
                std::vector<std::string_view>& texte, std::vector<GisPunkt>& punkte);
 
-// Converts every data line of the block; comment and blank lines give
-// nothing. On the official route `platz` holds the thread's transformation.
+// Counts the lines of the block (up to and including each LF; the last
+// may have none) and cuts those of more than 499 characters as the reader
+// cuts them: their first 499 characters and an LF stay, their cuts join
+// the reader's in `schnitte`. `trennung` tells comments from data lines.
+void SchneideZeilen(Stapel& stapel, Trennung trennung);
+
+// Converts every data line of the block, once cut and numbered; comment and
+// blank lines give nothing. On the official route `platz` holds the
+// thread's transformation.
 void WandleUm(Stapel& stapel, const Umrechnungsauftrag& auftrag, Arbeitsplatz& platz);
 
 // A ring of blocks: the caller fills them in file order, worker threads
-// convert them, and the caller takes the results back in the same order.
+// cut and count their lines, number them in file order and convert them,
+// and the caller takes the results back in the same order. A thread that
+// has cut its block waits for the blocks before it to be counted, which
+// takes a fraction of their conversion.
 // With one thread the caller's own thread converts each block as it comes.
 // Two blocks per thread and two more are in flight (eight at least), so
 // memory grows with the threads, not with the file; a thread the system
@@ -202,8 +218,11 @@ class Stapelband {
  private:
   // Threads are numbered from 0, the caller's; workers from 1.
   void arbeite(std::size_t thread);
-  // Converts the next block no thread has taken yet, with the Arbeitsplatz
-  // of thread `thread`; called locked.
+  // Gives the next block in file order, cut and counted, its first line;
+  // called locked, or by the only thread.
+  void nummeriere(Stapel& stapel);
+  // Cuts, numbers and converts the next block no thread has taken yet,
+  // with the Arbeitsplatz of thread `thread`; called locked.
   void wandle_naechsten_um(std::unique_lock<std::mutex>& sperre, std::size_t thread);
 
   const Umrechnungsauftrag auftrag_;
@@ -215,10 +234,13 @@ class Stapelband {
   std::size_t kopf_ = 0;      // blocks handed on
   std::size_t schwanz_ = 0;   // blocks given back
   std::size_t vergeben_ = 0;  // blocks taken by a worker
+  std::size_t nummeriert_ = 0;     // blocks whose first line is known
+  std::int64_t zeilen_davor_ = 0;  // lines of the blocks numbered
   bool aufhoeren_ = false;
   std::mutex mutex_;
   std::condition_variable arbeit_da_;
   std::condition_variable ergebnis_da_;
+  std::condition_variable nummeriert_da_;
   std::vector<std::thread> arbeiter_;
 };
 
