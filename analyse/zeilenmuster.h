@@ -1,0 +1,66 @@
+// The different lines of a stretch of a GK file as the rules of the column
+// analysis see them: a line with its digits taken as "0", for no rule that
+// cuts columns or counts fields tells one digit from another. A file of
+// coordinates holds few such patterns however many lines it has, so the
+// analysis can read the file once, keep each pattern with the first line
+// that shows it and how many lines do, and run its rules over the patterns.
+// The room for patterns is bounded: a file of too many keeps those it has
+// met first and says that it is incomplete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zekomat {
+
+class Zeilenmuster {
+ public:
+  // One pattern: its text, the first line (from 1) that shows it, and the
+  // lines counted with it (of those given with `zaehlen`) and the first of
+  // them.
+  struct Muster {
+    std::uint64_t schluessel = 0;
+    std::uint32_t anfang = 0;  // of its text in text_
+    std::uint32_t laenge = 0;
+    std::int64_t erste = 0;
+    std::int64_t gezaehlt = 0;
+    std::int64_t erste_gezaehlte = 0;
+  };
+
+  // Room for patterns of `platz` bytes of text at most; 0 keeps none.
+  explicit Zeilenmuster(std::size_t platz) : platz_(platz) {}
+
+  // Line `nummer` (from 1): its pattern is kept or found, and with
+  // `zaehlen` the line is counted with it. False: a new pattern that finds
+  // no room; the patterns are incomplete from then on.
+  bool nimm(std::string_view zeile, std::int64_t nummer, bool zaehlen);
+  // Takes in the patterns of the stretch right behind the first `davor`
+  // lines of this one's count. Every pattern of both finds room.
+  void folge(const Zeilenmuster& danach, std::int64_t davor);
+
+  // Whether every line given is shown by a pattern.
+  bool vollstaendig() const { return vollstaendig_; }
+  // The patterns in the order of their first lines.
+  const std::vector<Muster>& muster() const { return muster_; }
+  std::string_view text(const Muster& muster) const {
+    return std::string_view(text_).substr(muster.anfang, muster.laenge);
+  }
+
+ private:
+  // The slot of the pattern with this text, or the empty one it goes to.
+  std::size_t platz_von(std::uint64_t schluessel, std::string_view text) const;
+  // Adds a pattern whose slot is `platz`; false where it finds no room.
+  bool neu(std::size_t platz, std::uint64_t schluessel, std::string_view text,
+           std::int64_t nummer);
+  void verdopple_tafel();
+
+  std::size_t platz_;
+  bool vollstaendig_ = true;
+  std::string text_;                 // the patterns' texts one behind the other
+  std::vector<Muster> muster_;
+  std::vector<std::uint32_t> tafel_;  // slots: index + 1 into muster_, 0 empty
+};
+
+}  // namespace zekomat
