@@ -21,53 +21,80 @@ std::uint64_t OhneZiffern(std::uint64_t wort) {
   return (wort & ~ziffern) | (0x30 * kJedesByte & ziffern);
 }
 
-std::uint64_t Mische(std::uint64_t h, std::uint64_t wort) {
-  h = (h ^ wort) * 0x9E3779B97F4A7C15u;
-  return h ^ (h >> 29);
+// The last `rest` bytes of `zeile` (1 to 7) as a word, the bytes behind
+// them zeros. On a little-endian machine from the word that ends with the
+// line, where the line is as long: bytes copied one by one into a word
+// that is read at once make the processor wait.
+std::uint64_t Rest(std::string_view zeile, std::size_t rest) {
+  std::uint64_t wort = 0;
+#if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_M_X64)
+  if (zeile.size() >= kWortbytes) {
+    std::memcpy(&wort, zeile.data() + zeile.size() - kWortbytes, kWortbytes);
+    return wort >> (8 * (kWortbytes - rest));
+  }
+#endif
+  std::memcpy(&wort, zeile.data() + zeile.size() - rest, rest);
+  return wort;
 }
 
-// The pattern of `zeile` into `worte`, and its key.
+// Whether the first `anzahl` words at a and b are the same.
+bool GleicheWorte(const std::uint64_t* a, const std::uint64_t* b, std::size_t anzahl) {
+  for (std::size_t i = 0; i < anzahl; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The pattern of `zeile` into `worte` (the last one filled with zeros), and
+// its key. The words' products are independent of each other: the
+// processor multiplies them side by side.
 std::uint64_t Musterschluessel(std::string_view zeile, std::uint64_t* worte) {
-  std::uint64_t h = Mische(0, zeile.size());
+  constexpr std::uint64_t kUngerade = 0x9E3779B97F4A7C15u;
+  std::uint64_t h = zeile.size() * kUngerade;
   const std::size_t ganze = zeile.size() / kWortbytes;
   for (std::size_t i = 0; i < ganze; ++i) {
     std::uint64_t wort;
     std::memcpy(&wort, zeile.data() + i * kWortbytes, kWortbytes);
     worte[i] = OhneZiffern(wort);
-    h = Mische(h, worte[i]);
+    h ^= (worte[i] ^ (i * 0xD6E8FEB86659FD93u)) * kUngerade;
   }
   if (const std::size_t rest = zeile.size() % kWortbytes; rest > 0) {
-    std::uint64_t wort = 0;
-    std::memcpy(&wort, zeile.data() + ganze * kWortbytes, rest);
+    const std::uint64_t wort = Rest(zeile, rest);
     worte[ganze] = OhneZiffern(wort);
-    h = Mische(h, worte[ganze]);
+    h ^= (worte[ganze] ^ (ganze * 0xD6E8FEB86659FD93u)) * kUngerade;
   }
-  return h;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9u;
+  return h ^ (h >> 29);
 }
+
+std::size_t Worte(std::size_t bytes) { return (bytes + kWortbytes - 1) / kWortbytes; }
 
 }  // namespace
 
-std::size_t Zeilenmuster::platz_von(std::uint64_t schluessel, std::string_view text) const {
+std::size_t Zeilenmuster::platz_von(std::uint64_t schluessel, const std::uint64_t* worte,
+                                    std::size_t laenge) const {
   const std::size_t maske = tafel_.size() - 1;
   for (std::size_t i = schluessel & maske;; i = (i + 1) & maske) {
     if (tafel_[i] == 0) return i;
     const Muster& m = muster_[tafel_[i] - 1];
-    if (m.schluessel == schluessel && this->text(m) == text) return i;
+    if (m.schluessel == schluessel && m.laenge == laenge &&
+        GleicheWorte(worte, &worte_[m.anfang], Worte(laenge)))
+      return i;
   }
 }
 
-bool Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel, std::string_view text,
-                       std::int64_t nummer) {
-  if (text_.size() + text.size() > platz_) {
+bool Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel, const std::uint64_t* worte,
+                       std::size_t laenge, std::int64_t nummer) {
+  if ((worte_.size() + Worte(laenge)) * kWortbytes > platz_) {
     vollstaendig_ = false;
     return false;
   }
   Muster m;
   m.schluessel = schluessel;
-  m.anfang = static_cast<std::uint32_t>(text_.size());
-  m.laenge = static_cast<std::uint32_t>(text.size());
+  m.anfang = static_cast<std::uint32_t>(worte_.size());
+  m.laenge = static_cast<std::uint32_t>(laenge);
   m.erste = nummer;
-  text_.append(text);
+  worte_.insert(worte_.end(), worte, worte + Worte(laenge));
   muster_.push_back(m);
   tafel_[platz] = static_cast<std::uint32_t>(muster_.size());
   // At most half the slots are taken: a search ends soon.
@@ -77,8 +104,11 @@ bool Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel, std::string_
 
 void Zeilenmuster::verdopple_tafel() {
   tafel_.assign(tafel_.empty() ? 64 : 2 * tafel_.size(), 0);
-  for (std::size_t i = 0; i < muster_.size(); ++i)
-    tafel_[platz_von(muster_[i].schluessel, text(muster_[i]))] = static_cast<std::uint32_t>(i + 1);
+  for (std::size_t i = 0; i < muster_.size(); ++i) {
+    const Muster& m = muster_[i];
+    tafel_[platz_von(m.schluessel, &worte_[m.anfang], m.laenge)] =
+        static_cast<std::uint32_t>(i + 1);
+  }
 }
 
 bool Zeilenmuster::nimm(std::string_view zeile, std::int64_t nummer, bool zaehlen) {
@@ -88,12 +118,11 @@ bool Zeilenmuster::nimm(std::string_view zeile, std::int64_t nummer, bool zaehle
     return false;
   }
   const std::uint64_t schluessel = Musterschluessel(zeile, worte);
-  const std::string_view text(reinterpret_cast<const char*>(worte), zeile.size());
   if (tafel_.empty()) verdopple_tafel();
-  const std::size_t platz = platz_von(schluessel, text);
+  const std::size_t platz = platz_von(schluessel, worte, zeile.size());
   std::size_t index = tafel_[platz];
   if (index == 0) {
-    if (!neu(platz, schluessel, text, nummer)) return false;
+    if (!neu(platz, schluessel, worte, zeile.size(), nummer)) return false;
     index = muster_.size();
   }
   Muster& m = muster_[index - 1];
@@ -104,13 +133,13 @@ bool Zeilenmuster::nimm(std::string_view zeile, std::int64_t nummer, bool zaehle
 void Zeilenmuster::folge(const Zeilenmuster& danach, std::int64_t davor) {
   vollstaendig_ = vollstaendig_ && danach.vollstaendig_;
   platz_ += danach.platz_;
+  if (tafel_.empty()) verdopple_tafel();
   for (const Muster& d : danach.muster_) {
-    const std::string_view text = danach.text(d);
-    if (tafel_.empty()) verdopple_tafel();
-    const std::size_t platz = platz_von(d.schluessel, text);
+    const std::uint64_t* worte = &danach.worte_[d.anfang];
+    const std::size_t platz = platz_von(d.schluessel, worte, d.laenge);
     std::size_t index = tafel_[platz];
     if (index == 0) {
-      neu(platz, d.schluessel, text, davor + d.erste);
+      neu(platz, d.schluessel, worte, d.laenge, davor + d.erste);
       index = muster_.size();
     }
     Muster& m = muster_[index - 1];

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +21,8 @@ class Zeilenmuster {
   // them.
   struct Muster {
     std::uint64_t schluessel = 0;
-    std::uint32_t anfang = 0;  // of its text in text_
-    std::uint32_t laenge = 0;
+    std::uint32_t anfang = 0;  // of its text in worte_
+    std::uint32_t laenge = 0;  // bytes
     std::int64_t erste = 0;
     std::int64_t gezaehlt = 0;
     std::int64_t erste_gezaehlte = 0;
@@ -45,20 +44,23 @@ class Zeilenmuster {
   // The patterns in the order of their first lines.
   const std::vector<Muster>& muster() const { return muster_; }
   std::string_view text(const Muster& muster) const {
-    return std::string_view(text_).substr(muster.anfang, muster.laenge);
+    return {reinterpret_cast<const char*>(&worte_[muster.anfang]), muster.laenge};
   }
 
  private:
-  // The slot of the pattern with this text, or the empty one it goes to.
-  std::size_t platz_von(std::uint64_t schluessel, std::string_view text) const;
+  // The slot of the pattern of these words, or the empty one it goes to.
+  std::size_t platz_von(std::uint64_t schluessel, const std::uint64_t* worte,
+                        std::size_t laenge) const;
   // Adds a pattern whose slot is `platz`; false where it finds no room.
-  bool neu(std::size_t platz, std::uint64_t schluessel, std::string_view text,
-           std::int64_t nummer);
+  bool neu(std::size_t platz, std::uint64_t schluessel, const std::uint64_t* worte,
+           std::size_t laenge, std::int64_t nummer);
   void verdopple_tafel();
 
   std::size_t platz_;
   bool vollstaendig_ = true;
-  std::string text_;                 // the patterns' texts one behind the other
+  // The patterns' texts one behind the other, each in whole words, the
+  // last one filled with zeros.
+  std::vector<std::uint64_t> worte_;
   std::vector<Muster> muster_;
   std::vector<std::uint32_t> tafel_;  // slots: index + 1 into muster_, 0 empty
 };
