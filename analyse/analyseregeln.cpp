@@ -4,9 +4,9 @@
 // First one pass for both ways of finding the fields. Fixed columns: field
 // by field the bounds and the checks over the line patterns it kept (over
 // the file where they did not find room), then the field texts and the
-// proposal. Separated fields: a separator that splits
-// every data line into the same number of fields wins over fixed columns
-// unless those read the file without a word and find the same fields.
+// proposal. Separated fields: a separator that splits every data line into
+// the same number of fields wins over fixed columns unless those read the
+// file without a word and find the same fields.
 #include "analyse/analyseregeln.h"
 
 #include <algorithm>
@@ -594,7 +594,7 @@ Lesartenzaehlung::Lesartenzaehlung(const std::array<std::size_t, kLesarten>& ers
 
 bool Lesartenzaehlung::nimm(std::string_view zeile, std::int64_t nummer) {
   if (!wartet_ && zeile.find('"') == std::string_view::npos) {
-    zaehle_zeile(zeile, nummer, 1);
+    zaehle_zeilen(zeile, nummer, 1);
     return true;
   }
   // One split of the line by each separator tells its fields and whether
@@ -645,8 +645,8 @@ void Lesartenzaehlung::beende() {
   wartet_ = false;
 }
 
-void Lesartenzaehlung::zaehle_zeile(std::string_view zeile, std::int64_t nummer,
-                                    std::int64_t anzahl) {
+void Lesartenzaehlung::zaehle_zeilen(std::string_view zeile, std::int64_t nummer,
+                                     std::int64_t anzahl) {
   const Datenart art = Art(zeile);
   if (!art.daten) return;
   const std::array<std::size_t, kLesarten> felder = Lesarten(ZaehleFelder(zeile));
@@ -853,8 +853,7 @@ Schritt FindeFelder(Durchgaenge& durchgaenge, const Kopfsuche& kopf,
   Schritt spalten_schritt = Schritt::Abbruch;
   if (!erzwungen || erzwungen == Trennung::Spalten) {
     const Zeilenmuster& muster = schau.muster();
-    Spaltenanalyse spalten(durchgaenge, muster.vollstaendig() ? &muster : nullptr,
-                           spalten_ausgabe);
+    Spaltenanalyse spalten(durchgaenge, muster.vollstaendig() ? &muster : nullptr, spalten_ausgabe);
     spalten_schritt = spalten.fuehre_aus(felder.saetze);
     if (spalten_schritt == Schritt::Lesefehler || spalten_schritt == Schritt::Benutzerabbruch)
       return spalten_schritt;

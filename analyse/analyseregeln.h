@@ -166,11 +166,10 @@ class Lesartenzaehlung {
   // Once every line has been taken: the records that still wait.
   void beende();
   // `anzahl` lines that split as `zeile` does, the first of them line
-  // `nummer`, taken in any order: a line that holds no quote, does not
-  // begin with ";" and is no part of a record of several lines.
-  void zaehle_zeilen(std::string_view zeile, std::int64_t nummer, std::int64_t anzahl) {
-    zaehle_zeile(zeile, nummer, anzahl);
-  }
+  // `nummer`, taken in any order: each a record of every separator at once,
+  // as a line is that holds no quote, does not begin with ";" and comes
+  // while no record waits.
+  void zaehle_zeilen(std::string_view zeile, std::int64_t nummer, std::int64_t anzahl);
   // Whether a record waits for lines behind the stretch read.
   bool wartet() const {
     return std::any_of(sammler_.begin(), sammler_.end(),
@@ -194,9 +193,6 @@ class Lesartenzaehlung {
   std::int64_t erste_mehrzeilige(std::size_t i) const { return erste_mehrzeilige_[i]; }
 
  private:
-  // A line without quotes, while no record waits, `anzahl` times: a record
-  // of every separator at once.
-  void zaehle_zeile(std::string_view zeile, std::int64_t nummer, std::int64_t anzahl);
   // A record of separator i, of `zeilen` lines from line `nummer` on.
   void zaehle_satz(std::size_t i, std::string_view satz, std::int64_t nummer, std::int64_t zeilen);
   void zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer,

@@ -83,12 +83,16 @@ std::size_t Zeilenmuster::platz_von(std::uint64_t schluessel, const std::uint64_
   }
 }
 
-bool Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel, const std::uint64_t* worte,
-                       std::size_t laenge, std::int64_t nummer) {
-  if ((worte_.size() + Worte(laenge)) * kWortbytes > platz_) {
-    vollstaendig_ = false;
-    return false;
-  }
+bool Zeilenmuster::hat_platz(std::size_t laenge) const {
+  const std::size_t bytes = (worte_.size() + Worte(laenge)) * kWortbytes +
+                            (muster_.size() + 1) * sizeof(Muster) +
+                            tafel_.size() * sizeof(std::uint32_t);
+  return bytes <= platz_;
+}
+
+std::size_t Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel,
+                              const std::uint64_t* worte, std::size_t laenge,
+                              std::int64_t nummer) {
   Muster m;
   m.schluessel = schluessel;
   m.anfang = static_cast<std::uint32_t>(worte_.size());
@@ -99,7 +103,7 @@ bool Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel, const std::u
   tafel_[platz] = static_cast<std::uint32_t>(muster_.size());
   // At most half the slots are taken: a search ends soon.
   if (2 * muster_.size() > tafel_.size()) verdopple_tafel();
-  return true;
+  return muster_.size();
 }
 
 void Zeilenmuster::verdopple_tafel() {
@@ -122,8 +126,11 @@ bool Zeilenmuster::nimm(std::string_view zeile, std::int64_t nummer, bool zaehle
   const std::size_t platz = platz_von(schluessel, worte, zeile.size());
   std::size_t index = tafel_[platz];
   if (index == 0) {
-    if (!neu(platz, schluessel, worte, zeile.size(), nummer)) return false;
-    index = muster_.size();
+    if (!hat_platz(zeile.size())) {
+      vollstaendig_ = false;
+      return false;
+    }
+    index = neu(platz, schluessel, worte, zeile.size(), nummer);
   }
   Muster& m = muster_[index - 1];
   if (zaehlen && m.gezaehlt++ == 0) m.erste_gezaehlte = nummer;
@@ -132,16 +139,12 @@ bool Zeilenmuster::nimm(std::string_view zeile, std::int64_t nummer, bool zaehle
 
 void Zeilenmuster::folge(const Zeilenmuster& danach, std::int64_t davor) {
   vollstaendig_ = vollstaendig_ && danach.vollstaendig_;
-  platz_ += danach.platz_;
   if (tafel_.empty()) verdopple_tafel();
   for (const Muster& d : danach.muster_) {
     const std::uint64_t* worte = &danach.worte_[d.anfang];
     const std::size_t platz = platz_von(d.schluessel, worte, d.laenge);
     std::size_t index = tafel_[platz];
-    if (index == 0) {
-      neu(platz, d.schluessel, worte, d.laenge, davor + d.erste);
-      index = muster_.size();
-    }
+    if (index == 0) index = neu(platz, d.schluessel, worte, d.laenge, davor + d.erste);
     Muster& m = muster_[index - 1];
     if (m.gezaehlt == 0 && d.gezaehlt > 0) m.erste_gezaehlte = davor + d.erste_gezaehlte;
     m.gezaehlt += d.gezaehlt;

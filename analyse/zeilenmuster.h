@@ -28,7 +28,8 @@ class Zeilenmuster {
     std::int64_t erste_gezaehlte = 0;
   };
 
-  // Room for patterns of `platz` bytes of text at most; 0 keeps none.
+  // Room for patterns of `platz` bytes at most, their texts and what finds
+  // them; 0 keeps none.
   explicit Zeilenmuster(std::size_t platz) : platz_(platz) {}
 
   // Line `nummer` (from 1): its pattern is kept or found, and with
@@ -36,7 +37,7 @@ class Zeilenmuster {
   // no room; the patterns are incomplete from then on.
   bool nimm(std::string_view zeile, std::int64_t nummer, bool zaehlen);
   // Takes in the patterns of the stretch right behind the first `davor`
-  // lines of this one's count. Every pattern of both finds room.
+  // lines of this one's count; every pattern of both is kept.
   void folge(const Zeilenmuster& danach, std::int64_t davor);
 
   // Whether every line given is shown by a pattern.
@@ -51,9 +52,11 @@ class Zeilenmuster {
   // The slot of the pattern of these words, or the empty one it goes to.
   std::size_t platz_von(std::uint64_t schluessel, const std::uint64_t* worte,
                         std::size_t laenge) const;
-  // Adds a pattern whose slot is `platz`; false where it finds no room.
-  bool neu(std::size_t platz, std::uint64_t schluessel, const std::uint64_t* worte,
-           std::size_t laenge, std::int64_t nummer);
+  // Whether a new pattern of `laenge` bytes keeps within the room.
+  bool hat_platz(std::size_t laenge) const;
+  // Adds a pattern whose slot is `platz`: its index + 1.
+  std::size_t neu(std::size_t platz, std::uint64_t schluessel, const std::uint64_t* worte,
+                  std::size_t laenge, std::int64_t nummer);
   void verdopple_tafel();
 
   std::size_t platz_;

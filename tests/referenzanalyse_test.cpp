@@ -150,9 +150,9 @@ std::vector<std::string> Dateien() {
           Mal(200, "4;3500000;5500000;eine\n") + "5;3500000;5500000;\"offen\n" +
           Mal(10, "6;3500000;5500000;x\n"),
       // 768 KB of lines that differ in more than their digits: more line
-      // patterns than one part of the file has room for (512 KiB), fewer
-      // than each of two; a separator inside field 2 and one inside field
-      // 4 far down.
+      // patterns than one part of the file has room for, fewer than each
+      // of eight; a separator inside field 2 and one inside field 4 far
+      // down.
       Benannte(0, 12000) + "zzzz  35000 0.0 5500000.0  zzzz\n" + Benannte(12000, 18000) +
           "zzzz  3500000.0 5500000.0  zz zz\n" + Benannte(18000, 24000),
       // Nothing to find: empty, comments only, a header only.

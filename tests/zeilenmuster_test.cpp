@@ -67,14 +67,19 @@ TEST(Zeilenmuster, StretchesJoinInFileOrder) {
 }
 
 TEST(Zeilenmuster, NewPatternsFindNoRoomOnceItIsTaken) {
-  Zeilenmuster muster(64);
-  EXPECT_TRUE(muster.nimm(std::string(40, 'a'), 1, true));
-  EXPECT_FALSE(muster.nimm(std::string(40, 'b'), 2, true));
-  // A line of a pattern already kept is still counted with it.
-  EXPECT_TRUE(muster.nimm(std::string(40, 'a'), 3, true));
+  Zeilenmuster muster(4096);
+  std::int64_t nummer = 0;
+  while (muster.nimm(std::string(1 + nummer % 60, static_cast<char>('a' + nummer / 60)), nummer + 1,
+                     true))
+    ++nummer;
   EXPECT_FALSE(muster.vollstaendig());
-  ASSERT_EQ(muster.muster().size(), 1u);
-  EXPECT_EQ(muster.muster()[0].gezaehlt, 2);
+  const std::size_t gehalten = muster.muster().size();
+  ASSERT_EQ(gehalten, static_cast<std::size_t>(nummer));
+  ASSERT_GT(gehalten, 0u);
+  // A line of a pattern already kept is still counted with it.
+  EXPECT_TRUE(muster.nimm("a", nummer + 2, true));
+  EXPECT_EQ(muster.muster().size(), gehalten);
+  EXPECT_FALSE(muster.nimm("z\n", nummer + 3, true));
 
   Zeilenmuster ohne(0);
   EXPECT_FALSE(ohne.nimm("1\n", 1, true));
