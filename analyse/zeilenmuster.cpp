@@ -91,8 +91,7 @@ bool Zeilenmuster::hat_platz(std::size_t laenge) const {
 }
 
 std::size_t Zeilenmuster::neu(std::size_t platz, std::uint64_t schluessel,
-                              const std::uint64_t* worte, std::size_t laenge,
-                              std::int64_t nummer) {
+                              const std::uint64_t* worte, std::size_t laenge, std::int64_t nummer) {
   Muster m;
   m.schluessel = schluessel;
   m.anfang = static_cast<std::uint32_t>(worte_.size());
