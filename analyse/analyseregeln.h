@@ -19,18 +19,19 @@
 // tr = emax + 1), and a check rule (Trennerpruefung) tests every data line
 // for a separator behind the field and for separators inside it; where a
 // file holds more patterns than there is room for, these two run as passes
-// over the file, field by field. A last, short pass
-// (Anfangslauf) takes the field texts from the first data record and looks
-// at the numbers of the first data records for a proposal of the Rechtswert
-// and Hochwert fields, from the numbers, where their points lie and the
-// header's names (SchlageVor). The columns behind the end of a short line
-// are blank.
+// over the file, field by field. A last, short pass (Anfangslauf) takes the
+// field texts from the first data record and looks at the numbers of the
+// first data records for a proposal of the Rechtswert and Hochwert fields,
+// from the numbers, where their points lie and the header's names
+// (SchlageVor). The columns behind the end of a short line are blank.
 //
 // A rule of a line is changed in the nimm() of its pass. A new kind of pass
 // is a class with nimm() and folge() here, named in durchgang.h and run
 // from analyseregeln.cpp. The engine's runner and the plain one of
-// tests/referenz drive every pass alike; tests/referenzanalyse_test.cpp and
-// the fuzz target fuzz_analyse_lauf check that they say the same.
+// tests/referenz drive every pass alike, but the plain one keeps no line
+// patterns: every line goes through the rules, and the fixed columns are
+// found by passes over the file; tests/referenzanalyse_test.cpp and the
+// fuzz target fuzz_analyse_lauf check that they say the same.
 #pragma once
 
 #include <algorithm>

@@ -78,7 +78,7 @@ std::size_t Zeilenmuster::platz_von(std::uint64_t schluessel, const std::uint64_
     if (tafel_[i] == 0) return i;
     const Muster& m = muster_[tafel_[i] - 1];
     if (m.schluessel == schluessel && m.laenge == laenge &&
-        GleicheWorte(worte, &worte_[m.anfang], Worte(laenge)))
+        GleicheWorte(worte, worte_.data() + m.anfang, Worte(laenge)))
       return i;
   }
 }
@@ -109,7 +109,7 @@ void Zeilenmuster::verdopple_tafel() {
   tafel_.assign(tafel_.empty() ? 64 : 2 * tafel_.size(), 0);
   for (std::size_t i = 0; i < muster_.size(); ++i) {
     const Muster& m = muster_[i];
-    tafel_[platz_von(m.schluessel, &worte_[m.anfang], m.laenge)] =
+    tafel_[platz_von(m.schluessel, worte_.data() + m.anfang, m.laenge)] =
         static_cast<std::uint32_t>(i + 1);
   }
 }
@@ -140,7 +140,7 @@ void Zeilenmuster::folge(const Zeilenmuster& danach, std::int64_t davor) {
   vollstaendig_ = vollstaendig_ && danach.vollstaendig_;
   if (tafel_.empty()) verdopple_tafel();
   for (const Muster& d : danach.muster_) {
-    const std::uint64_t* worte = &danach.worte_[d.anfang];
+    const std::uint64_t* worte = danach.worte_.data() + d.anfang;
     const std::size_t platz = platz_von(d.schluessel, worte, d.laenge);
     std::size_t index = tafel_[platz];
     if (index == 0) index = neu(platz, d.schluessel, worte, d.laenge, davor + d.erste);

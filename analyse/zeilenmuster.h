@@ -45,7 +45,7 @@ class Zeilenmuster {
   // The patterns in the order of their first lines.
   const std::vector<Muster>& muster() const { return muster_; }
   std::string_view text(const Muster& muster) const {
-    return {reinterpret_cast<const char*>(&worte_[muster.anfang]), muster.laenge};
+    return {reinterpret_cast<const char*>(worte_.data() + muster.anfang), muster.laenge};
   }
 
  private:
