@@ -11,9 +11,10 @@ constexpr std::size_t kWortbytes = sizeof(std::uint64_t);
 // Lines of up to 499 characters and their LF, as the runners give them.
 constexpr std::size_t kHoechstensWorte = 64;
 
-// The eight bytes of `wort` with every digit taken as "0": the bytes
-// 0x30 to 0x39 are those that become 0 to 9 when 0x30 is taken away (and
-// 10 more than that has no high bit).
+// The eight bytes of `wort` with every digit taken as "0". A byte x^0x30
+// is 0 to 9 for a digit: 0x76 added to its low seven bits sets the high
+// bit where they are 10 or more, and x^0x30 has it itself from 0x80 on;
+// where neither has it, the byte is a digit.
 std::uint64_t OhneZiffern(std::uint64_t wort) {
   const std::uint64_t x = wort ^ (0x30 * kJedesByte);
   const std::uint64_t keine = ((x & ~kHoheBits) + 0x76 * kJedesByte) | x;
