@@ -155,6 +155,11 @@ std::vector<std::string> Dateien() {
       // down.
       Benannte(0, 12000) + "zzzz  35000 0.0 5500000.0  zzzz\n" + Benannte(12000, 18000) +
           "zzzz  3500000.0 5500000.0  zz zz\n" + Benannte(18000, 24000),
+      // Lines with more fields than the header before a cell that never
+      // closes, inside it and behind it.
+      "Nr;RW;HW\n" + Mal(30, "1;3500000;5500000\n") + Mal(5, "7;3500000;5500000;1\n") +
+          "5;3500000;5500000;\"offen\n" + Mal(60, "7;3500000;5500000;1\n") +
+          Mal(30, "1;3500000;5500000\n"),
       // Nothing to find: empty, comments only, a header only.
       "",
       "# nur\n; Kommentare\n\n",
