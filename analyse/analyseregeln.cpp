@@ -1,10 +1,12 @@
 // The rules of the column analysis, pass by pass: which passes it runs in
 // which order, what it makes of their findings and what it says.
 //
-// Fixed columns: field by field a bounds pass and a check pass, then the
-// field texts and the proposal. Separated fields: a separator that splits
-// every data line into the same number of fields wins over fixed columns
-// unless those read the file without a word and find the same fields.
+// First one pass for both ways of finding the fields. Fixed columns: field
+// by field the bounds and the checks over the line patterns it kept (over
+// the file where they did not find room), then the field texts and the
+// proposal. Separated fields: a separator that splits every data line into
+// the same number of fields wins over fixed columns unless those read the
+// file without a word and find the same fields.
 #include "analyse/analyseregeln.h"
 
 #include <algorithm>
@@ -34,6 +36,7 @@ class Durchgaenge {
     return schritt;
   }
   Schritt anfang(Anfangslauf& pass) { return laeufer_.anfang(pass); }
+  std::size_t musterplatz() const { return laeufer_.musterplatz(); }
 
  private:
   Laeufer& laeufer_;
@@ -71,11 +74,12 @@ class Aufzeichnung {
   std::vector<std::variant<Meldung, std::string>> eintraege_;
 };
 
-// Fixed columns.
+// Fixed columns, their bounds and checks over the data lines' patterns
+// `muster`, or over the file where it is null.
 class Spaltenanalyse {
  public:
-  Spaltenanalyse(Durchgaenge& durchgaenge, Aufzeichnung& ausgabe)
-      : durchgaenge_(durchgaenge), ausgabe_(ausgabe) {}
+  Spaltenanalyse(Durchgaenge& durchgaenge, const Zeilenmuster* muster, Aufzeichnung& ausgabe)
+      : durchgaenge_(durchgaenge), muster_(muster), ausgabe_(ausgabe) {}
 
   // Field search, field texts and the new records; Durch when completed.
   Schritt fuehre_aus(std::vector<FeldSatz>& saetze);
@@ -85,6 +89,12 @@ class Spaltenanalyse {
   bool mehr_felder() const { return mehr_felder_; }
 
  private:
+  template <class Pass>
+  Schritt durchlaufe(Pass& pass) {
+    if (muster_ == nullptr) return durchgaenge_.alle(pass);
+    GibMuster(*muster_, pass);
+    return Schritt::Durch;
+  }
   Schritt grenzlauf(int k);
   // A bounds pass behind field 20, without a trace line.
   Schritt suche_weiter();
@@ -96,6 +106,7 @@ class Spaltenanalyse {
   }
 
   Durchgaenge& durchgaenge_;
+  const Zeilenmuster* muster_;
   Aufzeichnung& ausgabe_;
 
   // Working arrays, indexed by field number; entry 0 stands for no field.
@@ -110,7 +121,7 @@ class Spaltenanalyse {
 
 Schritt Spaltenanalyse::grenzlauf(int k) {
   Grenzlauf lauf(k, k == 1 ? 0 : feld_tr_[k - 1], k == 2 ? feld_tr_[1] : 0);
-  const Schritt schritt = durchgaenge_.alle(lauf);
+  const Schritt schritt = durchlaufe(lauf);
   if (schritt != Schritt::Durch) return schritt;
   feld_amin_[k] = lauf.amin();
   feld_emax_[k] = lauf.emax();
@@ -122,7 +133,7 @@ Schritt Spaltenanalyse::grenzlauf(int k) {
 
 Schritt Spaltenanalyse::suche_weiter() {
   Grenzlauf lauf(kMaxFelder + 1, feld_tr_[kMaxFelder], 0);
-  const Schritt schritt = durchgaenge_.alle(lauf);
+  const Schritt schritt = durchlaufe(lauf);
   mehr_felder_ = schritt == Schritt::Durch && lauf.amin() <= lauf.emax();
   return schritt;
 }
@@ -131,7 +142,7 @@ Schritt Spaltenanalyse::suche_weiter() {
 // without a separator stops the analysis.
 Schritt Spaltenanalyse::pruefe_trenner(int k) {
   Trennerpruefung pruefung(k, feld_amin_[k], feld_emax_[k]);
-  const Schritt schritt = durchgaenge_.alle(pruefung);
+  const Schritt schritt = durchlaufe(pruefung);
   if (schritt != Schritt::Durch) return schritt;
   if (pruefung.innen() != 0) {
     // "Feldes%d" without a blank and the two blanks before "steht" are
@@ -583,7 +594,7 @@ Lesartenzaehlung::Lesartenzaehlung(const std::array<std::size_t, kLesarten>& ers
 
 bool Lesartenzaehlung::nimm(std::string_view zeile, std::int64_t nummer) {
   if (!wartet_ && zeile.find('"') == std::string_view::npos) {
-    zaehle_zeile(zeile, nummer);
+    zaehle_zeilen(zeile, nummer, 1);
     return true;
   }
   // One split of the line by each separator tells its fields and whether
@@ -634,12 +645,13 @@ void Lesartenzaehlung::beende() {
   wartet_ = false;
 }
 
-void Lesartenzaehlung::zaehle_zeile(std::string_view zeile, std::int64_t nummer) {
+void Lesartenzaehlung::zaehle_zeilen(std::string_view zeile, std::int64_t nummer,
+                                     std::int64_t anzahl) {
   const Datenart art = Art(zeile);
   if (!art.daten) return;
   const std::array<std::size_t, kLesarten> felder = Lesarten(ZaehleFelder(zeile));
   for (std::size_t i = 0; i < kLesarten; ++i)
-    if (art.ist_daten(kTrennungen[i])) zaehle_felder(i, felder[i], nummer);
+    if (art.ist_daten(kTrennungen[i])) zaehle_felder(i, felder[i], nummer, anzahl);
 }
 
 Lesartenzaehlung::Datenart Lesartenzaehlung::Art(std::string_view satz) {
@@ -654,10 +666,33 @@ void Lesartenzaehlung::zaehle_satz(std::size_t i, std::string_view satz, std::in
   if (zeilen > 1 && mehrzeilige_[i]++ == 0) erste_mehrzeilige_[i] = nummer;
 }
 
-void Lesartenzaehlung::zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer) {
+// Lines counted with their patterns come after the others: the first line
+// with more fields is the one of the lowest number.
+void Lesartenzaehlung::zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer,
+                                     std::int64_t anzahl) {
   wenigste_[i] = std::min(wenigste_[i], felder);
   meiste_[i] = std::max(meiste_[i], felder);
-  if (felder > erste_[i] && mehr_[i]++ == 0) erste_mehr_[i] = nummer;
+  if (felder <= erste_[i]) return;
+  if (mehr_[i] == 0 || nummer < erste_mehr_[i]) erste_mehr_[i] = nummer;
+  mehr_[i] += anzahl;
+}
+
+bool Zeilenschau::nimm(std::string_view zeile, std::int64_t nummer) {
+  const bool einzeln = lesarten_.wartet() || (!zeile.empty() && zeile[0] == ';') ||
+                       zeile.find('"') != std::string_view::npos;
+  if (einzeln) {
+    lesarten_.nimm(zeile, nummer);
+    if (IstDatenzeile(zeile)) muster_.nimm(zeile, nummer, false);
+  } else if (IstDatenzeile(zeile) && !muster_.nimm(zeile, nummer, true)) {
+    lesarten_.nimm(zeile, nummer);
+  }
+  return true;
+}
+
+void Zeilenschau::beende() {
+  lesarten_.beende();
+  for (const Zeilenmuster::Muster& m : muster_.muster())
+    if (m.gezaehlt > 0) lesarten_.zaehle_zeilen(muster_.text(m), m.erste_gezaehlte, m.gezaehlt);
 }
 
 namespace {
@@ -805,21 +840,20 @@ Schritt FindeGetrennteFelder(Durchgaenge& durchgaenge, const Lesartenzaehlung& l
 Schritt FindeFelder(Durchgaenge& durchgaenge, const Kopfsuche& kopf,
                     std::optional<Trennung> erzwungen, Felderbefund& felder, Reporter& reporter,
                     TraceLog& log) {
-  // How many fields each separator finds; not needed where fixed columns
-  // are forced.
+  // How many fields each separator finds, and the line patterns.
   const std::array<std::size_t, kLesarten> erste = Lesarten(ZaehleFelder(kopf.datentext()));
-  Lesartenzaehlung lesarten(erste);
-  if (erzwungen != Trennung::Spalten) {
-    const Schritt schritt = durchgaenge.alle(lesarten);
-    if (schritt != Schritt::Durch) return schritt;
-    lesarten.beende();
-  }
+  Zeilenschau schau(erste, durchgaenge.musterplatz());
+  const Schritt schau_schritt = durchgaenge.alle(schau);
+  if (schau_schritt != Schritt::Durch) return schau_schritt;
+  schau.beende();
+  const Lesartenzaehlung& lesarten = schau.lesarten();
 
   // Fixed columns, their messages held back.
   Aufzeichnung spalten_ausgabe;
   Schritt spalten_schritt = Schritt::Abbruch;
   if (!erzwungen || erzwungen == Trennung::Spalten) {
-    Spaltenanalyse spalten(durchgaenge, spalten_ausgabe);
+    const Zeilenmuster& muster = schau.muster();
+    Spaltenanalyse spalten(durchgaenge, muster.vollstaendig() ? &muster : nullptr, spalten_ausgabe);
     spalten_schritt = spalten.fuehre_aus(felder.saetze);
     if (spalten_schritt == Schritt::Lesefehler || spalten_schritt == Schritt::Benutzerabbruch)
       return spalten_schritt;

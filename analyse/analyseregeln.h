@@ -9,24 +9,29 @@
 // (Kopfsuche): the lines before it are the header, which names the fields,
 // and titles, and the passes begin behind them.
 //
-// Fixed columns: for every field k a bounds pass (Grenzlauf) finds the
-// field's columns amin..emax (separator column tr = emax + 1), and a check
-// pass (Trennerpruefung) tests every data line for a separator behind the
-// field and for separators inside it. Separated fields: one pass
-// (Lesartenzaehlung) counts the fields each data record holds when it is
-// split at tabs, semicolons, commas or runs of blanks (a record spans lines
-// where a cell in quotes holds a line break). A last, short pass
-// (Anfangslauf) takes the field texts from the first data record and looks
-// at the numbers of the first data records for a proposal of the Rechtswert
-// and Hochwert fields, from the numbers, where their points lie and the
-// header's names (SchlageVor). The columns behind the end of a short line
-// are blank.
+// One pass over the file (Zeilenschau) gathers what both ways of finding the
+// fields need. Separated fields: it counts the fields each data record
+// holds when it is split at tabs, semicolons, commas or runs of blanks
+// (Lesartenzaehlung; a record spans lines where a cell in quotes holds a
+// line break). Fixed columns: it keeps the different patterns of the data
+// lines (zeilenmuster.h), over which, field k by field k, a bounds rule
+// (Grenzlauf) finds the field's columns amin..emax (separator column
+// tr = emax + 1), and a check rule (Trennerpruefung) tests every data line
+// for a separator behind the field and for separators inside it; where a
+// file holds more patterns than there is room for, these two run as passes
+// over the file, field by field. A last, short pass (Anfangslauf) takes the
+// field texts from the first data record and looks at the numbers of the
+// first data records for a proposal of the Rechtswert and Hochwert fields,
+// from the numbers, where their points lie and the header's names
+// (SchlageVor). The columns behind the end of a short line are blank.
 //
 // A rule of a line is changed in the nimm() of its pass. A new kind of pass
 // is a class with nimm() and folge() here, named in durchgang.h and run
 // from analyseregeln.cpp. The engine's runner and the plain one of
-// tests/referenz drive every pass alike; tests/referenzanalyse_test.cpp and
-// the fuzz target fuzz_analyse_lauf check that they say the same.
+// tests/referenz drive every pass alike, but the plain one keeps no line
+// patterns: every line goes through the rules, and the fixed columns are
+// found by passes over the file; tests/referenzanalyse_test.cpp and the
+// fuzz target fuzz_analyse_lauf check that they say the same.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +45,7 @@
 
 #include "analyse/analyse.h"
 #include "analyse/durchgang.h"
+#include "analyse/zeilenmuster.h"
 #include "log/tracelog.h"
 #include "table/feldtabelle.h"
 #include "table/zeile.h"
@@ -160,6 +166,11 @@ class Lesartenzaehlung {
   void folge(const Lesartenzaehlung& danach, std::int64_t davor);
   // Once every line has been taken: the records that still wait.
   void beende();
+  // `anzahl` lines that split as `zeile` does, the first of them line
+  // `nummer`, taken in any order: each a record of every separator at once,
+  // as a line is that holds no quote, does not begin with ";" and comes
+  // while no record waits.
+  void zaehle_zeilen(std::string_view zeile, std::int64_t nummer, std::int64_t anzahl);
   // Whether a record waits for lines behind the stretch read.
   bool wartet() const {
     return std::any_of(sammler_.begin(), sammler_.end(),
@@ -183,12 +194,10 @@ class Lesartenzaehlung {
   std::int64_t erste_mehrzeilige(std::size_t i) const { return erste_mehrzeilige_[i]; }
 
  private:
-  // A line without quotes, while no record waits: a record of every
-  // separator at once.
-  void zaehle_zeile(std::string_view zeile, std::int64_t nummer);
   // A record of separator i, of `zeilen` lines from line `nummer` on.
   void zaehle_satz(std::size_t i, std::string_view satz, std::int64_t nummer, std::int64_t zeilen);
-  void zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer);
+  void zaehle_felder(std::size_t i, std::size_t felder, std::int64_t nummer,
+                     std::int64_t anzahl = 1);
   // Whether a record is data: a line that begins with ";" only where
   // semicolons part the fields, and only with a number in a field.
   struct Datenart {
@@ -210,6 +219,46 @@ class Lesartenzaehlung {
   std::vector<Datensatzsammler> sammler_;  // by separator
   bool wartet_ = false;                    // a record of one of them waits
 };
+
+// The first pass: how many fields each separator makes of the data
+// records (Lesartenzaehlung), and the patterns of the data lines
+// (Zeilenmuster), which the rules of the fixed columns read instead of the
+// file. A line that holds no quote, does not begin with ";" and comes while
+// no record waits splits as every line of its pattern: it is counted with
+// its pattern; the others, and those whose pattern finds no room, one by
+// one.
+class Zeilenschau {
+ public:
+  Zeilenschau(const std::array<std::size_t, kLesarten>& erste, std::size_t musterplatz)
+      : lesarten_(erste), muster_(musterplatz) {}
+
+  bool nimm(std::string_view zeile, std::int64_t nummer);
+  void folge(const Zeilenschau& danach, std::int64_t davor) {
+    lesarten_.folge(danach.lesarten_, davor);
+    muster_.folge(danach.muster_, davor);
+  }
+  bool wartet() const { return lesarten_.wartet(); }
+  // Once every line has been taken: the records that still wait, and the
+  // lines counted with their patterns.
+  void beende();
+
+  const Lesartenzaehlung& lesarten() const { return lesarten_; }
+  const Zeilenmuster& muster() const { return muster_; }
+
+ private:
+  Lesartenzaehlung lesarten_;
+  Zeilenmuster muster_;
+};
+
+// Gives `pass` the patterns of the data lines as lines, each numbered as
+// the first line that shows it, in file order, until it has had enough:
+// for a rule that tells no digit from another and takes every data line
+// alike, as a pass over the file would.
+template <class Pass>
+void GibMuster(const Zeilenmuster& muster, Pass& pass) {
+  for (const Zeilenmuster::Muster& m : muster.muster())
+    if (!pass.nimm(muster.text(m), m.erste)) return;
+}
 
 // Bounds pass of field k: the union of the columns that the data lines show
 // for it, searched from the previous field's separator column on.

@@ -23,8 +23,11 @@
 // never see a line before it, and never a thread or a part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace zekomat {
 
@@ -38,7 +41,7 @@ enum class Schritt {
 // The passes of the column analysis (analyseregeln.h). A new kind of pass
 // is named here, in Laeufer and in LaeuferVon.
 class Kopfsuche;
-class Lesartenzaehlung;
+class Zeilenschau;
 class Grenzlauf;
 class Trennerpruefung;
 class Anfangslauf;
@@ -53,12 +56,16 @@ class Laeufer {
   // kopf.erste_zeile(). Lesefehler: the file cannot be opened.
   virtual Schritt oeffne(const std::string& pfad, Kopfsuche& kopf) = 0;
   // A pass over the whole text.
-  virtual Schritt durchlaufe(Lesartenzaehlung& pass) = 0;
+  virtual Schritt durchlaufe(Zeilenschau& pass) = 0;
   virtual Schritt durchlaufe(Grenzlauf& pass) = 0;
   virtual Schritt durchlaufe(Trennerpruefung& pass) = 0;
   // A pass from the start of the text, for one that has had enough after
   // its first lines; its folge() is never called.
   virtual Schritt anfang(Anfangslauf& pass) = 0;
+  // Bytes of line patterns (zeilenmuster.h) that the first pass may keep
+  // for each stretch it reads, over which the rules of the fixed columns
+  // then run; 0: none, those passes read the file.
+  virtual std::size_t musterplatz() const = 0;
 
   // After a pass cancelled by the user: the line of the file it stopped in.
   virtual std::int64_t abbruchzeile() const = 0;
@@ -71,8 +78,16 @@ class Laeufer {
   virtual void schliesse() = 0;
 };
 
+// Whether a runner class keeps line patterns: it says how many bytes of them.
+template <class Roh, class = void>
+struct MitMusterplatz : std::false_type {};
+template <class Roh>
+struct MitMusterplatz<Roh, std::void_t<decltype(std::declval<const Roh&>().musterplatz())>>
+    : std::true_type {};
+
 // The Laeufer of a runner class Roh, which runs any pass through its
-// templates oeffne_mit(pfad, kopf), alle(pass) and vom_anfang(pass).
+// templates oeffne_mit(pfad, kopf), alle(pass) and vom_anfang(pass); where
+// it has no musterplatz(), it keeps no line patterns.
 template <class Roh>
 class LaeuferVon : public Laeufer {
  public:
@@ -81,10 +96,17 @@ class LaeuferVon : public Laeufer {
   Schritt oeffne(const std::string& pfad, Kopfsuche& kopf) override {
     return roh_.oeffne_mit(pfad, kopf);
   }
-  Schritt durchlaufe(Lesartenzaehlung& pass) override { return roh_.alle(pass); }
+  Schritt durchlaufe(Zeilenschau& pass) override { return roh_.alle(pass); }
   Schritt durchlaufe(Grenzlauf& pass) override { return roh_.alle(pass); }
   Schritt durchlaufe(Trennerpruefung& pass) override { return roh_.alle(pass); }
   Schritt anfang(Anfangslauf& pass) override { return roh_.vom_anfang(pass); }
+  std::size_t musterplatz() const override {
+    if constexpr (MitMusterplatz<Roh>::value) {
+      return roh_.musterplatz();
+    } else {
+      return 0;
+    }
+  }
   std::int64_t abbruchzeile() const override { return roh_.abbruchzeile(); }
   int fehlernummer() const override { return roh_.fehlernummer(); }
   std::int64_t strg_z_zeile() const override { return roh_.strg_z_zeile(); }

@@ -86,6 +86,9 @@ class Teilleser {
   template <class Pass>
   Schritt vom_anfang(Pass& pass);
 
+  // Line patterns of up to 1 MiB for each part: a file of coordinates
+  // holds a few KiB of them.
+  std::size_t musterplatz() const { return std::size_t{1} << 20; }
   std::int64_t abbruchzeile() const { return abbruchzeile_; }
   int fehlernummer() const { return fehlernummer_; }
   std::int64_t strg_z_zeile() const { return strg_z_zeile_; }

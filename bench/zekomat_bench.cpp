@@ -57,10 +57,12 @@ void ZaehlePunkte(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(punkte), benchmark::Counter::kIsRate);
 }
 
-// One analysis: four fields, each read twice, and the field texts.
+// One analysis: one pass over the file for four fields, and the field
+// texts; with argument 1 on one thread, with 0 on the engine's threads.
 void BM_Analyse(benchmark::State& state) {
   StummerReporter reporter;
   Engine engine(reporter);
+  if (state.range(0) > 0) engine.setze_threads(static_cast<unsigned>(state.range(0)));
   for (auto _ : state) {
     if (engine.analysiere(Daten().gk) != AnalyseErgebnis::Abgeschlossen ||
         engine.tabelle().feld_anzahl() != 4) {
@@ -70,7 +72,13 @@ void BM_Analyse(benchmark::State& state) {
   }
   ZaehlePunkte(state);
 }
-BENCHMARK(BM_Analyse)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Analyse)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One conversion run onto WGS84, field 2 Rechtswert, field 3 Hochwert; with
 // argument 1 the trace log is written as well (two lines per point).

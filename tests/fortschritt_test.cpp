@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <vector>
 
 #include "testhilfe.h"
@@ -69,34 +68,25 @@ class FortschrittTest : public testing::Test {
 };
 
 TEST_F(FortschrittTest, EveryPassReportsItsLinesAndBytes) {
-  // Two fields: the pass that counts the fields of the separators, the
-  // bounds and check passes of fields 1 and 2, the bounds pass of field 3;
-  // the short pass for the field texts and the proposal (the first 1000
-  // data lines) reports nothing. With a second thread each pass
-  // reads the file in two halves side by side, and the first half reports
-  // how far it has come.
+  // One pass counts the fields of the separators and keeps the line
+  // patterns, over which the fixed columns are found; the short pass for
+  // the field texts and the proposal (the first 1000 data lines) reports
+  // nothing. With a second thread the pass reads the file in two halves
+  // side by side, and the first half reports how far it has come.
   for (const unsigned threads : {1u, 2u}) {
     SCOPED_TRACE(testing::Message() << threads << " thread(s)");
     engine_.setze_threads(threads);
     reporter_.staende.clear();
     ASSERT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Abgeschlossen);
-    std::map<int, std::vector<Fortschritt>> durchgaenge;
     for (const Fortschritt& s : reporter_.staende) {
-      EXPECT_GE(s.durchgang, durchgaenge.empty() ? 1 : durchgaenge.rbegin()->first)
-          << "the passes come one after the other";
-      durchgaenge[s.durchgang].push_back(s);
+      EXPECT_EQ(s.durchgang, 1);
       // The first part ends at a line start, within a line of its share.
       EXPECT_GE(s.groesse, kPunkte * kZeilenbytes / threads);
       EXPECT_LE(s.groesse, kPunkte * kZeilenbytes / threads + kZeilenbytes);
       EXPECT_LE(s.gelesen, s.groesse);
     }
-    EXPECT_EQ(durchgaenge.size(), 6u);
-    for (int durchgang = 1; durchgang <= 6; ++durchgang) {
-      SCOPED_TRACE(testing::Message() << "pass " << durchgang);
-      const std::vector<Fortschritt>& staende = durchgaenge[durchgang];
-      const std::uint64_t groesse = staende.empty() ? 0 : staende[0].groesse;
-      ErwarteRegelmaessig(staende, static_cast<std::int64_t>(groesse / kZeilenbytes));
-    }
+    const std::uint64_t groesse = reporter_.staende.empty() ? 0 : reporter_.staende[0].groesse;
+    ErwarteRegelmaessig(reporter_.staende, static_cast<std::int64_t>(groesse / kZeilenbytes));
   }
 
   reporter_.staende.clear();
@@ -115,18 +105,16 @@ TEST_F(FortschrittTest, CancelledAnalysisKeepsTheTable) {
   const std::vector<FeldSatz> vorher = engine_.tabelle().feld_liste();
   reporter_.meldungen.clear();
 
-  // The first report of pass 2 cancels: it is the last, and the message
+  // The first report of the pass cancels: it is the last, and the message
   // names its line.
   reporter_.staende.clear();
-  reporter_.abbruch_in_durchgang = 2;
+  reporter_.abbruch_in_durchgang = 1;
   EXPECT_EQ(engine_.analysiere(gk_), AnalyseErgebnis::Benutzerabbruch);
   EXPECT_EQ(engine_.tabelle().feld_liste(), vorher);
   ASSERT_FALSE(reporter_.staende.empty());
   const Fortschritt abbruch = reporter_.staende.back();
-  EXPECT_EQ(abbruch.durchgang, 2);
-  EXPECT_EQ(std::count_if(reporter_.staende.begin(), reporter_.staende.end(),
-                          [](const Fortschritt& s) { return s.durchgang == 2; }),
-            1);
+  EXPECT_EQ(abbruch.durchgang, 1);
+  EXPECT_EQ(reporter_.staende.size(), 1u);
   EXPECT_GT(abbruch.zeilen, 0);
   EXPECT_LT(abbruch.zeilen, kPunkte);
   ASSERT_EQ(reporter_.meldungen.size(), 1u);

@@ -86,6 +86,18 @@ Ausgang Referenzanalyse(const Analyseauftrag& auftrag, const std::string& log) {
   return a;
 }
 
+// Lines of fixed columns, each with a name of its own (its letters count
+// `nummer` from `von` to `bis` in base 26).
+std::string Benannte(int von, int bis) {
+  std::string text;
+  for (int nummer = von; nummer < bis; ++nummer) {
+    std::string name;
+    for (int rest = nummer; name.size() < 4; rest /= 26) name += static_cast<char>('a' + rest % 26);
+    text += name + "  3500000.0 5500000.0  " + name + "\n";
+  }
+  return text;
+}
+
 // GK files that take the analysis down every path: each long enough that
 // the parts of up to eight threads (split at line starts near the eighths
 // of the file) hold the lines that matter.
@@ -137,6 +149,17 @@ std::vector<std::string> Dateien() {
           Mal(200, "2;3500000;5500000;eine\n") + Mal(20, "3;3500000;5500000;\"zwei\nZeilen\"\n") +
           Mal(200, "4;3500000;5500000;eine\n") + "5;3500000;5500000;\"offen\n" +
           Mal(10, "6;3500000;5500000;x\n"),
+      // 768 KB of lines that differ in more than their digits: more line
+      // patterns than one part of the file has room for, fewer than each
+      // of eight; a separator inside field 2 and one inside field 4 far
+      // down.
+      Benannte(0, 12000) + "zzzz  35000 0.0 5500000.0  zzzz\n" + Benannte(12000, 18000) +
+          "zzzz  3500000.0 5500000.0  zz zz\n" + Benannte(18000, 24000),
+      // Lines with more fields than the header before a cell that never
+      // closes, inside it and behind it.
+      "Nr;RW;HW\n" + Mal(30, "1;3500000;5500000\n") + Mal(5, "7;3500000;5500000;1\n") +
+          "5;3500000;5500000;\"offen\n" + Mal(60, "7;3500000;5500000;1\n") +
+          Mal(30, "1;3500000;5500000\n"),
       // Nothing to find: empty, comments only, a header only.
       "",
       "# nur\n; Kommentare\n\n",

@@ -170,7 +170,7 @@ TEST_F(FortschrittTest, AnalysisWithTheProgressDialogCompletes) {
   ErwarteFortschrittWeg();
 }
 
-// Cancelled at the first progress report, or some passes later while the
+// Cancelled at the first progress report, or some reports later while the
 // second thread reads its half of the file.
 struct AnalyseAbbruchFall {
   const char* name;
@@ -222,7 +222,7 @@ TEST_P(AnalyseAbbruchTest, ListAndTableStayAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Faelle, AnalyseAbbruchTest,
                          testing::Values(AnalyseAbbruchFall{"SofortAbgebrochen", 1},
-                                         AnalyseAbbruchFall{"SpaeterAbgebrochen", 8}),
+                                         AnalyseAbbruchFall{"SpaeterAbgebrochen", 3}),
                          [](const testing::TestParamInfo<AnalyseAbbruchFall>& info) {
                            return info.param.name;
                          });
