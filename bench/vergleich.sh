@@ -51,11 +51,13 @@ SKRIPT
 
 # messe NAME COMMAND...: the fastest of the repetitions (wall clock seconds)
 # and the largest peak memory (KiB), into ZEIT[NAME] and SPEICHER[NAME].
+# With WEG=FILE the file is removed before each repetition, untimed.
 declare -A ZEIT SPEICHER
 messe() {
   local name=$1 beste="" meiste=0 i anfang dauer rss
   shift
   for ((i = 0; i < WIEDERHOLUNGEN; i++)); do
+    [[ -z ${WEG:-} ]] || rm -f "$WEG"
     anfang=$EPOCHREALTIME
     # Exit code 3: points marked "* *", as outside the grid on the official route.
     /usr/bin/time -f %M -o "$ARBEIT/rss" "$@" > "$ARBEIT/ausgabe" 2> /dev/null || (($? == 3))
@@ -308,14 +310,20 @@ printf "  %-30s %8.3f s %12.0f points/s %8d KiB peak = %.2f of columns (goal at 
 faktoren=()
 for ((j = 1; j < KERNE; j *= 2)); do faktoren+=("$j"); done
 faktoren+=("$KERNE")
+# Each run writes a new BL file: replacing one of 264 MB costs the file
+# system the freeing of the old one's blocks, timed on its own below.
 echo "Scaling, 10,000,000 points (goal: speed-up at least 0.75 x threads)"
 for j in "${faktoren[@]}"; do
-  messe "skala$j" "$CLI" -j "$j" -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-j$j.bl"
+  WEG="$ARBEIT/gross-j$j.bl" messe "skala$j" "$CLI" -j "$j" -x 2 -y 3 -e WGS84 "$P10M" \
+    "$ARBEIT/gross-j$j.bl"
   beschleunigung=$(echo "${ZEIT[skala1]} / ${ZEIT[skala$j]}" | bc -l)
   printf "  -j %-3d %8.3f s  speed-up %5.2f = %.2f a thread %8d KiB peak\n" "$j" \
     "${ZEIT[skala$j]}" "$beschleunigung" "$(echo "$beschleunigung / $j" | bc -l)" \
     "${SPEICHER[skala$j]}"
 done
+messe ersetzt "$CLI" -j "$KERNE" -x 2 -y 3 -e WGS84 "$P10M" "$ARBEIT/gross-j$KERNE.bl"
+printf "  -j %-3d %8.3f s  replacing the BL file of the run before: %.3f s more\n" "$KERNE" \
+  "${ZEIT[ersetzt]}" "$(echo "${ZEIT[ersetzt]} - ${ZEIT[skala$KERNE]}" | bc -l)"
 
 "$REFERENZ" -x 2 -y 3 WGS84 "$P10M" "$ARBEIT/gross-referenz.bl"
 summen=$(sha256sum "$ARBEIT"/gross-*.bl | cut -d' ' -f1 | sort -u)
