@@ -249,9 +249,13 @@ class Raster {
         if (oestlich % 2 != 0) zellen_[j * spalten_ + i] = kInnen;
       }
     }
+    // A cell that one segment puts wholly in the zone stays there whatever
+    // the others give: it is marked at once and passed over by the rest.
+    const auto aussen = [this](std::size_t zelle) { return zellen_[zelle] != kInnen; };
     for (const Strecke& s : grenze.strecken())
-      fuer_zellen_bei(s, [&](std::size_t zelle, double abstand_quadrat) {
+      fuer_zellen_bei(s, aussen, [&](std::size_t zelle, double abstand_quadrat, const Zeile& z) {
         naechste[zelle] = std::min(naechste[zelle], abstand_quadrat);
+        if (std::sqrt(abstand_quadrat) <= z.innen_bis) zellen_[zelle] = kInnen;
       });
     for (double& abstand : naechste) abstand = std::sqrt(abstand);
   }
@@ -277,10 +281,10 @@ class Raster {
   void sammle_randstrecken(const Grenze& grenze) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> paare;  // edge cell, segment
     const std::vector<Strecke>& strecken = grenze.strecken();
+    const auto am_rand = [this](std::size_t zelle) { return zellen_[zelle] >= kRand; };
     for (std::size_t k = 0; k < strecken.size(); ++k)
-      fuer_zellen_bei(strecken[k], [&](std::size_t zelle, double) {
-        if (zellen_[zelle] >= kRand)
-          paare.emplace_back(zellen_[zelle] - kRand, static_cast<std::uint32_t>(k));
+      fuer_zellen_bei(strecken[k], am_rand, [&](std::size_t zelle, double, const Zeile&) {
+        paare.emplace_back(zellen_[zelle] - kRand, static_cast<std::uint32_t>(k));
       });
     std::sort(paare.begin(), paare.end());
     std::size_t p = 0;
@@ -292,13 +296,15 @@ class Raster {
     randanfang_.push_back(randstrecken_.size());
   }
 
-  // Calls f with every cell outside Germany whose centre lies within the
-  // row's reach of the segment, and the squared distance (km²) in the
-  // centre's plane. The cells are sought in the segment's box widened by
-  // the largest reach (east and west where a degree of longitude is
-  // shortest), and a cell more on each side.
-  template <class F>
-  void fuer_zellen_bei(const Strecke& s, F f) const {
+  // Calls f with every cell that `gesucht` takes and whose centre lies
+  // within the row's reach of the segment, the squared distance (km²) in
+  // the centre's plane and the cell's row; the distance is worked out only
+  // for the cells taken. The
+  // cells are sought in the segment's box widened by the largest reach
+  // (east and west where a degree of longitude is shortest), and a cell
+  // more on each side.
+  template <class Gesucht, class F>
+  void fuer_zellen_bei(const Strecke& s, Gesucht gesucht, F f) const {
     const auto bereich = [](double von, double bis, double ursprung, double zelle,
                             std::size_t anzahl) {
       const double erste = std::max(0.0, std::floor((von - ursprung) / zelle));
@@ -319,10 +325,10 @@ class Raster {
       for (std::ptrdiff_t i = i0; i <= i1; ++i) {
         const std::size_t zelle =
             static_cast<std::size_t>(j) * spalten_ + static_cast<std::size_t>(i);
-        if (zellen_[zelle] == kInnen) continue;
+        if (!gesucht(zelle)) continue;
         const double abstand_quadrat =
             AbstandQuadrat(mitte(static_cast<std::size_t>(i), z), z.km_laenge, s);
-        if (abstand_quadrat < reichweite_quadrat) f(zelle, abstand_quadrat);
+        if (abstand_quadrat < reichweite_quadrat) f(zelle, abstand_quadrat, z);
       }
     }
   }
