@@ -1,6 +1,5 @@
 // The module for GIS files (see gisschreiber.h): the writer of a layer of
 // points through GDAL/OGR, and the look into a GeoPackage.
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include "ausgabe/gisfelder.h"
 #include "ausgabe/gisschreiber.h"
 
 namespace zekomat {
@@ -42,47 +42,13 @@ std::optional<double> Grad(std::string_view text) {
   return wert;
 }
 
-constexpr char kErsatzzeichen[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-bool IstUtf8(const std::string& text) {
-  return CPLIsUTF8(text.c_str(), static_cast<int>(text.size())) != 0;
-}
-
-// A text without NUL bytes, read as Windows-1252, in UTF-8.
-std::string AusWindows1252(const std::string& text) {
-  char* umgewandelt = CPLRecode(text.c_str(), "CP1252", CPL_ENC_UTF8);
-  std::string utf8 = umgewandelt;
-  CPLFree(umgewandelt);
-  return utf8;
-}
-
-// `text` as NUL-terminated UTF-8, kept in `puffer`: as it is where it is
-// UTF-8, else read as Windows-1252, the code page of Windows programs'
-// text exports. GDAL takes C strings, which a NUL byte would end: each NUL
-// becomes U+FFFD, the replacement character, and the text goes on behind
-// it. The other control characters go to GDAL as they are; its writers
-// keep them (GeoJSON as escapes), or leave them out where the format
-// cannot hold them (KML, GPX).
+// `text` as NUL-terminated UTF-8 (GisUtf8), kept in `puffer`: GDAL takes C
+// strings, which a NUL byte would end. The control characters go to GDAL
+// as they are; its writers keep them (GeoJSON as escapes), or leave them
+// out where the format cannot hold them (KML, GPX).
 const char* Utf8(std::string_view text, std::string& puffer) {
-  puffer.assign(text.data(), text.size());
-  if (puffer.find('\0') == std::string::npos) {
-    if (!IstUtf8(puffer)) puffer = AusWindows1252(puffer);
-    return puffer.c_str();
-  }
-  std::vector<std::string> stuecke;  // the texts between the NUL bytes
-  bool utf8 = true;
-  for (std::size_t anfang = 0;;) {
-    const std::size_t nul = std::min(text.find('\0', anfang), text.size());
-    stuecke.emplace_back(text.substr(anfang, nul - anfang));
-    utf8 = utf8 && IstUtf8(stuecke.back());
-    if (nul == text.size()) break;
-    anfang = nul + 1;
-  }
-  puffer.clear();
-  for (std::size_t i = 0; i < stuecke.size(); ++i) {
-    if (i > 0) puffer += kErsatzzeichen;
-    puffer += utf8 ? stuecke[i] : AusWindows1252(stuecke[i]);
-  }
+  const std::string_view utf8 = GisUtf8(text, puffer);
+  if (utf8.data() != puffer.data()) puffer.assign(utf8.data(), utf8.size());
   return puffer.c_str();
 }
 
@@ -99,42 +65,10 @@ std::vector<std::string> Vorbelegt(Ausgabeformat format) {
   return {};
 }
 
-// The first `bytes` bytes of the UTF-8 text at most, cut before a
-// character that would not fit whole.
-std::string_view Utf8Anfang(std::string_view text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t ende = bytes;
-  while (ende > 0 && (static_cast<unsigned char>(text[ende]) & 0xC0) == 0x80) --ende;
-  return text.substr(0, ende);
-}
 
 // A Shapefile's field names: 10 bytes.
 constexpr std::size_t kDbfName = 10;
 
-// `namen` in their order, each that `vergeben` or an earlier one has
-// already, in any letter case, with "_2", "_3", … behind it; with
-// `hoechstens`, each cut to that many bytes of UTF-8 first, and cut further
-// where the number behind it needs the room.
-std::vector<std::string> EindeutigeNamen(std::vector<std::string> vergeben,
-                                         const std::vector<std::string>& namen,
-                                         std::size_t hoechstens = std::string::npos) {
-  const auto frei = [&vergeben](const std::string& name) {
-    return std::none_of(vergeben.begin(), vergeben.end(),
-                        [&name](const std::string& v) { return EQUAL(v.c_str(), name.c_str()); });
-  };
-  std::vector<std::string> eindeutig;
-  for (const std::string& name : namen) {
-    std::string neu(Utf8Anfang(name, hoechstens));
-    for (int n = 2; !frei(neu); ++n) {
-      const std::string hinten = "_" + std::to_string(n);
-      const std::size_t platz = hoechstens > hinten.size() ? hoechstens - hinten.size() : 0;
-      neu = std::string(Utf8Anfang(name, platz)) + hinten;
-    }
-    vergeben.push_back(neu);
-    eindeutig.push_back(neu);
-  }
-  return eindeutig;
-}
 
 // The code point of the UTF-8 character at `text[i]`, whose length goes to
 // `laenge`; the text is valid UTF-8.

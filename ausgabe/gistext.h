@@ -13,6 +13,7 @@
 
 #include "ausgabe/ausgabeformat.h"
 #include "ausgabe/bldatei.h"
+#include "ausgabe/gisfelder.h"
 #include "ausgabe/gisdatei.h"
 
 namespace zekomat {
@@ -25,19 +26,10 @@ bool IstGisText(Ausgabeformat format);
 // output ("-") and a name without stem.
 std::string GisTextEbene(const std::string& pfad);
 
-// Texts of a GK file as the files for GIS programs hold them: as they are
-// where they are UTF-8, else read as Windows-1252 (whose five unassigned
-// bytes are left out, and on Windows are the control characters of their
-// value). A NUL byte becomes U+FFFD, the replacement
-// character, and the text goes on behind it; where one of the texts between
-// the NUL bytes is not UTF-8, all of them are read as Windows-1252. The
-// result is `text` itself, or kept in `puffer`.
-std::string_view GisUtf8(std::string_view text, std::string& puffer);
-
 // The attribute names of a file in `format`: "nr" with GisAufbau::mit_nummer,
 // then the fields' names in UTF-8. A name that the format keeps for itself
 // (a CSV file's "X" and "Y"), the number or an earlier name has already, in
-// any ASCII letter case, gets "_2", "_3", … .
+// any ASCII letter case, gets "_2", "_3", … (EindeutigeNamen).
 std::vector<std::string> GisTextNamen(Ausgabeformat format, const GisAufbau& aufbau);
 
 // Formats a file's records; used from any number of threads at once.
