@@ -299,10 +299,9 @@ class Raster {
   // Calls f with every cell that `gesucht` takes and whose centre lies
   // within the row's reach of the segment, the squared distance (km²) in
   // the centre's plane and the cell's row; the distance is worked out only
-  // for the cells taken. The
-  // cells are sought in the segment's box widened by the largest reach
-  // (east and west where a degree of longitude is shortest), and a cell
-  // more on each side.
+  // for the cells taken. The cells are sought in the segment's box widened
+  // by the largest reach (east and west where a degree of longitude is
+  // shortest), and a cell more on each side.
   template <class Gesucht, class F>
   void fuer_zellen_bei(const Strecke& s, Gesucht gesucht, F f) const {
     const auto bereich = [](double von, double bis, double ursprung, double zelle,
