@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cpl_error.h>
+#include <cpl_string.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -394,6 +396,20 @@ TEST(GisText, WindowsTextAndNulBytesBecomeUtf8) {
     {"", ""},
   };
   for (const auto& [text, utf8] : faelle) EXPECT_EQ(GisUtf8(text, puffer), utf8) << text;
+}
+
+// Every byte above ASCII, alone between letters, as GDAL reads a text that
+// is no UTF-8: as Windows-1252, through CPLRecode.
+TEST(GisText, WindowsTextAsGdalRecodesIt) {
+  const CPLErrorHandlerPusher stumm(CPLQuietErrorHandler);
+  std::string puffer;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string text = "a"s + static_cast<char>(byte) + "z";
+    ASSERT_FALSE(CPLIsUTF8(text.c_str(), static_cast<int>(text.size()))) << byte;
+    char* gdal = CPLRecode(text.c_str(), "CP1252", CPL_ENC_UTF8);
+    EXPECT_EQ(GisUtf8(text, puffer), std::string(gdal)) << byte;
+    CPLFree(gdal);
+  }
 }
 
 }  // namespace
